@@ -1,0 +1,74 @@
+#pragma once
+// Base of every behaviour attached to a GameObject.
+//
+// The engine calls the hooks on the main thread, in this order for each component:
+//   Awake      once, when its object is first active in the hierarchy (at once for
+//              a component added to an active object);
+//   OnEnable   each time it becomes active and enabled (right after Awake the first time);
+//   Start      once, before its first Update, in the frame's start phase;
+//   Update     every frame while active and enabled;
+//   LateUpdate every frame after all Updates, tasks and tweens;
+//   OnDisable  each time it stops being active and enabled (also before OnDestroy);
+//   OnDestroy  once, when destroyed, if Awake ran.
+// Hooks may create and destroy objects and components; destruction requested with
+// engine::Destroy happens at the end of the frame.
+
+#include <vector>
+
+#include "engine/base/object.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class World;
+
+class Component : public Object {
+public:
+    ~Component() override;
+
+    GameObject& GetGameObject() const { return *gameObject_; }
+    Transform& GetTransform() const;
+
+    bool IsEnabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    // Enabled, its object active in the hierarchy, and not being destroyed.
+    bool IsActiveAndEnabled() const;
+
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent() const;
+
+protected:
+    Component() = default;
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    // Application notices, sent to every live component.
+    virtual void OnApplicationPause(bool paused) {}
+    virtual void OnApplicationFocus(bool focused) {}
+    virtual void OnApplicationQuit() {}
+    virtual void OnLowMemory() {}
+
+private:
+    friend class GameObject;
+    friend class World;
+
+    GameObject* gameObject_ = nullptr;
+    size_t worldIndex_ = 0;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
+    bool started_ = false;
+    bool destroying_ = false;
+};
+
+}  // namespace engine
