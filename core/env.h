@@ -1,0 +1,28 @@
+#pragma once
+// Small data assets: the environment record and the pop colours of the bubbles.
+
+#include <vector>
+
+#include "engine/base/json.h"
+#include "engine/base/math.h"
+
+namespace Common {
+
+// Loaded from the resource "Env". No behaviour depends on it.
+struct Env {
+    bool ENABLE_BACKDOOR = false;
+
+    void FromJson(const engine::Json& json) { engine::JsonRead(json, "ENABLE_BACKDOOR", ENABLE_BACKDOOR); }
+};
+
+// Particle colours by BubbleColor value (0 None, 1 Blue ... 7 Violet).
+struct BubbleColorMap {
+    std::vector<engine::Color> bubbleColors;
+
+    // The game's own colour list, one entry per bubble colour.
+    static BubbleColorMap Default();
+    // The colour at that index; white (logged) outside the list.
+    engine::Color GetBubbleColor(int bubbleColor) const;
+};
+
+}  // namespace Common

@@ -1,0 +1,233 @@
+// SDL2_mixer backend. Every voice is a mixer channel playing a decoded chunk; the mixer's
+// channel-finished callback runs on the audio thread and only queues the channel, which
+// Poll hands over on the main thread.
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/null_audio_backend.h"
+#include "engine/base/log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kMaxChannels = 256;
+
+struct Finished {
+    int channel;
+    uint32_t serial;
+};
+
+std::mutex gQueueMutex;
+std::vector<Finished> gQueue;
+std::atomic<uint32_t> gSerial[kMaxChannels];  // bumped on every start of a channel
+std::atomic<bool> gOpen{false};
+uint32_t gGeneration = 0;  // bumped on each opening of the device
+
+void OnChannelFinished(int channel) {  // audio thread (or inside Mix_HaltChannel)
+    if (channel < 0 || channel >= kMaxChannels) return;
+    std::lock_guard lock(gQueueMutex);
+    gQueue.push_back({channel, gSerial[channel].load()});
+}
+
+}  // namespace
+
+class MixerAudioBackend final : public AudioBackend {
+public:
+    static std::unique_ptr<AudioBackend> Create() {
+        const char* wanted = SDL_getenv("SDL_AUDIODRIVER");
+        if (wanted && (std::strcmp(wanted, "dummy") == 0 || std::strcmp(wanted, "disk") == 0)) return nullptr;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            Log::Info(std::string("[Audio] no audio subsystem: ") + SDL_GetError());
+            return nullptr;
+        }
+        const char* driver = SDL_GetCurrentAudioDriver();
+        if (!driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return nullptr;
+        }
+        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+            Log::Info(std::string("[Audio] cannot open the audio device: ") + Mix_GetError());
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return nullptr;
+        }
+        return std::unique_ptr<AudioBackend>(new MixerAudioBackend());
+    }
+
+    ~MixerAudioBackend() override {
+        Mix_ChannelFinished(nullptr);
+        Mix_HaltChannel(-1);
+        channelVoice_.clear();
+        gOpen = false;
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        std::lock_guard lock(gQueueMutex);
+        gQueue.clear();
+    }
+
+    const char* Name() const override { return "mixer"; }
+
+    bool Start(AudioVoiceId voice, const std::shared_ptr<AudioClip>& clip, bool loop, float volume) override {
+        Mix_Chunk* chunk = ChunkOf(clip);
+        if (!chunk) return false;
+        int ch = FreeChannel();
+        if (ch < 0) {
+            Log::Warning("[Audio] out of channels");
+            return false;
+        }
+        gSerial[ch].fetch_add(1);
+        serialAtStart_[static_cast<size_t>(ch)] = gSerial[ch].load();
+        channelVoice_[static_cast<size_t>(ch)] = voice;
+        channelPaused_[static_cast<size_t>(ch)] = false;
+        channelClip_[static_cast<size_t>(ch)] = clip;
+        Mix_Volume(ch, ToMixVolume(volume));
+        if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) < 0) {
+            Log::Warning(std::string("[Audio] cannot play ") + clip->Name() + ": " + Mix_GetError());
+            channelVoice_[static_cast<size_t>(ch)] = 0;
+            channelClip_[static_cast<size_t>(ch)].reset();
+            return false;
+        }
+        if (globalPause_) Mix_Pause(ch);
+        return true;
+    }
+
+    void Stop(AudioVoiceId voice) override {
+        int ch = ChannelOf(voice);
+        if (ch < 0) return;
+        channelVoice_[static_cast<size_t>(ch)] = 0;  // the halt's own finished report is now stale
+        Mix_HaltChannel(ch);
+        channelClip_[static_cast<size_t>(ch)].reset();
+    }
+
+    void SetPaused(AudioVoiceId voice, bool paused) override {
+        int ch = ChannelOf(voice);
+        if (ch < 0) return;
+        channelPaused_[static_cast<size_t>(ch)] = paused;
+        if (paused) Mix_Pause(ch);
+        else if (!globalPause_) Mix_Resume(ch);
+    }
+
+    void SetVolume(AudioVoiceId voice, float volume) override {
+        int ch = ChannelOf(voice);
+        if (ch >= 0) Mix_Volume(ch, ToMixVolume(volume));
+    }
+
+    void SetGlobalPause(bool paused) override {
+        globalPause_ = paused;
+        for (size_t ch = 0; ch < channelVoice_.size(); ++ch) {
+            if (!channelVoice_[ch]) continue;
+            if (paused) Mix_Pause(static_cast<int>(ch));
+            else if (!channelPaused_[ch]) Mix_Resume(static_cast<int>(ch));
+        }
+    }
+
+    void Poll(float, std::vector<AudioVoiceId>& finished) override {
+        std::vector<Finished> events;
+        {
+            std::lock_guard lock(gQueueMutex);
+            events.swap(gQueue);
+        }
+        for (const Finished& e : events) {
+            auto ch = static_cast<size_t>(e.channel);
+            if (ch >= channelVoice_.size() || !channelVoice_[ch] || e.serial != serialAtStart_[ch]) continue;
+            finished.push_back(channelVoice_[ch]);
+            channelVoice_[ch] = 0;
+            channelClip_[ch].reset();
+        }
+    }
+
+private:
+    MixerAudioBackend() {
+        gOpen = true;
+        ++gGeneration;
+        Mix_QuerySpec(&frequency_, &format_, &channels_);
+        Resize(32);
+        Mix_ChannelFinished(&OnChannelFinished);
+    }
+
+    void Resize(int n) {
+        Mix_AllocateChannels(n);
+        auto size = static_cast<size_t>(n);
+        channelVoice_.resize(size, 0);
+        channelPaused_.resize(size, false);
+        serialAtStart_.resize(size, 0);
+        channelClip_.resize(size);
+    }
+
+    int FreeChannel() {
+        for (size_t ch = 0; ch < channelVoice_.size(); ++ch) {
+            if (!channelVoice_[ch] && !Mix_Playing(static_cast<int>(ch))) return static_cast<int>(ch);
+        }
+        int n = static_cast<int>(channelVoice_.size());
+        if (n >= kMaxChannels) return -1;
+        Resize(std::min(kMaxChannels, n * 2));
+        return n;
+    }
+
+    int ChannelOf(AudioVoiceId voice) const {
+        for (size_t ch = 0; ch < channelVoice_.size(); ++ch) {
+            if (channelVoice_[ch] == voice) return static_cast<int>(ch);
+        }
+        return -1;
+    }
+
+    static int ToMixVolume(float v) { return static_cast<int>(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME + 0.5f); }
+
+    Mix_Chunk* ChunkOf(const std::shared_ptr<AudioClip>& clip) {
+        if (!clip) return nullptr;
+        if (clip->backendData_ && clip->backendGeneration_ == gGeneration) {
+            return static_cast<Mix_Chunk*>(clip->backendData_.get());
+        }
+        clip->backendGeneration_ = gGeneration;
+        Mix_Chunk* chunk = nullptr;
+        if (clip->File().empty()) {
+            // A clip without a file plays its length of silence.
+            int bytesPerFrame = SDL_AUDIO_BITSIZE(format_) / 8 * channels_;
+            auto bytes = static_cast<Uint32>(clip->Length() * static_cast<float>(frequency_)) * static_cast<Uint32>(bytesPerFrame);
+            if (bytes == 0) bytes = static_cast<Uint32>(bytesPerFrame);
+            auto* buf = static_cast<Uint8*>(SDL_calloc(1, bytes));
+            chunk = buf ? Mix_QuickLoad_RAW(buf, bytes) : nullptr;
+            if (chunk) {
+                chunk->allocated = 0;
+                clip->backendData_ = std::shared_ptr<void>(chunk, [buf](void* c) {
+                    if (gOpen) Mix_FreeChunk(static_cast<Mix_Chunk*>(c));
+                    SDL_free(buf);
+                });
+            }
+        } else {
+            chunk = Mix_LoadWAV(clip->File().string().c_str());
+            if (!chunk) {
+                Log::Error("[Audio] cannot decode " + clip->File().string() + ": " + Mix_GetError());
+                return nullptr;
+            }
+            clip->backendData_ = std::shared_ptr<void>(chunk, [](void* c) {
+                if (gOpen) Mix_FreeChunk(static_cast<Mix_Chunk*>(c));
+            });
+            if (clip->length_ <= 0.f) {
+                int bytesPerFrame = SDL_AUDIO_BITSIZE(format_) / 8 * channels_;
+                clip->length_ = static_cast<float>(chunk->alen) / static_cast<float>(bytesPerFrame * frequency_);
+            }
+        }
+        return chunk;
+    }
+
+    int frequency_ = 44100;
+    Uint16 format_ = MIX_DEFAULT_FORMAT;
+    int channels_ = 2;
+    bool globalPause_ = false;
+    std::vector<AudioVoiceId> channelVoice_;
+    std::vector<bool> channelPaused_;
+    std::vector<uint32_t> serialAtStart_;
+    std::vector<std::shared_ptr<AudioClip>> channelClip_;  // keeps a playing chunk alive
+};
+
+std::unique_ptr<AudioBackend> CreateMixerAudioBackend() { return MixerAudioBackend::Create(); }
+
+}  // namespace engine

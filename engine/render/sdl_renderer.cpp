@@ -1,0 +1,940 @@
+#include "engine/render/sdl_renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <list>
+#include <unordered_map>
+
+#include "engine/base/log.h"
+#include "engine/render/image.h"
+#include "engine/render/soft_blit.h"
+#include "engine/render/sprite_atlas.h"
+#include "engine/render/sprite_recipes.h"
+#include "engine/render/text_layout.h"
+
+namespace engine {
+namespace {
+
+constexpr Uint32 kFormat = SDL_PIXELFORMAT_ARGB8888;
+constexpr size_t kMaxSpriteTextures = 512;
+constexpr size_t kMaxScaledTextures = 384;
+constexpr int kMaxScaledSide = 512;
+constexpr int kScaledAfterUses = 3;  // a size seen this often gets its own resampled copy
+
+Uint8 Byte(float v) { return static_cast<Uint8>(Color::ToByte(v)); }
+SDL_Color ToSdl(Color c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
+
+// RGBA bytes to ARGB8888 words.
+std::vector<Uint32> ToArgb(std::span<const uint8_t> rgba, size_t count) {
+    std::vector<Uint32> out(count);
+    for (size_t i = 0; i < count && i * 4 + 3 < rgba.size(); ++i) {
+        const uint8_t* p = &rgba[i * 4];
+        out[i] = (Uint32(p[3]) << 24) | (Uint32(p[0]) << 16) | (Uint32(p[1]) << 8) | Uint32(p[2]);
+    }
+    return out;
+}
+
+// Area-averaged resample with straight alpha weighted by coverage.
+Image Resample(const Image& src, int w, int h) {
+    Image out(w, h);
+    float sx = static_cast<float>(src.width) / w, sy = static_cast<float>(src.height) / h;
+    for (int y = 0; y < h; ++y) {
+        float y0 = y * sy, y1 = (y + 1) * sy;
+        for (int x = 0; x < w; ++x) {
+            float x0 = x * sx, x1 = (x + 1) * sx;
+            float acc[4] = {0, 0, 0, 0};
+            float area = 0.f;
+            for (int yy = static_cast<int>(y0); yy < static_cast<int>(std::ceil(y1)) && yy < src.height; ++yy) {
+                float wy = std::min(y1, yy + 1.f) - std::max(y0, static_cast<float>(yy));
+                for (int xx = static_cast<int>(x0); xx < static_cast<int>(std::ceil(x1)) && xx < src.width; ++xx) {
+                    float wx = std::min(x1, xx + 1.f) - std::max(x0, static_cast<float>(xx));
+                    float wgt = wx * wy;
+                    const uint8_t* p = src.At(xx, yy);
+                    float a = p[3] * wgt;
+                    acc[0] += p[0] * a;
+                    acc[1] += p[1] * a;
+                    acc[2] += p[2] * a;
+                    acc[3] += a;
+                    area += wgt;
+                }
+            }
+            uint8_t* o = out.At(x, y);
+            if (acc[3] > 0.f) {
+                o[0] = static_cast<uint8_t>(std::clamp(acc[0] / acc[3], 0.f, 255.f));
+                o[1] = static_cast<uint8_t>(std::clamp(acc[1] / acc[3], 0.f, 255.f));
+                o[2] = static_cast<uint8_t>(std::clamp(acc[2] / acc[3], 0.f, 255.f));
+                o[3] = static_cast<uint8_t>(std::clamp(acc[3] / std::max(area, 1e-6f) + 0.5f, 0.f, 255.f));
+            }
+        }
+    }
+    return out;
+}
+
+bool NearlyZero(float v, float eps = 1e-3f) { return std::fabs(v) <= eps; }
+
+}  // namespace
+
+struct SdlRenderer::Impl {
+    SDL_Window* window = nullptr;
+    SDL_Surface* surface = nullptr;  // offscreen target
+    SDL_Renderer* r = nullptr;
+    bool videoStarted = false;
+    int width = 0;
+    int height = 0;
+    bool inFrame = false;
+    bool framesDone = false;
+    bool captureNext = false;
+    std::vector<uint8_t> capture;  // window mode: the last frame asked for
+    std::vector<Rect> clips;
+    bool clipEmpty = false;
+    SdlRendererOptions options;
+
+    struct Tex {
+        SDL_Texture* tex = nullptr;
+        int w = 0, h = 0;
+        soft::Bitmap bmp;  // offscreen only
+    };
+    std::vector<Tex> textures;  // by handle id - 1
+    std::vector<uint32_t> freeIds;
+
+    struct SpriteTex {
+        SDL_Texture* tex = nullptr;
+        uint64_t lastFrame = 0;
+        soft::Bitmap bmp;  // offscreen only
+    };
+    std::unordered_map<uint64_t, SpriteTex> spriteTextures;  // by Sprite::uid
+    struct ScaledTex {
+        soft::Bitmap bmp;  // empty until used often enough
+        int uses = 0;
+        uint64_t lastFrame = 0;
+    };
+    std::unordered_map<uint64_t, ScaledTex> scaled;  // by uid, width, height
+    uint64_t frameNo = 0;
+    SDL_Texture* circle = nullptr;  // 256 px anti-aliased disc for shapes
+    soft::Bitmap circleBmp;
+    bool sdlPending = false;  // SDL draw calls queued since the last flush
+
+    FontCache fonts;
+    struct TextTex {
+        SDL_Texture* tex = nullptr;
+        int w = 0, h = 0;
+        std::list<std::string>::iterator lru;
+        soft::Bitmap bmp;
+    };
+    std::unordered_map<std::string, TextTex> textCache;
+    std::list<std::string> textLru;
+    struct LayoutEntry {
+        TextLayout layout;
+        std::list<std::string>::iterator lru;
+    };
+    std::unordered_map<std::string, LayoutEntry> layoutCache;
+    std::list<std::string> layoutLru;
+
+    std::vector<SDL_Vertex> verts;
+    std::vector<int> indices;
+
+    ~Impl() {
+        for (auto& t : textures) if (t.tex) SDL_DestroyTexture(t.tex);
+        for (auto& [k, t] : spriteTextures) SDL_DestroyTexture(t.tex);
+        for (auto& [k, t] : textCache) SDL_DestroyTexture(t.tex);
+        if (circle) SDL_DestroyTexture(circle);
+        if (r) SDL_DestroyRenderer(r);
+        if (surface) SDL_FreeSurface(surface);
+        if (window) SDL_DestroyWindow(window);
+        if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    SDL_Texture* Upload(int w, int h, std::span<const uint8_t> rgba) {
+        SDL_Texture* t = SDL_CreateTexture(r, kFormat, SDL_TEXTUREACCESS_STATIC, w, h);
+        if (!t) {
+            Log::Error(std::string("[Render] cannot create texture: ") + SDL_GetError());
+            return nullptr;
+        }
+        std::vector<Uint32> px = ToArgb(rgba, static_cast<size_t>(w) * h);
+        SDL_UpdateTexture(t, nullptr, px.data(), w * 4);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        return t;
+    }
+
+    SDL_Texture* SpriteTexture(const Sprite& s) {
+        auto it = spriteTextures.find(s.uid);
+        if (it != spriteTextures.end()) {
+            it->second.lastFrame = frameNo;
+            return it->second.tex;
+        }
+        if (!s.image || s.image->IsEmpty()) return nullptr;
+        SDL_Texture* t = Upload(s.image->width, s.image->height, s.image->rgba);
+        if (!t) return nullptr;
+        if (spriteTextures.size() >= kMaxSpriteTextures) {
+            auto oldest = std::min_element(spriteTextures.begin(), spriteTextures.end(),
+                                           [](auto& a, auto& b) { return a.second.lastFrame < b.second.lastFrame; });
+            SDL_DestroyTexture(oldest->second.tex);
+            spriteTextures.erase(oldest);
+        }
+        SpriteTex& e = spriteTextures[s.uid];
+        e.tex = t;
+        e.lastFrame = frameNo;
+        if (Soft()) e.bmp = soft::FromRgba(s.image->rgba, s.image->width, s.image->height);
+        return t;
+    }
+
+    // The offscreen copy of a sprite uploaded by SpriteTexture.
+    const soft::Bitmap* SpriteBitmap(const Sprite& s) {
+        auto it = spriteTextures.find(s.uid);
+        return it == spriteTextures.end() || it->second.bmp.pixels.empty() ? nullptr : &it->second.bmp;
+    }
+
+    bool Soft() const { return surface != nullptr; }
+    soft::Target Target() const {
+        return {static_cast<uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4};
+    }
+    soft::IntRect ClipInts() const {
+        if (clips.empty()) return {0, 0, width, height};
+        const Rect& c = clips.back();
+        int x0 = static_cast<int>(std::lround(c.x)), y0 = static_cast<int>(std::lround(c.y));
+        int x1 = static_cast<int>(std::lround(c.x + c.width)), y1 = static_cast<int>(std::lround(c.y + c.height));
+        return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    }
+    // Before writing the surface directly, SDL's queued calls must land first.
+    void Direct() {
+        if (sdlPending) {
+            SDL_RenderFlush(r);
+            sdlPending = false;
+        }
+    }
+    static soft::Tint SoftTint(Color c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
+
+    // A copy resampled to exactly w x h, for sizes drawn again and again on the software
+    // target (unscaled blits are both faster and smoother there). Null: draw scaled.
+    const soft::Bitmap* ScaledBitmap(const Sprite& s, int w, int h) {
+        if (!Soft() || !s.image || w <= 0 || h <= 0 || w > kMaxScaledSide || h > kMaxScaledSide) return nullptr;
+        if (w == s.image->width && h == s.image->height) return nullptr;
+        uint64_t key = (s.uid << 24) ^ (static_cast<uint64_t>(w) << 12) ^ static_cast<uint64_t>(h);
+        ScaledTex& e = scaled[key];
+        e.lastFrame = frameNo;
+        if (!e.bmp.pixels.empty()) return &e.bmp;
+        if (++e.uses < kScaledAfterUses) return nullptr;
+        Image img = Resample(*s.image, w, h);
+        e.bmp = soft::FromRgba(img.rgba, w, h);
+        if (scaled.size() > kMaxScaledTextures) {
+            for (auto it = scaled.begin(); it != scaled.end();) {
+                if (it->second.lastFrame + 2 < frameNo) it = scaled.erase(it);
+                else ++it;
+            }
+            return &scaled[key].bmp;
+        }
+        return &e.bmp;
+    }
+
+    void ApplyClip() {
+        clipEmpty = false;
+        if (clips.empty()) {
+            SDL_RenderSetClipRect(r, nullptr);
+            return;
+        }
+        const Rect& c = clips.back();
+        int x0 = static_cast<int>(std::lround(c.x)), y0 = static_cast<int>(std::lround(c.y));
+        int x1 = static_cast<int>(std::lround(c.x + c.width)), y1 = static_cast<int>(std::lround(c.y + c.height));
+        if (x1 <= x0 || y1 <= y0) {
+            // SDL reads an empty clip as "no clip"; draw nothing instead.
+            clipEmpty = true;
+            return;
+        }
+        SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
+        SDL_RenderSetClipRect(r, &rect);
+    }
+
+    bool CanDraw() const { return inFrame && !clipEmpty; }
+
+    void SetDrawColor(Color c) {
+        sdlPending = true;
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(r, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
+    }
+
+    void Tint(SDL_Texture* t, Color c) {
+        sdlPending = true;
+        SDL_SetTextureColorMod(t, Byte(c.r), Byte(c.g), Byte(c.b));
+        SDL_SetTextureAlphaMod(t, Byte(c.a));
+    }
+
+    // Triangles of the current verts/indices with a texture (or none), then cleared.
+    void FlushGeometry(SDL_Texture* t) {
+        if (!verts.empty()) {
+            sdlPending = true;
+            SDL_RenderGeometry(r, t, verts.data(), static_cast<int>(verts.size()), indices.empty() ? nullptr : indices.data(),
+                               static_cast<int>(indices.size()));
+        }
+        verts.clear();
+        indices.clear();
+    }
+
+    void AddQuad(const Vec2 p[4], const Vec2 uv[4], SDL_Color col) {
+        int base = static_cast<int>(verts.size());
+        for (int i = 0; i < 4; ++i) verts.push_back({{p[i].x, p[i].y}, col, {uv[i].x, uv[i].y}});
+        for (int i : {0, 1, 2, 0, 2, 3}) indices.push_back(base + i);
+    }
+
+    // A textured quad: corners bl, tl, tr, br on screen; src in texture pixels.
+    void DrawTexturedQuad(SDL_Texture* t, const soft::Bitmap* bmp, int tw, int th, const Rect& src, const Vec2 q[4],
+                          Color color, const Sprite* sprite) {
+        Vec2 up = q[1] - q[0];
+        Vec2 right = q[3] - q[0];
+        bool rectangular = NearlyZero(up.Dot(right), 1e-2f * (up.Length() * right.Length() + 1.f)) &&
+                           NearlyZero(((q[2] - q[1]) - right).SqrLength(), 1e-2f);
+        if (rectangular) {
+            float w = right.Length(), h = up.Length();
+            if (w < 0.01f || h < 0.01f) return;
+            bool mirrored = right.Cross(up) > 0.f;  // y down: an upright image has up x right < 0
+            float angle = std::atan2(right.y, right.x) * kRad2Deg;
+            Vec2 c = (q[0] + q[2]) * 0.5f;
+            bool upright = !mirrored && NearlyZero(angle, 0.01f);
+            if (upright) {
+                SDL_Rect s{static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.width),
+                           static_cast<int>(src.height)};
+                int x0 = static_cast<int>(std::lround(c.x - w * 0.5f)), y0 = static_cast<int>(std::lround(c.y - h * 0.5f));
+                int x1 = static_cast<int>(std::lround(c.x + w * 0.5f)), y1 = static_cast<int>(std::lround(c.y + h * 0.5f));
+                SDL_Rect d{x0, y0, x1 - x0, y1 - y0};
+                if (d.w <= 0 || d.h <= 0) return;
+                bool whole = src.x == 0 && src.y == 0 && static_cast<int>(src.width) == tw && static_cast<int>(src.height) == th;
+                if (Soft() && bmp) {
+                    Direct();
+                    soft::IntRect to{d.x, d.y, d.w, d.h};
+                    if (const soft::Bitmap* sb = (sprite && whole) ? ScaledBitmap(*sprite, d.w, d.h) : nullptr) {
+                        soft::Blit(Target(), ClipInts(), *sb, {0, 0, sb->width, sb->height}, to, SoftTint(color));
+                    } else {
+                        soft::Blit(Target(), ClipInts(), *bmp, {s.x, s.y, s.w, s.h}, to, SoftTint(color));
+                    }
+                    return;
+                }
+                Tint(t, color);
+                SDL_RenderCopy(r, t, &s, &d);
+                return;
+            }
+            // Right angles only: SDL's rotated copy; anything else goes through triangles.
+            float snapped = std::round(angle / 90.f) * 90.f;
+            if (NearlyZero(angle - snapped, 0.01f)) {
+                SDL_Rect s{static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.width),
+                           static_cast<int>(src.height)};
+                SDL_FRect d{c.x - w * 0.5f, c.y - h * 0.5f, w, h};
+                Tint(t, color);
+                SDL_RenderCopyExF(r, t, &s, &d, snapped, nullptr, mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+                return;
+            }
+        }
+        float u0 = src.x / tw, v0 = src.y / th, u1 = (src.x + src.width) / tw, v1 = (src.y + src.height) / th;
+        Vec2 uv[4] = {{u0, v1}, {u0, v0}, {u1, v0}, {u1, v1}};
+        AddQuad(q, uv, ToSdl(color));
+        FlushGeometry(t);
+    }
+
+    // Radial fill as a fan of triangles around the centre, sweeping from the origin edge.
+    void DrawRadial(SDL_Texture* t, int tw, int th, const Rect& src, const Vec2 q[4], Color color, const Fill& fill) {
+        float amount = Clamp01(fill.amount);
+        if (amount <= 0.f) return;
+        // Image space: (0,0) bottom-left .. (1,1) top-right, angles counter-clockwise from +x.
+        auto toScreen = [&](float s, float u) { return q[0] + (q[3] - q[0]) * s + (q[1] - q[0]) * u; };
+        auto toUv = [&](float s, float u) {
+            return Vec2{(src.x + s * src.width) / tw, (src.y + (1.f - u) * src.height) / th};
+        };
+        static constexpr float kStart[] = {-90.f, 0.f, 90.f, 180.f};  // bottom, right, top, left
+        float start = kStart[std::clamp(fill.origin, 0, 3)];
+        float sweep = 360.f * amount * (fill.clockwise ? -1.f : 1.f);
+        int steps = std::max(2, static_cast<int>(std::ceil(std::fabs(sweep) / 6.f)));
+        auto edgePoint = [](float deg) {
+            // The point where a ray from the centre meets the unit square's border.
+            float rad = deg * kDeg2Rad;
+            float dx = std::cos(rad), dy = std::sin(rad);
+            float m = std::max(std::fabs(dx), std::fabs(dy));
+            return Vec2{0.5f + 0.5f * dx / m, 0.5f + 0.5f * dy / m};
+        };
+        SDL_Color col = ToSdl(color);
+        Vec2 c = toScreen(0.5f, 0.5f), cuv = toUv(0.5f, 0.5f);
+        int base = static_cast<int>(verts.size());
+        verts.push_back({{c.x, c.y}, col, {cuv.x, cuv.y}});
+        for (int i = 0; i <= steps; ++i) {
+            Vec2 e = edgePoint(start + sweep * i / steps);
+            Vec2 p = toScreen(e.x, e.y), uv = toUv(e.x, e.y);
+            verts.push_back({{p.x, p.y}, col, {uv.x, uv.y}});
+            if (i > 0) {
+                indices.push_back(base);
+                indices.push_back(base + i);
+                indices.push_back(base + i + 1);
+            }
+        }
+        FlushGeometry(t);
+    }
+
+    void DrawCircleTex(Vec2 center, float radius, Color color) {
+        if (!circle || radius <= 0.f) return;
+        if (Soft()) {
+            Direct();
+            int x0 = static_cast<int>(std::lround(center.x - radius)), y0 = static_cast<int>(std::lround(center.y - radius));
+            int x1 = static_cast<int>(std::lround(center.x + radius)), y1 = static_cast<int>(std::lround(center.y + radius));
+            soft::Blit(Target(), ClipInts(), circleBmp, {0, 0, circleBmp.width, circleBmp.height}, {x0, y0, x1 - x0, y1 - y0},
+                       SoftTint(color));
+            return;
+        }
+        SDL_FRect d{center.x - radius, center.y - radius, 2 * radius, 2 * radius};
+        Tint(circle, color);
+        SDL_RenderCopyF(r, circle, nullptr, &d);
+    }
+
+    SDL_Texture* TextTexture(const LaidPiece& piece, int* w, int* h, const soft::Bitmap** bmp) {
+        std::string key = std::to_string(static_cast<int>(piece.face)) + ":" + std::to_string(piece.pixelSize) + ":" + piece.text;
+        auto it = textCache.find(key);
+        if (it != textCache.end()) {
+            textLru.splice(textLru.begin(), textLru, it->second.lru);
+            *w = it->second.w;
+            *h = it->second.h;
+            *bmp = it->second.bmp.pixels.empty() ? nullptr : &it->second.bmp;
+            return it->second.tex;
+        }
+        TTF_Font* font = fonts.Get(piece.face, piece.pixelSize);
+        if (!font) return nullptr;
+        // Rendered white and tinted per draw, so one texture serves every colour.
+        SDL_Surface* s = TTF_RenderUTF8_Blended(font, piece.text.c_str(), SDL_Color{255, 255, 255, 255});
+        if (!s) return nullptr;
+        soft::Bitmap textBmp;
+        if (Soft()) {
+            SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, kFormat, 0);
+            if (argb) {
+                SDL_LockSurface(argb);
+                textBmp = soft::FromArgb(argb->pixels, argb->w, argb->h, argb->pitch);
+                SDL_UnlockSurface(argb);
+                SDL_FreeSurface(argb);
+            }
+        }
+        SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
+        SDL_FreeSurface(s);
+        if (!t) return nullptr;
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_QueryTexture(t, nullptr, nullptr, w, h);
+        textLru.push_front(key);
+        TextTex& entry = textCache[key];
+        entry = TextTex{t, *w, *h, textLru.begin(), std::move(textBmp)};
+        *bmp = entry.bmp.pixels.empty() ? nullptr : &entry.bmp;
+        while (textCache.size() > std::max<size_t>(options.textCacheEntries, 1)) {
+            auto old = textCache.find(textLru.back());
+            SDL_DestroyTexture(old->second.tex);
+            textCache.erase(old);
+            textLru.pop_back();
+        }
+        return t;
+    }
+
+    const TextLayout& Layout(const TextDraw& d, float scale, float maxWidth) {
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "%g|%d|%d|%d|%g|%g|%g|%g,%g,%g,%g|", d.fontSize, d.bold, d.wrap, d.richText,
+                      d.lineSpacing, scale, maxWidth, d.color.r, d.color.g, d.color.b, d.color.a);
+        std::string key = buf;
+        key.append(d.text);
+        auto it = layoutCache.find(key);
+        if (it != layoutCache.end()) {
+            layoutLru.splice(layoutLru.begin(), layoutLru, it->second.lru);
+            return it->second.layout;
+        }
+        layoutLru.push_front(key);
+        auto& e = layoutCache[key];
+        e.layout = LayoutText(fonts, d, scale, maxWidth);
+        e.lru = layoutLru.begin();
+        while (layoutCache.size() > std::max<size_t>(options.textCacheEntries, 1)) {
+            layoutCache.erase(layoutLru.back());
+            layoutLru.pop_back();
+        }
+        return layoutCache[key].layout;
+    }
+};
+
+std::unique_ptr<SdlRenderer> SdlRenderer::Create(const SdlRendererOptions& options) {
+    auto impl = std::make_unique<Impl>();
+    impl->options = options;
+    impl->width = std::max(1, options.width);
+    impl->height = std::max(1, options.height);
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    if (!options.offscreen) {
+        const char* driver = SDL_getenv("SDL_VIDEODRIVER");
+        bool dummy = driver && (std::string_view(driver) == "dummy" || std::string_view(driver) == "offscreen");
+        if (!dummy && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            impl->videoStarted = true;
+            int ww = options.windowWidth, wh = options.windowHeight;
+            if (ww <= 0 || wh <= 0) {
+                // Fit 90% of the display height, keeping the output's aspect.
+                SDL_Rect usable{0, 0, impl->width, impl->height};
+                SDL_GetDisplayUsableBounds(0, &usable);
+                float k = std::min(0.9f * usable.h / impl->height, 0.9f * usable.w / impl->width);
+                k = std::min(k, 1.f);
+                ww = std::max(1, static_cast<int>(impl->width * k));
+                wh = std::max(1, static_cast<int>(impl->height * k));
+            }
+            Uint32 flags = SDL_WINDOW_SHOWN | (options.resizable ? SDL_WINDOW_RESIZABLE : 0);
+            impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh, flags);
+            if (impl->window) {
+                Uint32 rflags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+                impl->r = SDL_CreateRenderer(impl->window, -1, rflags);
+                if (!impl->r) impl->r = SDL_CreateRenderer(impl->window, -1, 0);
+                if (impl->r) {
+                    // Letterboxed to the output's aspect when the window is resized.
+                    SDL_RenderSetLogicalSize(impl->r, impl->width, impl->height);
+                } else {
+                    SDL_DestroyWindow(impl->window);
+                    impl->window = nullptr;
+                }
+            }
+            if (!impl->window) {
+                Log::Warning(std::string("[Render] no window (") + SDL_GetError() + "); drawing offscreen");
+            }
+        } else {
+            Log::Info("[Render] no display; drawing offscreen");
+        }
+    }
+    if (!impl->r) {
+        impl->surface = SDL_CreateRGBSurfaceWithFormat(0, impl->width, impl->height, 32, kFormat);
+        if (!impl->surface) {
+            Log::Error(std::string("[Render] cannot create the offscreen surface: ") + SDL_GetError());
+            return nullptr;
+        }
+        impl->r = SDL_CreateSoftwareRenderer(impl->surface);
+        if (!impl->r) {
+            Log::Error(std::string("[Render] cannot create the software renderer: ") + SDL_GetError());
+            return nullptr;
+        }
+    }
+    SDL_SetRenderDrawBlendMode(impl->r, SDL_BLENDMODE_BLEND);
+    IMG_Init(IMG_INIT_PNG);
+    Image disc(256, 256);
+    RecipeParams p;
+    recipes::PaintCircle(disc, p);
+    impl->circle = impl->Upload(disc.width, disc.height, disc.rgba);
+    if (impl->Soft()) impl->circleBmp = soft::FromRgba(disc.rgba, disc.width, disc.height);
+    return std::unique_ptr<SdlRenderer>(new SdlRenderer(std::move(impl)));
+}
+
+SdlRenderer::SdlRenderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+SdlRenderer::~SdlRenderer() = default;
+
+bool SdlRenderer::IsOffscreen() const { return impl_->surface != nullptr; }
+SDL_Window* SdlRenderer::Window() const { return impl_->window; }
+SDL_Renderer* SdlRenderer::Native() const { return impl_->r; }
+int SdlRenderer::Width() const { return impl_->width; }
+int SdlRenderer::Height() const { return impl_->height; }
+size_t SdlRenderer::TextCacheSize() const { return impl_->textCache.size(); }
+
+void SdlRenderer::BeginFrame() {
+    impl_->inFrame = true;
+    ++impl_->frameNo;
+    impl_->clips.clear();
+    impl_->ApplyClip();
+    worldView_ = WorldView{};
+}
+
+void SdlRenderer::EndFrame() {
+    Impl& m = *impl_;
+    if (!m.inFrame) return;
+    m.inFrame = false;
+    m.clips.clear();
+    m.ApplyClip();
+    SDL_RenderFlush(m.r);
+    if (m.window && m.captureNext) {
+        m.capture.assign(static_cast<size_t>(m.width) * m.height * 4, 0);
+        if (SDL_RenderReadPixels(m.r, nullptr, SDL_PIXELFORMAT_RGBA32, m.capture.data(), m.width * 4) != 0) {
+            Log::Error(std::string("[Render] cannot read the frame: ") + SDL_GetError());
+            m.capture.clear();
+        }
+        m.captureNext = false;
+    }
+    SDL_RenderPresent(m.r);
+    m.framesDone = true;
+}
+
+void SdlRenderer::RequestCapture() { impl_->captureNext = true; }
+
+void SdlRenderer::Clear(Color color) {
+    if (!impl_->inFrame) return;
+    SDL_SetRenderDrawColor(impl_->r, Byte(color.r), Byte(color.g), Byte(color.b), Byte(color.a));
+    SDL_RenderClear(impl_->r);
+}
+
+void SdlRenderer::PushClipRect(const Rect& rect) {
+    Impl& m = *impl_;
+    if (!m.inFrame) return;
+    Rect c = rect;
+    if (!m.clips.empty()) {
+        const Rect& o = m.clips.back();
+        float x0 = std::max(c.x, o.x), y0 = std::max(c.y, o.y);
+        float x1 = std::min(c.XMax(), o.XMax()), y1 = std::min(c.YMax(), o.YMax());
+        c = Rect{x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+    }
+    m.clips.push_back(c);
+    m.ApplyClip();
+}
+
+void SdlRenderer::PopClipRect() {
+    Impl& m = *impl_;
+    if (!m.inFrame || m.clips.empty()) return;
+    m.clips.pop_back();
+    m.ApplyClip();
+}
+
+void SdlRenderer::DrawSprite(const SpriteDraw& draw) {
+    Impl& m = *impl_;
+    if (!m.CanDraw() || draw.color.a <= 0.f) return;
+    SDL_Texture* tex = nullptr;
+    int tw = 0, th = 0;
+    Rect src = draw.source;
+    const Sprite* sprite = nullptr;
+    if (draw.texture.IsValid()) {
+        uint32_t i = draw.texture.id - 1;
+        if (i >= m.textures.size() || !m.textures[i].tex) return;
+        tex = m.textures[i].tex;
+        tw = m.textures[i].w;
+        th = m.textures[i].h;
+    } else {
+        sprite = Atlas().Find(draw.sprite, draw.materialFloats);
+        if (!sprite) return;
+        tex = m.SpriteTexture(*sprite);
+        if (!tex) return;
+        tw = sprite->image->width;
+        th = sprite->image->height;
+    }
+    if (src.width <= 0.f || src.height <= 0.f) src = Rect{0, 0, static_cast<float>(tw), static_cast<float>(th)};
+
+    Vec2 q[4];
+    for (int i = 0; i < 4; ++i) q[i] = draw.space == Space::World ? WorldToPixels(draw.quad.corners[i]) : draw.quad.corners[i];
+    if (draw.flipX) {
+        std::swap(q[0], q[3]);
+        std::swap(q[1], q[2]);
+    }
+    if (draw.flipY) {
+        std::swap(q[0], q[1]);
+        std::swap(q[2], q[3]);
+    }
+
+    const Fill& fill = draw.fill;
+    if (fill.method == FillMethod::Radial360 && fill.amount < 1.f) {
+        m.DrawRadial(tex, tw, th, src, q, draw.color, fill);
+        return;
+    }
+    if ((fill.method == FillMethod::Horizontal || fill.method == FillMethod::Vertical) && fill.amount < 1.f) {
+        float a = Clamp01(fill.amount);
+        if (a <= 0.f) return;
+        bool fromFar = fill.origin == 1;  // right, or top
+        if (fill.method == FillMethod::Horizontal) {
+            if (!fromFar) {
+                q[3] = q[0] + (q[3] - q[0]) * a;
+                q[2] = q[1] + (q[2] - q[1]) * a;
+                src.width *= a;
+            } else {
+                q[0] = q[3] + (q[0] - q[3]) * a;
+                q[1] = q[2] + (q[1] - q[2]) * a;
+                src.x += src.width * (1.f - a);
+                src.width *= a;
+            }
+        } else {
+            if (!fromFar) {
+                q[1] = q[0] + (q[1] - q[0]) * a;
+                q[2] = q[3] + (q[2] - q[3]) * a;
+                src.y += src.height * (1.f - a);
+                src.height *= a;
+            } else {
+                q[0] = q[1] + (q[0] - q[1]) * a;
+                q[3] = q[2] + (q[3] - q[2]) * a;
+                src.height *= a;
+            }
+        }
+        m.DrawTexturedQuad(tex, tw, th, src, q, draw.color, nullptr);
+        return;
+    }
+
+    if (draw.sliced && sprite && !sprite->border.IsEmpty()) {
+        // Nine pieces over an upright box (any mirroring is kept by the corner order).
+        const SpriteBorder& b = sprite->border;
+        float k = draw.sliceScale > 0.f ? draw.sliceScale : 1.f;
+        Vec2 right = q[3] - q[0], up = q[1] - q[0];
+        float w = right.Length(), h = up.Length();
+        if (w < 0.01f || h < 0.01f) return;
+        Vec2 ux = right / w, uy = up / h;
+        // Borders shrink together when the box is smaller than both borders.
+        float bl = b.left * k, br = b.right * k, bb = b.bottom * k, bt = b.top * k;
+        float sx = (bl + br) > w ? w / (bl + br) : 1.f, sy = (bb + bt) > h ? h / (bb + bt) : 1.f;
+        bl *= sx; br *= sx; bb *= sy; bt *= sy;
+        float xs[4] = {0, bl, w - br, w};
+        float ys[4] = {0, bb, h - bt, h};
+        float us[4] = {src.x, src.x + b.left, src.x + src.width - b.right, src.x + src.width};
+        float vs[4] = {src.y + src.height, src.y + src.height - b.bottom, src.y + b.top, src.y};  // texture y down
+        for (int j = 0; j < 3; ++j) {
+            for (int i = 0; i < 3; ++i) {
+                if (xs[i + 1] - xs[i] <= 0.01f || ys[j + 1] - ys[j] <= 0.01f) continue;
+                Vec2 pq[4] = {q[0] + ux * xs[i] + uy * ys[j], q[0] + ux * xs[i] + uy * ys[j + 1],
+                              q[0] + ux * xs[i + 1] + uy * ys[j + 1], q[0] + ux * xs[i + 1] + uy * ys[j]};
+                Rect ps{us[i], vs[j + 1], us[i + 1] - us[i], vs[j] - vs[j + 1]};
+                m.DrawTexturedQuad(tex, tw, th, ps, pq, draw.color, nullptr);
+            }
+        }
+        return;
+    }
+    m.DrawTexturedQuad(tex, tw, th, src, q, draw.color, sprite);
+}
+
+void SdlRenderer::FillRoundedRect(const Rect& rectIn, float radius, Color color, Space space) {
+    Impl& m = *impl_;
+    if (!m.CanDraw() || color.a <= 0.f) return;
+    Rect rect = rectIn;
+    if (space == Space::World) {
+        Vec2 tl = WorldToPixels({rectIn.x, rectIn.y + rectIn.height});
+        Vec2 br = WorldToPixels({rectIn.x + rectIn.width, rectIn.y});
+        rect = Rect{tl.x, tl.y, br.x - tl.x, br.y - tl.y};
+        radius *= Height() / (2.f * worldView_.orthographicSize);
+    }
+    int x0 = static_cast<int>(std::lround(rect.x)), y0 = static_cast<int>(std::lround(rect.y));
+    int x1 = static_cast<int>(std::lround(rect.x + rect.width)), y1 = static_cast<int>(std::lround(rect.y + rect.height));
+    if (x1 <= x0 || y1 <= y0) return;
+    int ir = static_cast<int>(std::lround(std::clamp(radius, 0.f, std::min(x1 - x0, y1 - y0) * 0.5f)));
+    m.SetDrawColor(color);
+    if (ir <= 0) {
+        SDL_Rect d{x0, y0, x1 - x0, y1 - y0};
+        SDL_RenderFillRect(m.r, &d);
+        return;
+    }
+    // Quarter discs at the corners and three rectangles between them, on whole pixels so
+    // nothing is blended twice.
+    SDL_Rect mid{x0 + ir, y0, (x1 - x0) - 2 * ir, y1 - y0};
+    if (mid.w > 0) SDL_RenderFillRect(m.r, &mid);
+    SDL_Rect left{x0, y0 + ir, ir, (y1 - y0) - 2 * ir};
+    SDL_Rect right{x1 - ir, y0 + ir, ir, (y1 - y0) - 2 * ir};
+    if (left.h > 0) {
+        SDL_RenderFillRect(m.r, &left);
+        SDL_RenderFillRect(m.r, &right);
+    }
+    if (!m.circle) return;
+    m.Tint(m.circle, color);
+    SDL_Rect srcs[4] = {{0, 0, 128, 128}, {128, 0, 128, 128}, {0, 128, 128, 128}, {128, 128, 128, 128}};
+    SDL_Rect dsts[4] = {{x0, y0, ir, ir}, {x1 - ir, y0, ir, ir}, {x0, y1 - ir, ir, ir}, {x1 - ir, y1 - ir, ir, ir}};
+    for (int i = 0; i < 4; ++i) SDL_RenderCopy(m.r, m.circle, &srcs[i], &dsts[i]);
+}
+
+void SdlRenderer::StrokeRoundedRect(const Rect& rectIn, float radius, float width, Color color, Space space) {
+    Impl& m = *impl_;
+    if (!m.CanDraw() || color.a <= 0.f || width <= 0.f) return;
+    Rect rect = rectIn;
+    if (space == Space::World) {
+        Vec2 tl = WorldToPixels({rectIn.x, rectIn.y + rectIn.height});
+        Vec2 br = WorldToPixels({rectIn.x + rectIn.width, rectIn.y});
+        float ppu = Height() / (2.f * worldView_.orthographicSize);
+        rect = Rect{tl.x, tl.y, br.x - tl.x, br.y - tl.y};
+        radius *= ppu;
+        width *= ppu;
+    }
+    radius = std::clamp(radius, 0.f, std::min(rect.width, rect.height) * 0.5f);
+    // Outer and inner outlines share their angles, so the band is one triangle strip.
+    float ro = radius + width * 0.5f, ri = std::max(0.f, radius - width * 0.5f);
+    // Corners clockwise on screen (y down): top-right, bottom-right, bottom-left, top-left.
+    float cxs[4] = {rect.XMax() - radius, rect.XMax() - radius, rect.x + radius, rect.x + radius};
+    float cys[4] = {rect.y + radius, rect.YMax() - radius, rect.YMax() - radius, rect.y + radius};
+    float starts[4] = {-90.f, 0.f, 90.f, 180.f};
+    const int seg = 8;
+    SDL_Color col = ToSdl(color);
+    int n = 0;
+    for (int c = 0; c < 4; ++c) {
+        for (int i = 0; i <= seg; ++i) {
+            float a = (starts[c] + 90.f * i / seg) * kDeg2Rad;
+            float dx = std::cos(a), dy = std::sin(a);
+            m.verts.push_back({{cxs[c] + dx * ro, cys[c] + dy * ro}, col, {0, 0}});
+            m.verts.push_back({{cxs[c] + dx * ri, cys[c] + dy * ri}, col, {0, 0}});
+            ++n;
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        int a = 2 * i, b = 2 * ((i + 1) % n);
+        for (int k : {a, a + 1, b, b, a + 1, b + 1}) m.indices.push_back(k);
+    }
+    m.FlushGeometry(nullptr);
+}
+
+void SdlRenderer::FillCircle(Vec2 center, float radius, Color color, Space space) {
+    Impl& m = *impl_;
+    if (!m.CanDraw() || color.a <= 0.f) return;
+    if (space == Space::World) {
+        center = WorldToPixels(center);
+        radius *= Height() / (2.f * worldView_.orthographicSize);
+    }
+    m.DrawCircleTex(center, radius, color);
+}
+
+void SdlRenderer::StrokeCircle(Vec2 center, float radius, float width, Color color, Space space) {
+    Impl& m = *impl_;
+    if (!m.CanDraw() || color.a <= 0.f || width <= 0.f) return;
+    if (space == Space::World) {
+        float ppu = Height() / (2.f * worldView_.orthographicSize);
+        center = WorldToPixels(center);
+        radius *= ppu;
+        width *= ppu;
+    }
+    float ro = radius + width * 0.5f, ri = std::max(0.f, radius - width * 0.5f);
+    int seg = std::clamp(static_cast<int>(ro * 0.5f), 16, 96);
+    SDL_Color col = ToSdl(color);
+    for (int i = 0; i < seg; ++i) {
+        float a = 2.f * kPi * i / seg;
+        float dx = std::cos(a), dy = std::sin(a);
+        m.verts.push_back({{center.x + dx * ro, center.y + dy * ro}, col, {0, 0}});
+        m.verts.push_back({{center.x + dx * ri, center.y + dy * ri}, col, {0, 0}});
+    }
+    for (int i = 0; i < seg; ++i) {
+        int a = 2 * i, b = 2 * ((i + 1) % seg);
+        for (int k : {a, a + 1, b, b, a + 1, b + 1}) m.indices.push_back(k);
+    }
+    m.FlushGeometry(nullptr);
+}
+
+void SdlRenderer::DrawPolyline(std::span<const Vec2> points, float width, Color color, Space space) {
+    Impl& m = *impl_;
+    if (!m.CanDraw() || color.a <= 0.f || points.size() < 2 || width <= 0.f) return;
+    std::vector<Vec2> p(points.begin(), points.end());
+    if (space == Space::World) {
+        for (Vec2& v : p) v = WorldToPixels(v);
+        width *= Height() / (2.f * worldView_.orthographicSize);
+    }
+    SDL_Color col = ToSdl(color);
+    float hw = width * 0.5f;
+    for (size_t i = 0; i + 1 < p.size(); ++i) {
+        Vec2 d = (p[i + 1] - p[i]).Normalized();
+        if (d.SqrLength() == 0.f) continue;
+        Vec2 n{-d.y * hw, d.x * hw};
+        Vec2 q[4] = {p[i] + n, p[i] - n, p[i + 1] - n, p[i + 1] + n};
+        Vec2 uv[4] = {};
+        m.AddQuad(q, uv, col);
+    }
+    m.FlushGeometry(nullptr);
+    // Round joins where segments meet.
+    if (width > 2.f) {
+        for (size_t i = 1; i + 1 < p.size(); ++i) m.DrawCircleTex(p[i], hw, color);
+    }
+}
+
+TextMetrics SdlRenderer::MeasureText(const TextDraw& draw) {
+    float scale = 1.f;
+    float maxWidth = draw.wrap ? draw.rect.width : 0.f;
+    if (draw.space == Space::World) {
+        scale = Height() / (2.f * worldView_.orthographicSize);
+        maxWidth *= scale;
+    }
+    const TextLayout& l = impl_->Layout(draw, scale, maxWidth);
+    return {l.width / scale, l.height / scale, static_cast<int>(l.lines.size())};
+}
+
+void SdlRenderer::DrawText(const TextDraw& draw) {
+    Impl& m = *impl_;
+    if (!m.CanDraw() || draw.text.empty()) return;
+    Rect box = draw.rect;
+    float scale = 1.f;
+    if (draw.space == Space::World) {
+        scale = Height() / (2.f * worldView_.orthographicSize);
+        Vec2 tl = WorldToPixels({draw.rect.x, draw.rect.y + draw.rect.height});
+        box = Rect{tl.x, tl.y, draw.rect.width * scale, draw.rect.height * scale};
+    }
+    const TextLayout& layout = m.Layout(draw, scale, draw.wrap ? box.width : 0.f);
+    float y = box.y;
+    if (draw.valign == TextVAlign::Middle) y += (box.height - layout.height) * 0.5f;
+    else if (draw.valign == TextVAlign::Bottom) y += box.height - layout.height;
+    for (const LaidLine& line : layout.lines) {
+        float x = box.x;
+        if (draw.align == TextAlign::Center) x += (box.width - line.width) * 0.5f;
+        else if (draw.align == TextAlign::Right) x += box.width - line.width;
+        for (const LaidPiece& piece : line.pieces) {
+            if (piece.color.a <= 0.f) continue;
+            int w = 0, h = 0;
+            SDL_Texture* t = m.TextTexture(piece, &w, &h);
+            if (!t) continue;
+            // Baselines line up across sizes.
+            SDL_Rect d{static_cast<int>(std::lround(x + piece.x)), static_cast<int>(std::lround(y + line.ascent - piece.ascent)), w, h};
+            m.Tint(t, piece.color);
+            SDL_RenderCopy(m.r, t, nullptr, &d);
+        }
+        y += line.height;
+    }
+}
+
+TextureHandle SdlRenderer::CreateTexture(int width, int height, std::span<const uint8_t> rgba) {
+    Impl& m = *impl_;
+    if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * height * 4) {
+        Log::Error("[Render] texture data does not match its size");
+        return {};
+    }
+    SDL_Texture* t = m.Upload(width, height, rgba);
+    if (!t) return {};
+    uint32_t id;
+    if (!m.freeIds.empty()) {
+        id = m.freeIds.back();
+        m.freeIds.pop_back();
+        m.textures[id - 1] = {t, width, height};
+    } else {
+        m.textures.push_back({t, width, height});
+        id = static_cast<uint32_t>(m.textures.size());
+    }
+    return TextureHandle{id};
+}
+
+void SdlRenderer::DestroyTexture(TextureHandle texture) {
+    Impl& m = *impl_;
+    if (!texture.IsValid() || texture.id > m.textures.size() || !m.textures[texture.id - 1].tex) return;
+    SDL_DestroyTexture(m.textures[texture.id - 1].tex);
+    m.textures[texture.id - 1] = {};
+    m.freeIds.push_back(texture.id);
+}
+
+Vec2 SdlRenderer::TextureSize(TextureHandle texture) const {
+    const Impl& m = *impl_;
+    if (!texture.IsValid() || texture.id > m.textures.size() || !m.textures[texture.id - 1].tex) return {};
+    const auto& t = m.textures[texture.id - 1];
+    return {static_cast<float>(t.w), static_cast<float>(t.h)};
+}
+
+std::vector<uint8_t> SdlRenderer::ReadPixels() const {
+    const Impl& m = *impl_;
+    if (!m.framesDone) return {};
+    if (!m.surface) return m.capture;
+    std::vector<uint8_t> out(static_cast<size_t>(m.width) * m.height * 4);
+    SDL_LockSurface(m.surface);
+    for (int y = 0; y < m.height; ++y) {
+        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(m.surface->pixels) + static_cast<size_t>(y) * m.surface->pitch);
+        uint8_t* o = &out[static_cast<size_t>(y) * m.width * 4];
+        for (int x = 0; x < m.width; ++x) {
+            Uint32 v = row[x];
+            o[x * 4 + 0] = static_cast<uint8_t>(v >> 16);
+            o[x * 4 + 1] = static_cast<uint8_t>(v >> 8);
+            o[x * 4 + 2] = static_cast<uint8_t>(v);
+            o[x * 4 + 3] = static_cast<uint8_t>(v >> 24);
+        }
+    }
+    SDL_UnlockSurface(m.surface);
+    return out;
+}
+
+Color SdlRenderer::PixelAt(int x, int y) const {
+    const Impl& m = *impl_;
+    if (x < 0 || y < 0 || x >= m.width || y >= m.height || !m.framesDone) return Color::Clear();
+    if (!m.surface) return Renderer::PixelAt(x, y);
+    SDL_LockSurface(m.surface);
+    Uint32 v = reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(m.surface->pixels) + static_cast<size_t>(y) * m.surface->pitch)[x];
+    SDL_UnlockSurface(m.surface);
+    return Color::FromBytes(static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v & 0xFF),
+                            static_cast<int>(v >> 24));
+}
+
+bool SdlRenderer::SavePng(const std::filesystem::path& path) const {
+    Image img;
+    img.width = impl_->width;
+    img.height = impl_->height;
+    img.rgba = ReadPixels();
+    if (img.rgba.size() != static_cast<size_t>(img.width) * img.height * 4) {
+        Log::Error("[Render] no frame to save to " + path.string());
+        return false;
+    }
+    return img.SavePng(path);
+}
+
+}  // namespace engine

@@ -1,0 +1,75 @@
+#pragma once
+// The SDL2 backend: SDL_Renderer geometry, SDL2_ttf text, SDL2_image PNGs.
+//
+// Create picks a window with the accelerated renderer when a display is there, else
+// (or when asked) a software renderer on an offscreen surface. Both draw through the
+// same code.
+
+#include <memory>
+#include <string>
+
+#include "engine/render/renderer.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+
+namespace engine {
+
+struct SdlRendererOptions {
+    int width = 1080;
+    int height = 1920;
+    bool offscreen = false;   // force the software surface even with a display
+    std::string title = "Bubble";
+    bool resizable = true;    // window only; the output keeps its logical size
+    bool vsync = true;
+    // Window size on the desktop; 0 picks a size that fits the display and keeps the aspect.
+    int windowWidth = 0;
+    int windowHeight = 0;
+    size_t textCacheEntries = 512;  // LRU bound of rendered text textures
+};
+
+class SdlRenderer final : public Renderer {
+public:
+    // Null (with a logged error) when SDL video or the renderer cannot start. Falls back to
+    // offscreen when no window can be opened.
+    static std::unique_ptr<SdlRenderer> Create(const SdlRendererOptions& options = {});
+    ~SdlRenderer() override;
+
+    bool IsOffscreen() const;
+    SDL_Window* Window() const;
+    SDL_Renderer* Native() const;
+
+    int Width() const override;
+    int Height() const override;
+    void BeginFrame() override;
+    void EndFrame() override;
+    void Clear(Color color) override;
+    void PushClipRect(const Rect& rect) override;
+    void PopClipRect() override;
+    void DrawSprite(const SpriteDraw& draw) override;
+    void FillRoundedRect(const Rect& rect, float radius, Color color, Space space = Space::Screen) override;
+    void StrokeRoundedRect(const Rect& rect, float radius, float width, Color color, Space space = Space::Screen) override;
+    void FillCircle(Vec2 center, float radius, Color color, Space space = Space::Screen) override;
+    void StrokeCircle(Vec2 center, float radius, float width, Color color, Space space = Space::Screen) override;
+    void DrawPolyline(std::span<const Vec2> points, float width, Color color, Space space = Space::Screen) override;
+    void DrawText(const TextDraw& draw) override;
+    TextMetrics MeasureText(const TextDraw& draw) override;
+    TextureHandle CreateTexture(int width, int height, std::span<const uint8_t> rgba) override;
+    void DestroyTexture(TextureHandle texture) override;
+    Vec2 TextureSize(TextureHandle texture) const override;
+    std::vector<uint8_t> ReadPixels() const override;
+    Color PixelAt(int x, int y) const override;
+    void RequestCapture() override;
+    bool SavePng(const std::filesystem::path& path) const override;
+
+    // Text textures currently cached (tests).
+    size_t TextCacheSize() const;
+
+    struct Impl;
+
+private:
+    explicit SdlRenderer(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

@@ -1,0 +1,138 @@
+#include "engine/ui/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/object/game_object.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/layout_controller.h"
+#include "engine/ui/rect_transform.h"
+
+namespace engine {
+
+namespace {
+
+Vec2& ScreenSizeState() {
+    static Vec2 size{1080.f, 1920.f};
+    return size;
+}
+
+}  // namespace
+
+void Canvas::LayoutNode(GameObject& object) {
+    if (!object.IsActiveInHierarchy()) return;
+    std::vector<ILayoutSelfController*> selves;
+    std::vector<ILayoutGroupController*> groups;
+    for (auto& c : object.Components()) {
+        if (!c->IsEnabled() || c->IsMarkedForDestroy()) continue;
+        if (auto* s = dynamic_cast<ILayoutSelfController*>(c.get())) selves.push_back(s);
+        if (auto* g = dynamic_cast<ILayoutGroupController*>(c.get())) groups.push_back(g);
+    }
+    for (auto* s : selves) s->ApplySelfLayout();
+    for (auto* g : groups) g->ApplyGroupLayout();
+    if (auto* rt = object.GetComponent<RectTransform>()) rt->SyncSelf();
+    for (size_t i = 0; i < object.Children().size(); ++i) LayoutNode(*object.Children()[i]);
+}
+
+void Canvas::Awake() { EnsureRect(GetGameObject()); }
+
+float Canvas::ScaleFactor() const {
+    if (auto* scaler = GetComponent<CanvasScaler>(); scaler && scaler->IsEnabled()) {
+        return scaler->ScaleFactorFor(ScreenSize());
+    }
+    return 1.f;
+}
+
+Vec2 Canvas::Size() const { return ScreenSize() / ScaleFactor(); }
+
+bool Canvas::IsRootCanvas() const {
+    for (GameObject* o = GetGameObject().Parent(); o; o = o->Parent()) {
+        if (o->GetComponent<Canvas>()) return false;
+    }
+    return true;
+}
+
+Vec2 Canvas::ScreenToCanvas(Vec2 p) const {
+    float s = ScaleFactor();
+    return {p.x / s, (ScreenSize().y - p.y) / s};
+}
+
+Vec2 Canvas::CanvasToScreen(Vec2 p) const {
+    float s = ScaleFactor();
+    return {p.x * s, ScreenSize().y - p.y * s};
+}
+
+void Canvas::UpdateLayout() { LayoutNode(GetGameObject()); }
+
+std::vector<Canvas*> Canvas::RootCanvasesInDrawOrder() {
+    std::vector<Canvas*> roots;
+    for (Canvas* c : FindObjectsOfType<Canvas>()) {
+        if (c->IsRootCanvas()) roots.push_back(c);
+    }
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](Canvas* a, Canvas* b) { return a->SortingOrder() < b->SortingOrder(); });
+    return roots;
+}
+
+void Canvas::UpdateAllLayouts() {
+    for (Canvas* c : RootCanvasesInDrawOrder()) c->UpdateLayout();
+}
+
+Vec2 Canvas::ScreenSize() { return ScreenSizeState(); }
+
+void Canvas::SetScreenSize(Vec2 pixels) {
+    if (pixels.x <= 0.f || pixels.y <= 0.f) return;
+    ScreenSizeState() = pixels;
+}
+
+float CanvasScaler::ScaleFactorFor(Vec2 screen) const {
+    if (referenceResolution_.x <= 0.f || referenceResolution_.y <= 0.f || screen.x <= 0.f || screen.y <= 0.f) {
+        return 1.f;
+    }
+    // Blend in log space so halving one side and doubling the other cancel out.
+    float logWidth = std::log2(screen.x / referenceResolution_.x);
+    float logHeight = std::log2(screen.y / referenceResolution_.y);
+    return std::exp2(Lerp(logWidth, logHeight, match_));
+}
+
+float CanvasGroup::AlphaOf(const GameObject& object) {
+    float alpha = 1.f;
+    for (const GameObject* o = &object; o; o = o->Parent()) {
+        bool stop = false;
+        for (CanvasGroup* g : o->GetComponents<CanvasGroup>()) {
+            if (!g->IsEnabled()) continue;
+            alpha *= g->alpha_;
+            stop = stop || g->ignoreParentGroups_;
+        }
+        if (stop) break;
+    }
+    return alpha;
+}
+
+bool CanvasGroup::AllowsInteraction(const GameObject& object) {
+    for (const GameObject* o = &object; o; o = o->Parent()) {
+        bool stop = false;
+        for (CanvasGroup* g : o->GetComponents<CanvasGroup>()) {
+            if (!g->IsEnabled()) continue;
+            if (!g->interactable_) return false;
+            stop = stop || g->ignoreParentGroups_;
+        }
+        if (stop) break;
+    }
+    return true;
+}
+
+bool CanvasGroup::AllowsRaycasts(const GameObject& object) {
+    for (const GameObject* o = &object; o; o = o->Parent()) {
+        bool stop = false;
+        for (CanvasGroup* g : o->GetComponents<CanvasGroup>()) {
+            if (!g->IsEnabled()) continue;
+            if (!g->blocksRaycasts_) return false;
+            stop = stop || g->ignoreParentGroups_;
+        }
+        if (stop) break;
+    }
+    return true;
+}
+
+}  // namespace engine

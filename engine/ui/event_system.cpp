@@ -1,0 +1,196 @@
+#include "engine/ui/event_system.h"
+
+#include "engine/base/time.h"
+#include "engine/input/input.h"
+#include "engine/object/game_object.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/graphic.h"
+
+namespace engine {
+
+namespace {
+
+bool RaycasterOff(const GameObject& object) {
+    for (GraphicRaycaster* r : object.GetComponents<GraphicRaycaster>()) {
+        if (!r->IsEnabled()) return true;
+    }
+    return false;
+}
+
+bool GroupPassesThrough(const GameObject& object) {
+    for (CanvasGroup* g : object.GetComponents<CanvasGroup>()) {
+        if (g->IsEnabled() && !g->BlocksRaycasts()) return true;
+    }
+    return false;
+}
+
+bool MaskedOut(const GameObject& object, Vec2 world) {
+    for (RectMask2D* m : object.GetComponents<RectMask2D>()) {
+        if (m->IsEnabled() && !m->Contains(world)) return true;
+    }
+    return false;
+}
+
+// Topmost first: children (last sibling first) before the object itself.
+Graphic* HitNode(GameObject& object, Vec2 world) {
+    if (!object.IsActiveInHierarchy() || object.IsMarkedForDestroy()) return nullptr;
+    if (GroupPassesThrough(object) || RaycasterOff(object) || MaskedOut(object, world)) return nullptr;
+    const auto& children = object.Children();
+    for (size_t i = children.size(); i-- > 0;) {
+        if (Graphic* g = HitNode(*children[i], world)) return g;
+    }
+    std::vector<Graphic*> graphics = object.GetComponents<Graphic>();
+    for (size_t i = graphics.size(); i-- > 0;) {
+        Graphic* g = graphics[i];
+        if (g->IsActiveAndEnabled() && g->RaycastTarget() && g->Raycast(world)) return g;
+    }
+    return nullptr;
+}
+
+bool CanvasAcceptsRays(const Canvas& canvas) {
+    bool any = false;
+    for (GraphicRaycaster* r : canvas.GetGameObject().GetComponents<GraphicRaycaster>()) {
+        if (!r->IsEnabled()) return false;
+        any = true;
+    }
+    return any;
+}
+
+}  // namespace
+
+EventSystem* EventSystem::Current() {
+    std::vector<EventSystem*> all = FindObjectsOfType<EventSystem>();
+    return all.empty() ? nullptr : all.back();
+}
+
+EventSystem& EventSystem::EnsureExists() {
+    if (EventSystem* current = Current()) return *current;
+    GameObject& object = GameObject::Create("EventSystem");
+    DontDestroyOnLoad(object);
+    return object.AddComponent<EventSystem>();
+}
+
+Graphic* EventSystem::RaycastGraphic(Vec2 windowPixels) {
+    std::vector<Canvas*> canvases = Canvas::RootCanvasesInDrawOrder();
+    for (size_t i = canvases.size(); i-- > 0;) {
+        Canvas* canvas = canvases[i];
+        if (!CanvasAcceptsRays(*canvas)) continue;
+        if (Graphic* g = HitNode(canvas->GetGameObject(), canvas->ScreenToCanvas(windowPixels))) return g;
+    }
+    return nullptr;
+}
+
+GameObject* EventSystem::Raycast(Vec2 windowPixels) {
+    Graphic* g = RaycastGraphic(windowPixels);
+    return g ? &g->GetGameObject() : nullptr;
+}
+
+bool EventSystem::IsPointerOverUI() { return RaycastGraphic(Input::MousePosition()) != nullptr; }
+
+void EventSystem::Process() {
+    if (Current() != this) return;  // one system handles the pointer
+    Canvas::UpdateAllLayouts();
+    Vec2 position = Input::MousePosition();
+    bool down = Input::GetMouseButtonDown(0);
+    bool up = Input::GetMouseButtonUp(0);
+    bool held = Input::GetMouseButton(0);
+    if (down) ProcessPress(position);
+    if (pressed_) ProcessMove(position);
+    // A release we never saw (input reset, focus loss) still ends the press.
+    if (pressed_ && (up || !held)) ProcessRelease(position);
+
+    Vec2 wheel = Input::MouseScrollDelta();
+    if (wheel.x != 0.f || wheel.y != 0.f) {
+        PointerEventData data;
+        data.position = position;
+        data.scrollDelta = wheel;
+        GameObject* target = GetEventHandler<IScrollHandler>(Raycast(position));
+        ExecuteEvent<IScrollHandler>(target, [&](IScrollHandler& h) { h.OnScroll(data); });
+    }
+}
+
+void EventSystem::ProcessPress(Vec2 position) {
+    if (pressed_) ProcessRelease(position);
+    PointerEventData data;
+    data.clickCount = pointer_.clickCount;
+    data.clickTime = pointer_.clickTime;
+    pointer_ = data;
+    pointer_.position = position;
+    pointer_.pressPosition = position;
+    pointer_.eligibleForClick = true;
+    pressed_ = true;
+
+    GameObject* hit = Raycast(position);
+    pointer_.pointerCurrentRaycast = hit;
+    pointer_.rawPointerPress = hit;
+
+    GameObject* pressTarget = GetEventHandler<IPointerDownHandler>(hit);
+    if (pressTarget) {
+        pointer_.pointerPress = pressTarget;
+        ExecuteEvent<IPointerDownHandler>(pressTarget, [&](IPointerDownHandler& h) { h.OnPointerDown(pointer_); });
+    } else {
+        pointer_.pointerPress = GetEventHandler<IPointerClickHandler>(hit);
+    }
+
+    // The down handlers may have destroyed the hit object.
+    GameObject* stillHit = pointer_.rawPointerPress.Get();
+    GameObject* drag = GetEventHandler<IDragHandler>(stillHit);
+    pointer_.pointerDrag = drag;
+    ExecuteEvent<IInitializePotentialDragHandler>(
+        drag, [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(pointer_); });
+}
+
+void EventSystem::ProcessMove(Vec2 position) {
+    pointer_.delta = position - pointer_.position;
+    pointer_.position = position;
+    pointer_.pointerCurrentRaycast = Raycast(position);
+    if (pointer_.delta.x == 0.f && pointer_.delta.y == 0.f) return;
+    GameObject* drag = pointer_.pointerDrag.Get();
+    if (!drag) return;
+    if (!pointer_.dragging) {
+        float moved = (position - pointer_.pressPosition).Length();
+        if (pointer_.useDragThreshold && moved < dragThreshold_) return;
+        pointer_.dragging = true;
+        ExecuteEvent<IBeginDragHandler>(drag, [&](IBeginDragHandler& h) { h.OnBeginDrag(pointer_); });
+    }
+    // The drag takes the press over: the pressed control hears its release and no click.
+    GameObject* press = pointer_.pointerPress.Get();
+    if (press && !(pointer_.pointerPress == pointer_.pointerDrag)) {
+        ExecuteEvent<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(pointer_); });
+        pointer_.eligibleForClick = false;
+        pointer_.pointerPress.Reset();
+        pointer_.rawPointerPress.Reset();
+    }
+    drag = pointer_.pointerDrag.Get();
+    ExecuteEvent<IDragHandler>(drag, [&](IDragHandler& h) { h.OnDrag(pointer_); });
+}
+
+void EventSystem::ProcessRelease(Vec2 position) {
+    pressed_ = false;
+    pointer_.position = position;
+    ExecuteEvent<IPointerUpHandler>(pointer_.pointerPress.Get(),
+                                    [&](IPointerUpHandler& h) { h.OnPointerUp(pointer_); });
+
+    GameObject* hit = Raycast(position);
+    pointer_.pointerCurrentRaycast = hit;
+    GameObject* clickTarget = GetEventHandler<IPointerClickHandler>(hit);
+    GameObject* press = pointer_.pointerPress.Get();
+    if (press && press == clickTarget && pointer_.eligibleForClick) {
+        double now = Time::UnscaledTime();
+        pointer_.clickCount = (now - pointer_.clickTime < 0.3) ? pointer_.clickCount + 1 : 1;
+        pointer_.clickTime = now;
+        ExecuteEvent<IPointerClickHandler>(press, [&](IPointerClickHandler& h) { h.OnPointerClick(pointer_); });
+    }
+    if (pointer_.dragging) {
+        ExecuteEvent<IEndDragHandler>(pointer_.pointerDrag.Get(),
+                                      [&](IEndDragHandler& h) { h.OnEndDrag(pointer_); });
+    }
+    pointer_.dragging = false;
+    pointer_.eligibleForClick = false;
+    pointer_.pointerPress.Reset();
+    pointer_.rawPointerPress.Reset();
+    pointer_.pointerDrag.Reset();
+}
+
+}  // namespace engine

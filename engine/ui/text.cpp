@@ -1,0 +1,104 @@
+#include "engine/ui/text.h"
+
+#include <algorithm>
+
+#include "engine/object/game_object.h"
+#include "engine/render/localization.h"
+#include "engine/render/rich_text.h"
+#include "engine/ui/rect_transform.h"
+
+namespace engine {
+
+namespace {
+
+TextAlign AlignOf(TextAnchor a) {
+    float x = AnchorFractionX(a);
+    return x == 0.f ? TextAlign::Left : (x == 1.f ? TextAlign::Right : TextAlign::Center);
+}
+
+TextVAlign VAlignOf(TextAnchor a) {
+    float y = AnchorFractionY(a);
+    return y == 0.f ? TextVAlign::Top : (y == 1.f ? TextVAlign::Bottom : TextVAlign::Middle);
+}
+
+bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+}  // namespace
+
+std::string Text::PlainText() const { return richText_ ? StripRichText(text_) : text_; }
+
+Vec2 Text::PreferredSize() const {
+    std::string plain = PlainText();
+    int lines = plain.empty() ? 0 : 1;
+    int longest = 0, current = 0;
+    for (char c : plain) {
+        if (c == '\n') {
+            ++lines;
+            longest = std::max(longest, current);
+            current = 0;
+        } else if (!IsContinuationByte(c)) {
+            ++current;
+        }
+    }
+    longest = std::max(longest, current);
+    float size = static_cast<float>(fontSize_);
+    return {longest * 0.55f * size, lines * size * 1.2f * lineSpacing_};
+}
+
+void Text::Draw(UiDrawContext& ctx) {
+    Color color = DrawColor(ctx);
+    if (color.a <= 0.f || text_.empty()) return;
+    RectTransform& rt = GetRectTransform();
+    TextDraw draw;
+    draw.text = text_;
+    draw.rect = ctx.PixelBoundsOf(rt);
+    draw.fontSize = static_cast<float>(fontSize_) * ctx.scale;
+    draw.color = color;
+    draw.bold = fontStyle_ == FontStyle::Bold;
+    draw.align = AlignOf(alignment_);
+    draw.valign = VAlignOf(alignment_);
+    draw.wrap = wrap_ == HorizontalWrapMode::Wrap;
+    draw.richText = richText_;
+    draw.lineSpacing = lineSpacing_;
+    if (bestFit_ && maxSize_ > 0) {
+        // The largest size in [min, max] whose layout fits the box.
+        int lo = std::max(1, std::min(minSize_, maxSize_)), hi = maxSize_, best = lo;
+        while (lo <= hi) {
+            int mid = (lo + hi) / 2;
+            draw.fontSize = static_cast<float>(mid) * ctx.scale;
+            TextMetrics m = ctx.renderer.MeasureText(draw);
+            if (m.width <= draw.rect.width + 0.5f && m.height <= draw.rect.height + 0.5f) {
+                best = mid;
+                lo = mid + 1;
+            } else {
+                hi = mid - 1;
+            }
+        }
+        draw.fontSize = static_cast<float>(best) * ctx.scale;
+    }
+    drawnFontSize_ = ctx.scale > 0.f ? draw.fontSize / ctx.scale : draw.fontSize;
+    ctx.renderer.DrawText(draw);
+}
+
+void LocalizedText::SetKey(std::string key, std::vector<std::string> args) {
+    key_ = std::move(key);
+    args_ = std::move(args);
+    Refresh();
+}
+
+void LocalizedText::SetArgs(std::vector<std::string> args) {
+    args_ = std::move(args);
+    Refresh();
+}
+
+void LocalizedText::Refresh() {
+    shownLanguage_ = static_cast<int>(Localization::CurrentLanguage());
+    if (key_.empty()) return;
+    if (auto* text = GetComponent<Text>()) text->SetText(Localization::Format(Localization::Get(key_), args_));
+}
+
+void LocalizedText::LateUpdate() {
+    if (shownLanguage_ != static_cast<int>(Localization::CurrentLanguage())) Refresh();
+}
+
+}  // namespace engine

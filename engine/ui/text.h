@@ -1,0 +1,85 @@
+#pragma once
+// A text label: UTF-8 string, font size in canvas units, colour, alignment, optional
+// rich-text tags (<color=#rrggbb>, <size=N>, <b>) and best fit.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/ui/graphic.h"
+#include "engine/ui/text_anchor.h"
+
+namespace engine {
+
+class Text final : public Graphic {
+public:
+    enum class FontStyle { Normal, Bold };
+    enum class HorizontalWrapMode { Wrap, Overflow };
+
+    const std::string& GetText() const { return text_; }
+    void SetText(std::string text) { text_ = std::move(text); }
+    int FontSize() const { return fontSize_; }
+    void SetFontSize(int size) { fontSize_ = size; }
+    FontStyle GetFontStyle() const { return fontStyle_; }
+    void SetFontStyle(FontStyle s) { fontStyle_ = s; }
+    TextAnchor Alignment() const { return alignment_; }
+    void SetAlignment(TextAnchor a) { alignment_ = a; }
+    bool SupportRichText() const { return richText_; }
+    void SetSupportRichText(bool v) { richText_ = v; }
+    HorizontalWrapMode HorizontalOverflow() const { return wrap_; }
+    void SetHorizontalOverflow(HorizontalWrapMode m) { wrap_ = m; }
+    float LineSpacing() const { return lineSpacing_; }
+    void SetLineSpacing(float v) { lineSpacing_ = v; }
+
+    // Best fit shrinks the font (down to the minimum) until the text fits its box.
+    bool ResizeTextForBestFit() const { return bestFit_; }
+    void SetResizeTextForBestFit(bool v) { bestFit_ = v; }
+    int ResizeTextMinSize() const { return minSize_; }
+    void SetResizeTextMinSize(int v) { minSize_ = v; }
+    int ResizeTextMaxSize() const { return maxSize_; }
+    void SetResizeTextMaxSize(int v) { maxSize_ = v; }
+    // The font size of the last draw (the best-fit result), in canvas units.
+    float DrawnFontSize() const { return drawnFontSize_; }
+
+    // The text without rich-text tags.
+    std::string PlainText() const;
+
+    void Draw(UiDrawContext& ctx) override;
+    // Estimated from the character count (layout runs before any renderer measures).
+    Vec2 PreferredSize() const override;
+
+private:
+    std::string text_;
+    int fontSize_ = 32;
+    FontStyle fontStyle_ = FontStyle::Normal;
+    TextAnchor alignment_ = TextAnchor::UpperLeft;
+    bool richText_ = true;
+    HorizontalWrapMode wrap_ = HorizontalWrapMode::Wrap;
+    float lineSpacing_ = 1.f;
+    bool bestFit_ = false;
+    int minSize_ = 10;
+    int maxSize_ = 40;
+    float drawnFontSize_ = 0.f;
+};
+
+// Keeps the Text of its object showing a localised key with arguments, and follows
+// language changes.
+class LocalizedText final : public Component {
+public:
+    const std::string& Key() const { return key_; }
+    void SetKey(std::string key, std::vector<std::string> args = {});
+    void SetArgs(std::vector<std::string> args);
+    // Writes the localised text into the Text now.
+    void Refresh();
+
+protected:
+    void OnEnable() override { Refresh(); }
+    void LateUpdate() override;
+
+private:
+    std::string key_;
+    std::vector<std::string> args_;
+    int shownLanguage_ = -1;
+};
+
+}  // namespace engine

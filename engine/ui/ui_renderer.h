@@ -1,0 +1,21 @@
+#pragma once
+// Draws the root canvases over the world, lowest sort order first.
+
+#include "engine/render/renderer.h"
+
+namespace engine {
+
+class Canvas;
+
+class UiRenderer {
+public:
+    // Registers the canvases' drawing as a RenderPipeline overlay pass (once).
+    static void Install(int order = 100);
+    static void Uninstall();
+
+    // Lays out and draws every root canvas (inside a frame the caller began).
+    static void DrawCanvases(Renderer& renderer);
+    static void DrawCanvas(Canvas& canvas, Renderer& renderer);
+};
+
+}  // namespace engine

@@ -1,0 +1,158 @@
+#include "core/audio_manager.h"
+
+#include "engine/audio/audio.h"
+
+#include <gtest/gtest.h>
+
+#include "core/global.h"
+#include "core/settings_store_manager.h"
+#include "core_test_support.h"
+#include "engine/base/kv_store.h"
+#include "engine/base/log.h"
+#include "engine/object/game_object.h"
+#include "scene_support.h"
+
+namespace {
+
+using Common::AudioFx;
+using Common::AudioManager;
+using Common::MusicName;
+using Common::ObjectPool;
+
+class AudioManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Audio::Init(engine::AudioBackendKind::Null);
+        scenes.withAudio = true;
+    }
+    void TearDown() override {
+        engine::World::Clear();
+        engine::Audio::Shutdown();
+    }
+    static Common::AudioClipPtr Clip(std::string name, float length) {
+        return engine::AudioClip::Create(std::move(name), length);
+    }
+
+    // Makes the manager the way a scene does: fields set before the object wakes.
+    AudioManager& MakeManager(int maxSize = 2) {
+        AudioFx::RegisterTemplate();
+        engine::GameObject& go = engine::GameObject::CreateInactive("AudioManager");
+        ObjectPool& pool = go.AddComponent<ObjectPool>();
+        pool.prefab = std::string(AudioFx::kTemplatePath);
+        pool.initSize = 2;
+        pool.maxSize = maxSize;
+        AudioManager& manager = go.AddComponent<AudioManager>();
+        manager.bgmClip = Clip("bgm", 60.f);
+        for (int i = 0; i < Common::kMusicNameCount; ++i)
+            manager.audioClipList.push_back(Clip(Common::MusicNameText(MusicName(i)), 0.5f));
+        go.SetActive(true);
+        scenes.Step();  // Start fills the pool
+        return manager;
+    }
+    static engine::AudioSource& Music(AudioManager& m) { return *m.bgmAudioSource.Get(); }
+    static ObjectPool& Pool(AudioManager& m) { return *m.audioFxPool.Get(); }
+    static std::vector<AudioFx*> Players() { return engine::FindObjectsOfType<AudioFx>(); }
+
+    core_test::TempDataDir dir;
+    core_test::SceneFixture scenes;
+};
+
+TEST_F(AudioManagerTest, FirstStartPlaysMusicAndSounds) {
+    AudioManager& manager = MakeManager();
+    EXPECT_EQ(Common::Global::Object::audioManager.Get(), &manager);
+    EXPECT_TRUE(manager.isHaveBgm && manager.isHaveSound);
+    EXPECT_TRUE(Music(manager).IsPlaying());
+    EXPECT_EQ(Pool(manager).IdleCount(), 2u);
+
+    manager.PlaySounds(MusicName::Button);
+    manager.PlaySounds(MusicName::Button);
+    auto players = Players();
+    ASSERT_EQ(players.size(), 2u);
+    EXPECT_NE(players[0], players[1]);
+    EXPECT_EQ(Pool(manager).IdleCount(), 0u);
+
+    scenes.Step(0.5, 1);  // clip over, 0.1 s still to wait
+    EXPECT_EQ(Pool(manager).IdleCount(), 0u);
+    scenes.Step(0.11, 1);
+    EXPECT_EQ(Pool(manager).IdleCount(), 2u);
+    EXPECT_TRUE(Players().empty());
+}
+
+TEST_F(AudioManagerTest, StoredSwitchesAreRespected) {
+    engine::KeyValueStore::SetInt("isHaveSound", 0);
+    engine::KeyValueStore::SetInt("isHaveBgm", 0);
+    AudioManager& manager = MakeManager();
+    EXPECT_FALSE(manager.isHaveSound);
+    EXPECT_FALSE(Music(manager).IsPlaying());
+    manager.PlaySounds(MusicName::GetGold);
+    EXPECT_EQ(Pool(manager).IdleCount(), 2u);
+    EXPECT_TRUE(Players().empty());
+
+    manager.OpenBGM();
+    EXPECT_TRUE(Music(manager).IsPlaying());
+    manager.OpenSounds();
+    EXPECT_EQ(Common::SettingsStoreManager::GetInt("isHaveSound"), 1);
+    EXPECT_EQ(Common::SettingsStoreManager::GetInt("isHaveBgm"), 1);
+}
+
+TEST_F(AudioManagerTest, ClosingMusicStopsItButRunningEffectsFinish) {
+    AudioManager& manager = MakeManager();
+    manager.PlaySounds(MusicName::Win);
+    manager.CloseBGM();
+    manager.CloseSounds();
+    EXPECT_FALSE(Music(manager).IsPlaying());
+    ASSERT_EQ(Players().size(), 1u);
+    EXPECT_TRUE(Players()[0]->audioSource->IsPlaying());
+    EXPECT_EQ(Common::SettingsStoreManager::GetInt("isHaveBgm", -1), 0);
+    EXPECT_EQ(Common::SettingsStoreManager::GetInt("isHaveSound", -1), 0);
+}
+
+TEST_F(AudioManagerTest, AFullPoolDestroysTheThirdReturningPlayer) {
+    AudioManager& manager = MakeManager(2);
+    for (int i = 0; i < 3; ++i) manager.PlaySounds(MusicName::Coin);
+    EXPECT_EQ(Players().size(), 3u);
+    scenes.Step(0.7, 1);
+    scenes.Step();
+    EXPECT_EQ(Pool(manager).IdleCount(), 2u);
+    EXPECT_EQ(engine::FindObjectsOfType<AudioFx>(true).size(), 2u);
+}
+
+TEST_F(AudioManagerTest, BadIndexAndMissingClipAreSafe) {
+    AudioManager& manager = MakeManager();
+    engine::ScopedLogCapture log;
+    manager.audioClipList.resize(3);
+    manager.PlaySounds(MusicName::ChallengeWin);
+    EXPECT_TRUE(log.Contains("no clip for sound 33", engine::LogLevel::Error));
+    EXPECT_EQ(Pool(manager).IdleCount(), 2u);
+
+    manager.audioClipList[1] = nullptr;
+    manager.PlaySounds(MusicName::HitBall);
+    EXPECT_EQ(Pool(manager).IdleCount(), 2u);  // straight back
+    EXPECT_TRUE(Players().empty());
+}
+
+TEST_F(AudioManagerTest, ClipsLoadInMusicNameOrder) {
+    AudioManager& manager = MakeManager();
+    manager.LoadClips([](std::string_view name) -> Common::AudioClipPtr {
+        if (name == "Rocket") return nullptr;  // a clip the build did not make
+        return Clip(std::string(name), 1.f);
+    });
+    ASSERT_EQ(manager.audioClipList.size(), static_cast<size_t>(Common::kMusicNameCount));
+    EXPECT_EQ(manager.audioClipList[static_cast<int>(MusicName::GetGold)]->Name(), "GetGold");
+    EXPECT_EQ(manager.audioClipList[static_cast<int>(MusicName::ChallengeWin)]->Name(), "ChallengeWin");
+    EXPECT_EQ(manager.audioClipList[static_cast<int>(MusicName::Rocket)], nullptr);
+}
+
+TEST_F(AudioManagerTest, ASecondManagerRemovesItself) {
+    AudioManager& manager = MakeManager();
+    engine::GameObject& other = engine::GameObject::Create("OtherAudio");
+    other.AddComponent<AudioManager>();
+    engine::Ref<engine::GameObject> otherHandle(other);
+    scenes.Step();
+    EXPECT_FALSE(otherHandle.IsAlive());
+    EXPECT_EQ(Common::Global::Object::audioManager.Get(), &manager);
+    scenes.SwitchScene("Battle");
+    EXPECT_EQ(Common::Global::Object::audioManager.Get(), &manager);
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+#include "core/level_config_table.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "core_test_support.h"
+#include "engine/base/log.h"
+#include "engine/base/resources.h"
+
+namespace {
+
+using Config::LevelConfigTable;
+namespace fs = std::filesystem;
+
+struct PathCase {
+    int level;
+    int mode;
+    const char* path;
+};
+
+class LevelPathTest : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(LevelPathTest, FolderAndNumber) {
+    EXPECT_EQ(LevelConfigTable::LevelPath(GetParam().level, GetParam().mode), GetParam().path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LevelPathTest,
+                         ::testing::Values(PathCase{7, 0, "Levels/level0007"}, PathCase{7, 1, "Levels/level0007"},
+                                           PathCase{7, 2, "Levels/level0007"},
+                                           PathCase{7, 3, "ChallengeLevels/level0007"},
+                                           PathCase{7, 5, "WowChallengeLevels/level0007"},
+                                           PathCase{0, 4, "PlantLevels/level0001"},
+                                           PathCase{1, 4, "PlantLevels/level0001"},
+                                           PathCase{50, 4, "PlantLevels/level0050"},
+                                           PathCase{51, 4, "PlantLevels/level0050"},
+                                           PathCase{123, 0, "Levels/level0123"},
+                                           PathCase{12345, 0, "Levels/level12345"},
+                                           PathCase{12345, 3, "ChallengeLevels/level12345"}));
+
+struct ParseCase {
+    const char* name;
+    const char* text;
+    bool ok;
+    const char* errorFragment;
+};
+
+constexpr const char* kRows = R"([[1,1,1,4,4,4,3,3,3,1,1],[10112,1204,3252,7000,0,0,0,0,0,1]])";
+
+std::string Level(const std::string& rest) {
+    return std::string(R"({"level": 3, "levelData": )") + kRows + rest + "}";
+}
+
+class LevelParseTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(LevelParseTest, ShapeAndCells) {
+    engine::ScopedLogCapture log;
+    auto level = LevelConfigTable::ParseLevel(GetParam().text, "Levels/level0003");
+    EXPECT_EQ(level.has_value(), GetParam().ok);
+    if (GetParam().ok) {
+        EXPECT_TRUE((level->handOrder.empty() || level->handOrder == std::vector<int>{1, 4}));
+        EXPECT_EQ(level->levelData[1][0], 10112);  // codes stay as written
+    } else {
+        EXPECT_TRUE(log.Contains("Levels/level0003", engine::LogLevel::Error));
+        EXPECT_TRUE(log.Contains(GetParam().errorFragment)) << GetParam().errorFragment;
+    }
+}
+
+const std::string kNoHand = Level(R"(, "mode": 0)");
+const std::string kNullHand = Level(R"(, "handOrder": null, "mode": 0)");
+const std::string kEmptyHand = Level(R"(, "handOrder": [], "mode": 0)");
+const std::string kHand = Level(R"(, "handOrder": [1, 4], "mode": 1)");
+const std::string kNoMode = Level("");
+const std::string kBadMode = Level(R"(, "mode": 9)");
+const std::string kBadHand = Level(R"(, "handOrder": [1, 99], "mode": 0)");
+const std::string kShortRow = R"({"level": 1, "levelData": [[1,1,1]], "mode": 0})";
+const std::string kBadCode = R"({"level": 1, "levelData": [[1,1,1,4,4,4,3,3,3,1,7005]], "mode": 0})";
+const std::string kBareFlags = R"({"level": 1, "levelData": [[1,1,1,4,4,4,3,3,3,1,800]], "mode": 0})";
+const std::string kNegative = R"({"level": 1, "levelData": [[1,1,1,4,4,4,3,3,3,1,-1]], "mode": 0})";
+const std::string kBadDouble = R"({"level": 1, "levelData": [[1,1,1,4,4,4,3,3,3,1,10190]], "mode": 0})";
+const std::string kText = R"({"level": 1, "levelData": [[1,1,1,4,4,4,3,3,3,1,"x"]], "mode": 0})";
+const std::string kNoRows = R"({"level": 1, "levelData": [], "mode": 0})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LevelParseTest,
+    ::testing::Values(ParseCase{"NoHandOrder", kNoHand.c_str(), true, ""},
+                      ParseCase{"NullHandOrder", kNullHand.c_str(), true, ""},
+                      ParseCase{"EmptyHandOrder", kEmptyHand.c_str(), true, ""},
+                      ParseCase{"HandOrder", kHand.c_str(), true, ""},
+                      ParseCase{"NoMode", kNoMode.c_str(), false, "\"mode\""},
+                      ParseCase{"BadMode", kBadMode.c_str(), false, "no game mode"},
+                      ParseCase{"BadHandOrder", kBadHand.c_str(), false, "handOrder"},
+                      ParseCase{"ShortRow", kShortRow.c_str(), false, "expected 11"},
+                      ParseCase{"UnknownCode", kBadCode.c_str(), false, "code 7005"},
+                      ParseCase{"FlagsWithoutBubble", kBareFlags.c_str(), false, "code 800"},
+                      ParseCase{"NegativeCode", kNegative.c_str(), false, "code -1"},
+                      ParseCase{"BadDoubleColour", kBadDouble.c_str(), false, "double-colour"},
+                      ParseCase{"TextCell", kText.c_str(), false, "not an integer"},
+                      ParseCase{"NoRows", kNoRows.c_str(), false, "levelData"},
+                      ParseCase{"NotJson", "{", false, "not valid JSON"}),
+    [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
+
+TEST(LevelConfigTableTest, ShippedLevelBuildsWithItsInfoRow) {
+    LevelConfigTable table(1, 0);
+    ASSERT_TRUE(table.IsValid()) << table.Error();
+    EXPECT_EQ(table.level->mode, 0);
+    EXPECT_EQ(table.level->levelData, table.levelStr->levelData);
+    ASSERT_NE(table.Info(), nullptr);
+    EXPECT_EQ(table.Info()->id, 1);
+    EXPECT_GT(table.Info()->bubbles, 0);
+    EXPECT_LT(table.Info()->score1, table.Info()->score2);
+    EXPECT_LT(table.Info()->score2, table.Info()->score3);
+}
+
+TEST(LevelConfigTableTest, BadIdsAreErrorsNotCrashes) {
+    engine::ScopedLogCapture log;
+    LevelConfigTable zero(0, 0);
+    EXPECT_FALSE(zero.IsValid());
+    EXPECT_TRUE(log.Contains("Input Error LevelId", engine::LogLevel::Error));
+
+    LevelConfigTable missing(4999, 0);
+    EXPECT_FALSE(missing.IsValid());
+    EXPECT_TRUE(log.Contains("Levels/level4999"));
+    EXPECT_NE(missing.Error().find("4999"), std::string::npos);
+
+    LevelConfigTable negative(-3, 0);
+    EXPECT_FALSE(negative.IsValid());
+
+    LevelConfigTable table(1, 0);
+    EXPECT_EQ(table.GetLevelInfo(100000), nullptr);
+    EXPECT_EQ(table.GetLevelInfo(-1), nullptr);
+    ASSERT_NE(table.GetLevelInfo(10001), nullptr);
+    EXPECT_EQ(table.GetLevelInfo(10001)->id, 1);  // ids above 10000 start over at row 0
+}
+
+TEST(LevelConfigTableTest, LevelWithoutInfoRowIsReported) {
+    core_test::TempDataDir dir;
+    fs::path root = dir.Path() / "resources";
+    fs::create_directories(root / "Levels");
+    ASSERT_TRUE(engine::WriteFileAtomic(root / "Levels" / "level0003.json", kNoHand));
+    ASSERT_TRUE(engine::WriteFileAtomic(root / "levelData.json", R"([{"id": 1, "bubbles": 20}])"));
+    engine::Resources::SetRoot(root);
+    LevelConfigTable table(3, 0);
+    engine::Resources::ResetRoot();
+    EXPECT_TRUE(table.level.has_value());
+    EXPECT_FALSE(table.IsValid());
+    EXPECT_NE(table.Error().find("no info row"), std::string::npos);
+}
+
+// Every level that ships parses and has an info row.
+TEST(LevelConfigTableTest, EveryShippedLevelLoads) {
+    const std::pair<const char*, int> folders[] = {
+        {"Levels", 0}, {"ChallengeLevels", 3}, {"PlantLevels", 4}, {"WowChallengeLevels", 5}};
+    const std::regex name(R"(level(\d{4,})\.json)");
+    int count = 0;
+    for (const auto& [folder, mode] : folders) {
+        fs::path dir = engine::Resources::Root() / folder;
+        if (!fs::exists(dir)) continue;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            std::smatch match;
+            std::string file = entry.path().filename().string();
+            if (!std::regex_match(file, match, name)) continue;
+            LevelConfigTable table(std::stoi(match[1]), mode);
+            EXPECT_TRUE(table.IsValid()) << folder << "/" << file << ": " << table.Error();
+            ++count;
+        }
+    }
+    EXPECT_GE(count, 5);
+}
+
+}  // namespace
