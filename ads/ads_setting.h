@@ -1,5 +1,5 @@
 #pragma once
-// The ads settings asset "Rizor/AdsSetting" (Part 5.101) and its static holder.
+// The ads settings asset "Rizor/AdsSetting" and its static holder.
 
 #include <optional>
 #include <string>

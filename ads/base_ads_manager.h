@@ -1,8 +1,8 @@
 #pragma once
-// The one door to advertising (Part 5.101).
+// The one door to advertising.
 //
 // Exactly one provider is the live instance, reached as BaseAdsManager::INSTANCE. Until a
-// real provider (mediation or ad bridge, a later issue) registers itself, INSTANCE is the
+// real provider (mediation or ad bridge) registers itself, INSTANCE is the
 // do-nothing provider NullAdsManager: never ready, shows nothing, interstitials do nothing.
 // So callers may use INSTANCE without testing it (winning a level never crashes).
 //
@@ -68,7 +68,7 @@ public:
 
     static const AdsInstanceHandle INSTANCE;
 
-    // Statics with their static-constructor values (Part 5.101's table).
+    // Statics with their static-constructor values (the ads table).
     static inline float INTER_ADS = 30.f;
     static inline float BANNER_ADS = 60.f;
     static inline float AFK_ADS = 20.f;

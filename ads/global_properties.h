@@ -1,5 +1,5 @@
 #pragma once
-// Build settings read by the provider switch (Part 5.103, a later issue).
+// Build settings read by the provider switch.
 
 #include <string_view>
 

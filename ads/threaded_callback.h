@@ -1,5 +1,5 @@
 #pragma once
-// Main-thread callback queues (Part 5.102).
+// Main-thread callback queues.
 //
 // Ad SDKs and the Java bridge report rewards on threads of their own; game state changes
 // only on the main thread. A producer appends a callback from any thread; the main thread

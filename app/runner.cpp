@@ -1,33 +1,49 @@
 #include "app/runner.h"
 
+#include <SDL.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <optional>
 
+#include "app/game_setup.h"
+#include "engine/audio/audio.h"
 #include "engine/base/application.h"
+#include "engine/base/kv_store.h"
 #include "engine/base/log.h"
 #include "engine/base/random.h"
 #include "engine/base/resources.h"
+#include "engine/base/time.h"
+#include "engine/input/input.h"
 #include "engine/input/input_script.h"
 #include "engine/loop/engine.h"
-#include "engine/object/game_object.h"
 #include "engine/object/scene_manager.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_pipeline.h"
+#include "engine/render/sdl_renderer.h"
 
 namespace app {
 
 namespace {
 
+constexpr float kReferenceWidth = 1080.f;
+constexpr float kReferenceHeight = 1920.f;
+
 void Fail(const std::string& message) { std::fprintf(stderr, "bubble: %s\n", message.c_str()); }
 
-void RegisterScenes() {
-    // The empty start scene until the game's own scenes register.
-    engine::SceneManager::Register("Start", 0, [] { engine::GameObject::Create("Start"); });
+bool HasDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
 }
 
 }  // namespace
 
 int Run(const Options& options, const char* argv0) {
     namespace fs = std::filesystem;
+    (void)argv0;
     if (!options.dataDir.empty()) {
         std::error_code ec;
         fs::create_directories(options.dataDir, ec);
@@ -44,27 +60,100 @@ int Run(const Options& options, const char* argv0) {
         }
         engine::Resources::SetRoot(options.resourcesDir);
     }
+    if (!fs::is_directory(engine::Resources::Root())) {
+        Fail("no resources folder found (looked for " + engine::Resources::Root().string() + "); use --resources DIR");
+        return 1;
+    }
     if (options.seed) engine::Random::Seed(*options.seed);
-    (void)argv0;
+
+    std::optional<engine::InputScript> script;
+    if (!options.scriptFile.empty()) {
+        script = engine::InputScript::Load(options.scriptFile);
+        if (!script) {
+            Fail("cannot read the input script " + options.scriptFile);
+            return 1;
+        }
+    }
+
+    bool headless = options.headless;
+    if (!headless && !HasDisplay()) {
+        std::fprintf(stderr, "bubble: no display found; running offscreen\n");
+        headless = true;
+    }
+
+    engine::SdlRendererOptions renderOptions;
+    renderOptions.width = static_cast<int>(kReferenceWidth);
+    renderOptions.height = static_cast<int>(kReferenceHeight);
+    renderOptions.offscreen = headless;
+    renderOptions.title = "Bubble Shooter";
+    std::unique_ptr<engine::SdlRenderer> renderer = engine::SdlRenderer::Create(renderOptions);
+    if (!renderer) {
+        Fail("cannot start the renderer (see the log above)");
+        return 1;
+    }
+    engine::Camera::SetScreenSize({static_cast<float>(renderer->Width()), static_cast<float>(renderer->Height())});
+    engine::Audio::Init(headless ? engine::AudioBackendKind::Null : engine::AudioBackendKind::Auto);
 
     engine::Engine::Init();
-    RegisterScenes();
-    std::string start = options.scene.empty() ? "Start" : options.scene;
+    if (headless) engine::Engine::UseFixedStep(1.0 / 60.0);
+
+    engine::Engine::AddHook(engine::FramePhase::Input, [] {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_QUIT) engine::Application::Quit();
+            engine::Input::ProcessSdlEvent(event);
+        }
+    });
+    if (script) {
+        float sx = static_cast<float>(renderer->Width()) / kReferenceWidth;
+        float sy = static_cast<float>(renderer->Height()) / kReferenceHeight;
+        script->SetMapping([sx, sy](engine::Vec2 reference) { return engine::Vec2{reference.x * sx, reference.y * sy}; });
+        engine::Engine::AddHook(engine::FramePhase::Input, [&script] {
+            script->Step(engine::Engine::FramesRun() + 1, engine::Time::UnscaledTime() * 1000.0);
+        });
+    }
+    engine::Engine::AddHook(engine::FramePhase::PostUpdate, [] { engine::Audio::Update(); });
+    bool screenshotFailed = false;
+    engine::Engine::AddHook(engine::FramePhase::Render, [&] {
+        engine::RenderPipeline::RenderFrame(*renderer);
+        if (!options.screenshotFile.empty() && engine::Engine::FramesRun() + 1 == options.screenshotFrame) {
+            if (renderer->SavePng(options.screenshotFile)) {
+                engine::Log::Info("[App] saved frame " + std::to_string(options.screenshotFrame) + " to " +
+                                  options.screenshotFile);
+            } else {
+                screenshotFailed = true;
+            }
+        }
+    });
+
+    std::string startError;
+    std::string start = SetUpGame(options, startError);
+    if (!startError.empty()) {
+        Fail(startError);
+        engine::Engine::Shutdown();
+        return 1;
+    }
     if (!engine::SceneManager::LoadSceneNow(start)) {
         Fail("unknown scene " + start);
         engine::Engine::Shutdown();
         return 1;
     }
 
-    bool headless = options.headless || options.frames.has_value();
-    if (headless) engine::Engine::UseFixedStep(1.0 / 60.0);
     int64_t frames = options.frames.value_or(-1);
+    if (frames < 0 && !options.screenshotFile.empty() && headless) frames = options.screenshotFrame;
     for (int64_t frame = 0; frames < 0 || frame < frames; ++frame) {
         engine::Engine::Tick();
         if (engine::Application::IsQuitRequested()) break;
-        if (frames < 0 && headless) break;  // nothing to show and no end given
     }
+    engine::Application::RaiseQuit();
     engine::Engine::Shutdown();
+    engine::KeyValueStore::Save();
+    engine::Audio::Shutdown();
+    renderer.reset();
+    if (screenshotFailed) {
+        Fail("could not save the screenshot " + options.screenshotFile);
+        return 1;
+    }
     return 0;
 }
 

@@ -59,18 +59,8 @@ void Board::Init(const Config::Level& level, const Config::LevelInfo& levelInfo)
     GeneratorBoard();
 
     BubbleMatrix& grid = *bubbleMatrix;
-    switch (level.mode) {
-        case 1: victoryCondition = std::make_unique<GemVictoryCondition>(GemVictoryCondition::CountGems()); break;
-        case 2:
-            victoryCondition = std::make_unique<PathFindingVictoryCondition>(grid.BubbleMatrixRow(),
-                                                                             [this] { return startPos.x; });
-            break;
-        case 3: victoryCondition = std::make_unique<CollectCoinsCondition>(1); break;
-        case 4: victoryCondition = std::make_unique<CollectDropsCondition>(100); break;
-        default:
-            victoryCondition = std::make_unique<NormalVictoryCondition>(static_cast<int>(grid.ColorBubbles().size()));
-            break;
-    }
+    // The level's own mode picks the rule, not the mode the battle was started in.
+    victoryCondition = MakeVictoryCondition(static_cast<GameMode>(level.mode), grid, [this] { return startPos.x; });
     scoreCalculation = std::make_unique<ScoreCalculation>(levelInfo);
 
     // The pop tasks are credited with the board's starting colours; they reach the saved

@@ -1,5 +1,5 @@
 #pragma once
-// OPPO tracking and the advertising-id lookup (Part 8.111).
+// OPPO tracking and the advertising-id lookup.
 //
 // Reports level progress and ad revenue to OPPO's "com.oplus.track.TrackUtils" through the
 // Java bridge, each with the package name and the advertising id. The id is looked up once

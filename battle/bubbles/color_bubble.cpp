@@ -2,6 +2,7 @@
 
 #include "battle/battle_animation.h"
 #include "battle/bubble_matrix.h"
+#include "battle/bubbles/base_attachment.h"
 #include "battle/bubbles/bubble_anim.h"
 #include "battle/bubbles/collectable_bubble.h"
 #include "battle/presentation/effect_pool.h"

@@ -29,7 +29,7 @@ protected:
 
 void BuildScene(int objects, int componentsPerObject, int tweens) {
     for (int i = 0; i < objects; ++i) {
-        GameObject& go = GameObject::Create("o" + std::to_string(i));
+        GameObject& go = GameObject::Create(std::to_string(i));
         for (int c = 0; c < componentsPerObject; ++c) go.AddComponent<Spinner>();
         if (i < tweens) {
             // Endless, so every measured frame has the same 1,000 tweens running.

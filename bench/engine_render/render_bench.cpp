@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "engine/object/game_object.h"
@@ -111,10 +112,10 @@ void BM_BattleFrame(benchmark::State& state) {
         ++frame;
         RenderPipeline::RenderFrame(*renderer);
     }
+    // BUBBLE_BENCH_PNG=file keeps the last frame for a look.
+    if (const char* png = std::getenv("BUBBLE_BENCH_PNG")) renderer->SavePng(png);
     RenderPipeline::RemoveOverlayPass(token);
     World::Clear();
-    state.counters["ms_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) / 1000.0,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMillisecond);
 

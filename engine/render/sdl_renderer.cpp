@@ -76,6 +76,13 @@ Image Resample(const Image& src, int w, int h) {
 
 bool NearlyZero(float v, float eps = 1e-3f) { return std::fabs(v) <= eps; }
 
+// A coordinate to whole pixels, kept far inside int range (a runaway tween or a NaN must
+// not overflow the rectangle maths).
+int Px(float v) {
+    if (!(v == v)) return 0;
+    return static_cast<int>(std::lround(std::clamp(v, -16777216.f, 16777216.f)));
+}
+
 }  // namespace
 
 struct SdlRenderer::Impl {
@@ -195,8 +202,8 @@ struct SdlRenderer::Impl {
     soft::IntRect ClipInts() const {
         if (clips.empty()) return {0, 0, width, height};
         const Rect& c = clips.back();
-        int x0 = static_cast<int>(std::lround(c.x)), y0 = static_cast<int>(std::lround(c.y));
-        int x1 = static_cast<int>(std::lround(c.x + c.width)), y1 = static_cast<int>(std::lround(c.y + c.height));
+        int x0 = Px(c.x), y0 = Px(c.y);
+        int x1 = Px(c.x + c.width), y1 = Px(c.y + c.height);
         return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
     }
     // Before writing the surface directly, SDL's queued calls must land first.
@@ -237,8 +244,8 @@ struct SdlRenderer::Impl {
             return;
         }
         const Rect& c = clips.back();
-        int x0 = static_cast<int>(std::lround(c.x)), y0 = static_cast<int>(std::lround(c.y));
-        int x1 = static_cast<int>(std::lround(c.x + c.width)), y1 = static_cast<int>(std::lround(c.y + c.height));
+        int x0 = Px(c.x), y0 = Px(c.y);
+        int x1 = Px(c.x + c.width), y1 = Px(c.y + c.height);
         if (x1 <= x0 || y1 <= y0) {
             // SDL reads an empty clip as "no clip"; draw nothing instead.
             clipEmpty = true;
@@ -296,8 +303,8 @@ struct SdlRenderer::Impl {
             if (upright) {
                 SDL_Rect s{static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.width),
                            static_cast<int>(src.height)};
-                int x0 = static_cast<int>(std::lround(c.x - w * 0.5f)), y0 = static_cast<int>(std::lround(c.y - h * 0.5f));
-                int x1 = static_cast<int>(std::lround(c.x + w * 0.5f)), y1 = static_cast<int>(std::lround(c.y + h * 0.5f));
+                int x0 = Px(c.x - w * 0.5f), y0 = Px(c.y - h * 0.5f);
+                int x1 = Px(c.x + w * 0.5f), y1 = Px(c.y + h * 0.5f);
                 SDL_Rect d{x0, y0, x1 - x0, y1 - y0};
                 if (d.w <= 0 || d.h <= 0) return;
                 bool whole = src.x == 0 && src.y == 0 && static_cast<int>(src.width) == tw && static_cast<int>(src.height) == th;
@@ -317,7 +324,8 @@ struct SdlRenderer::Impl {
             }
             // Right angles only: SDL's rotated copy; anything else goes through triangles.
             float snapped = std::round(angle / 90.f) * 90.f;
-            if (NearlyZero(angle - snapped, 0.01f)) {
+            // SDL's software rotation allocates the whole destination; keep that bounded.
+            if (NearlyZero(angle - snapped, 0.01f) && w <= 8192.f && h <= 8192.f) {
                 SDL_Rect s{static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.width),
                            static_cast<int>(src.height)};
                 SDL_FRect d{c.x - w * 0.5f, c.y - h * 0.5f, w, h};
@@ -373,8 +381,8 @@ struct SdlRenderer::Impl {
         if (!circle || radius <= 0.f) return;
         if (Soft()) {
             Direct();
-            int x0 = static_cast<int>(std::lround(center.x - radius)), y0 = static_cast<int>(std::lround(center.y - radius));
-            int x1 = static_cast<int>(std::lround(center.x + radius)), y1 = static_cast<int>(std::lround(center.y + radius));
+            int x0 = Px(center.x - radius), y0 = Px(center.y - radius);
+            int x1 = Px(center.x + radius), y1 = Px(center.y + radius);
             soft::Blit(Target(), ClipInts(), circleBmp, {0, 0, circleBmp.width, circleBmp.height}, {x0, y0, x1 - x0, y1 - y0},
                        SoftTint(color));
             return;
@@ -555,8 +563,17 @@ void SdlRenderer::RequestCapture() { impl_->captureNext = true; }
 
 void SdlRenderer::Clear(Color color) {
     if (!impl_->inFrame) return;
-    SDL_SetRenderDrawColor(impl_->r, Byte(color.r), Byte(color.g), Byte(color.b), Byte(color.a));
-    SDL_RenderClear(impl_->r);
+    Impl& m = *impl_;
+    if (m.Soft()) {
+        // Whole target, clip ignored, exact values (as SDL_RenderClear).
+        m.Direct();
+        uint32_t px = (Uint32(Byte(color.a)) << 24) | (Uint32(Byte(color.r)) << 16) | (Uint32(Byte(color.g)) << 8) | Byte(color.b);
+        soft::Target t = m.Target();
+        for (int y = 0; y < t.height; ++y) std::fill(t.pixels + static_cast<size_t>(y) * t.pitch, t.pixels + static_cast<size_t>(y) * t.pitch + t.width, px);
+        return;
+    }
+    SDL_SetRenderDrawColor(m.r, Byte(color.r), Byte(color.g), Byte(color.b), Byte(color.a));
+    SDL_RenderClear(m.r);
 }
 
 void SdlRenderer::PushClipRect(const Rect& rect) {
@@ -584,6 +601,7 @@ void SdlRenderer::DrawSprite(const SpriteDraw& draw) {
     Impl& m = *impl_;
     if (!m.CanDraw() || draw.color.a <= 0.f) return;
     SDL_Texture* tex = nullptr;
+    const soft::Bitmap* bmp = nullptr;
     int tw = 0, th = 0;
     Rect src = draw.source;
     const Sprite* sprite = nullptr;
@@ -591,6 +609,7 @@ void SdlRenderer::DrawSprite(const SpriteDraw& draw) {
         uint32_t i = draw.texture.id - 1;
         if (i >= m.textures.size() || !m.textures[i].tex) return;
         tex = m.textures[i].tex;
+        bmp = m.textures[i].bmp.pixels.empty() ? nullptr : &m.textures[i].bmp;
         tw = m.textures[i].w;
         th = m.textures[i].h;
     } else {
@@ -598,6 +617,7 @@ void SdlRenderer::DrawSprite(const SpriteDraw& draw) {
         if (!sprite) return;
         tex = m.SpriteTexture(*sprite);
         if (!tex) return;
+        bmp = m.SpriteBitmap(*sprite);
         tw = sprite->image->width;
         th = sprite->image->height;
     }
@@ -605,6 +625,9 @@ void SdlRenderer::DrawSprite(const SpriteDraw& draw) {
 
     Vec2 q[4];
     for (int i = 0; i < 4; ++i) q[i] = draw.space == Space::World ? WorldToPixels(draw.quad.corners[i]) : draw.quad.corners[i];
+    for (const Vec2& c : q) {
+        if (!std::isfinite(c.x) || !std::isfinite(c.y)) return;
+    }
     if (draw.flipX) {
         std::swap(q[0], q[3]);
         std::swap(q[1], q[2]);
@@ -646,7 +669,7 @@ void SdlRenderer::DrawSprite(const SpriteDraw& draw) {
                 src.height *= a;
             }
         }
-        m.DrawTexturedQuad(tex, tw, th, src, q, draw.color, nullptr);
+        m.DrawTexturedQuad(tex, bmp, tw, th, src, q, draw.color, nullptr);
         return;
     }
 
@@ -672,12 +695,12 @@ void SdlRenderer::DrawSprite(const SpriteDraw& draw) {
                 Vec2 pq[4] = {q[0] + ux * xs[i] + uy * ys[j], q[0] + ux * xs[i] + uy * ys[j + 1],
                               q[0] + ux * xs[i + 1] + uy * ys[j + 1], q[0] + ux * xs[i + 1] + uy * ys[j]};
                 Rect ps{us[i], vs[j + 1], us[i + 1] - us[i], vs[j] - vs[j + 1]};
-                m.DrawTexturedQuad(tex, tw, th, ps, pq, draw.color, nullptr);
+                m.DrawTexturedQuad(tex, bmp, tw, th, ps, pq, draw.color, nullptr);
             }
         }
         return;
     }
-    m.DrawTexturedQuad(tex, tw, th, src, q, draw.color, sprite);
+    m.DrawTexturedQuad(tex, bmp, tw, th, src, q, draw.color, sprite);
 }
 
 void SdlRenderer::FillRoundedRect(const Rect& rectIn, float radius, Color color, Space space) {
@@ -690,10 +713,27 @@ void SdlRenderer::FillRoundedRect(const Rect& rectIn, float radius, Color color,
         rect = Rect{tl.x, tl.y, br.x - tl.x, br.y - tl.y};
         radius *= Height() / (2.f * worldView_.orthographicSize);
     }
-    int x0 = static_cast<int>(std::lround(rect.x)), y0 = static_cast<int>(std::lround(rect.y));
-    int x1 = static_cast<int>(std::lround(rect.x + rect.width)), y1 = static_cast<int>(std::lround(rect.y + rect.height));
+    int x0 = Px(rect.x), y0 = Px(rect.y);
+    int x1 = Px(rect.x + rect.width), y1 = Px(rect.y + rect.height);
     if (x1 <= x0 || y1 <= y0) return;
-    int ir = static_cast<int>(std::lround(std::clamp(radius, 0.f, std::min(x1 - x0, y1 - y0) * 0.5f)));
+    int ir = Px((std::clamp(radius, 0.f, std::min(x1 - x0, y1 - y0) * 0.5f)));
+    if (m.Soft()) {
+        m.Direct();
+        soft::Target t = m.Target();
+        soft::IntRect clip = m.ClipInts();
+        soft::Tint c = Impl::SoftTint(color);
+        soft::Fill(t, clip, {x0 + ir, y0, (x1 - x0) - 2 * ir, y1 - y0}, c);
+        if (ir <= 0) return;
+        soft::Fill(t, clip, {x0, y0 + ir, ir, (y1 - y0) - 2 * ir}, c);
+        soft::Fill(t, clip, {x1 - ir, y0 + ir, ir, (y1 - y0) - 2 * ir}, c);
+        const soft::Bitmap& disc = m.circleBmp;
+        int hw = disc.width / 2, hh = disc.height / 2;
+        soft::Blit(t, clip, disc, {0, 0, hw, hh}, {x0, y0, ir, ir}, c);
+        soft::Blit(t, clip, disc, {hw, 0, hw, hh}, {x1 - ir, y0, ir, ir}, c);
+        soft::Blit(t, clip, disc, {0, hh, hw, hh}, {x0, y1 - ir, ir, ir}, c);
+        soft::Blit(t, clip, disc, {hw, hh, hw, hh}, {x1 - ir, y1 - ir, ir, ir}, c);
+        return;
+    }
     m.SetDrawColor(color);
     if (ir <= 0) {
         SDL_Rect d{x0, y0, x1 - x0, y1 - y0};
@@ -847,10 +887,17 @@ void SdlRenderer::DrawText(const TextDraw& draw) {
         for (const LaidPiece& piece : line.pieces) {
             if (piece.color.a <= 0.f) continue;
             int w = 0, h = 0;
-            SDL_Texture* t = m.TextTexture(piece, &w, &h);
+            const soft::Bitmap* bmp = nullptr;
+            SDL_Texture* t = m.TextTexture(piece, &w, &h, &bmp);
             if (!t) continue;
             // Baselines line up across sizes.
-            SDL_Rect d{static_cast<int>(std::lround(x + piece.x)), static_cast<int>(std::lround(y + line.ascent - piece.ascent)), w, h};
+            SDL_Rect d{Px(x + piece.x), Px(y + line.ascent - piece.ascent), w, h};
+            if (m.Soft() && bmp) {
+                m.Direct();
+                soft::Blit(m.Target(), m.ClipInts(), *bmp, {0, 0, bmp->width, bmp->height}, {d.x, d.y, d.w, d.h},
+                           Impl::SoftTint(piece.color));
+                continue;
+            }
             m.Tint(t, piece.color);
             SDL_RenderCopy(m.r, t, nullptr, &d);
         }
@@ -866,13 +913,15 @@ TextureHandle SdlRenderer::CreateTexture(int width, int height, std::span<const 
     }
     SDL_Texture* t = m.Upload(width, height, rgba);
     if (!t) return {};
+    Impl::Tex entry{t, width, height, {}};
+    if (m.Soft()) entry.bmp = soft::FromRgba(rgba, width, height);
     uint32_t id;
     if (!m.freeIds.empty()) {
         id = m.freeIds.back();
         m.freeIds.pop_back();
-        m.textures[id - 1] = {t, width, height};
+        m.textures[id - 1] = std::move(entry);
     } else {
-        m.textures.push_back({t, width, height});
+        m.textures.push_back(std::move(entry));
         id = static_cast<uint32_t>(m.textures.size());
     }
     return TextureHandle{id};

@@ -176,11 +176,11 @@ TextLayout LayoutText(FontCache& fonts, const TextDraw& draw, float scale, float
     TextLayout layout;
     LaidLine line;
     auto styleOf = [&](size_t run) -> const TextStyle& { return runs[run].style; };
-    auto pxOf = [&](size_t run) { return std::max(1, static_cast<int>(std::lround(styleOf(run).size * scale))); };
+    auto pxOf = [&](size_t run) { return std::clamp(static_cast<int>(std::lround(std::min(styleOf(run).size * scale, 512.f))), 1, 512); };
     auto finishLine = [&] {
         // Drop trailing spaces from the width; an empty line still takes the base height.
         if (line.pieces.empty()) {
-            int px = std::max(1, static_cast<int>(std::lround(draw.fontSize * scale)));
+            int px = std::clamp(static_cast<int>(std::lround(std::clamp(draw.fontSize * scale, 1.f, 512.f))), 1, 512);
             TTF_Font* f = fonts.Get(FaceFor(draw.bold, false), px);
             line.height = (f ? static_cast<float>(TTF_FontLineSkip(f)) : px * 1.2f) * draw.lineSpacing;
             line.ascent = f ? static_cast<float>(TTF_FontAscent(f)) : px * 0.9f;

@@ -41,6 +41,8 @@ struct Node {
     ObjectId target;
     ObjectId link;
     double elapsed = 0;
+    int cycleIndex = 0;     // the cycle `elapsed` is in
+    double cycleStart = 0;  // and when it began
 
     std::function<void()> onStart, onUpdate, onStepComplete, onComplete, onKill;
     std::unique_ptr<TweenValue> value;
@@ -66,6 +68,7 @@ struct ManagerState {
     std::vector<Entry> active;  // top-level tweens in creation order
     size_t liveTopLevel = 0;
     bool updating = false;
+    bool needsCompact = false;  // a top-level entry went dead since the last compaction
 };
 
 // Never destroyed: callbacks may hold objects whose destructors run late.
@@ -144,6 +147,7 @@ void KillNode(uint32_t index, bool silent) {
     n.alive = false;
     ++n.generation;
     if (!n.parent) --m.liveTopLevel;
+    m.needsCompact = true;
     if (n.isSequence) KillChildren(n, silent);
     auto onKill = std::move(n.onKill);
     auto done = std::move(n.done);
@@ -282,6 +286,16 @@ void Goto(uint32_t index, double t, bool forward) {
     double prev = n->elapsed;
     n->elapsed = t;
 
+    // The common case: a tweener moving on inside its current cycle.
+    if (forward && !n->isSequence && t >= prev && t < full) {
+        double pos = t - n->cycleStart;
+        if (pos >= 0 && pos < n->duration - kSnap) {
+            RenderTweener(*n, {n->cycleIndex, pos});
+            if (n->onUpdate) Fire(n->onUpdate);
+            return;
+        }
+    }
+
     if (n->duration <= 0.f) {
         // Instantaneous: straight to the end.
         if (n->isSequence) {
@@ -313,6 +327,8 @@ void Goto(uint32_t index, double t, bool forward) {
             RenderTweener(*n, c);
         }
         if ((n = Resolve(index, gen))) {
+            n->cycleIndex = c.index;
+            n->cycleStart = static_cast<double>(c.index) * n->duration;
             if (t < full) n->completed = false;
             if (t <= 0) n->rendered = false;  // rewound: its start is reached again
         }
@@ -348,6 +364,8 @@ void Goto(uint32_t index, double t, bool forward) {
         }
     }
     if (!(n = Resolve(index, gen))) return;
+    n->cycleIndex = to.index;
+    n->cycleStart = static_cast<double>(to.index) * n->duration;
     Fire(n->onUpdate);
     if (!(n = Resolve(index, gen))) return;
     if (t >= full && !n->completed) {
@@ -387,6 +405,8 @@ void CompleteNode(uint32_t index, uint32_t gen) {
 
 void Compact() {
     auto& m = M();
+    if (!m.needsCompact) return;
+    m.needsCompact = false;
     size_t out = 0;
     for (size_t i = 0; i < m.active.size(); ++i) {
         Entry e = m.active[i];
@@ -585,6 +605,7 @@ void InsertTween(const Sequence& s, double at, const Tween& tween, bool setLast)
     auto& m = detail::M();
     child->parent = s.Index();
     --m.liveTopLevel;
+    m.needsCompact = true;
     if (child->loops < 0) child->loops = 1;
     double start = at + child->delay;
     child->delay = child->delayLeft = 0.f;

@@ -5,8 +5,10 @@
 
 #include "engine/object/game_object.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/layout_controller.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_renderer.h"
 
 namespace engine {
 
@@ -34,7 +36,12 @@ void Canvas::LayoutNode(GameObject& object) {
     for (size_t i = 0; i < object.Children().size(); ++i) LayoutNode(*object.Children()[i]);
 }
 
-void Canvas::Awake() { EnsureRect(GetGameObject()); }
+void Canvas::Awake() {
+    EnsureRect(GetGameObject());
+    // A canvas is useless undrawn and untouchable; make sure both are wired.
+    UiRenderer::Install();
+    EventSystem::EnsureExists();
+}
 
 float Canvas::ScaleFactor() const {
     if (auto* scaler = GetComponent<CanvasScaler>(); scaler && scaler->IsEnabled()) {

@@ -7,6 +7,8 @@
 // ascending sort order (later created on top among equals); within a canvas, children
 // draw after (over) their parent and later siblings over earlier ones. Hit tests run in
 // the reverse order. A Canvas under another Canvas is part of its parent's drawing.
+// Waking, a canvas installs the UI draw pass (UiRenderer) and makes sure an
+// EventSystem exists.
 
 #include <functional>
 #include <vector>

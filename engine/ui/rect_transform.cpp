@@ -195,4 +195,26 @@ void RectTransform::SyncTransform() const {
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->SyncSelf();
 }
 
+bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vec2 windowPixels,
+                                                              Vec2& local) {
+    Canvas* canvas = rect.RootCanvas();
+    if (!canvas) return false;
+    Vec3 scale = rect.GetTransform().LossyScale();
+    if (scale.x == 0.f || scale.y == 0.f) return false;
+    Vec2 world = canvas->ScreenToCanvas(windowPixels);
+    rect.SyncTransform();
+    local = rect.GetTransform().InverseTransformPoint(Vec3{world.x, world.y, 0.f}).XY();
+    return true;
+}
+
+bool RectTransformUtility::RectangleContainsScreenPoint(const RectTransform& rect, Vec2 windowPixels) {
+    Vec2 local;
+    return ScreenPointToLocalPointInRectangle(rect, windowPixels, local) && rect.Rect().Contains(local);
+}
+
+Vec2 RectTransformUtility::WorldToScreenPoint(const RectTransform& onCanvas, Vec3 world) {
+    Canvas* canvas = onCanvas.RootCanvas();
+    return canvas ? canvas->CanvasToScreen(world.XY()) : world.XY();
+}
+
 }  // namespace engine

@@ -94,4 +94,15 @@ private:
 // The RectTransform of an object, added when missing (UI objects always have one).
 RectTransform& EnsureRect(GameObject& object);
 
+// Conversions between window pixels (origin top-left, y down) and rectangles.
+class RectTransformUtility {
+public:
+    // The point in the rectangle's local space (relative to its pivot); false when the
+    // rectangle is on no canvas or is collapsed.
+    static bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vec2 windowPixels, Vec2& local);
+    static bool RectangleContainsScreenPoint(const RectTransform& rect, Vec2 windowPixels);
+    // A world point of a UI object (canvas units) to window pixels on the given rect's canvas.
+    static Vec2 WorldToScreenPoint(const RectTransform& onCanvas, Vec3 world);
+};
+
 }  // namespace engine

@@ -23,6 +23,7 @@ bool Selectable::IsInteractable() const { return interactable_ && CanvasGroup::A
 void Selectable::SetTargetGraphic(Graphic* g) {
     if (Graphic* old = targetGraphic_.Get()) old->SetTint(Color::White());
     targetGraphic_ = g;
+    targetSet_ = true;
     UpdateLook();
 }
 
@@ -54,6 +55,7 @@ void Selectable::OnDisable() {
 }
 
 void Selectable::UpdateLook() {
+    if (!targetGraphic_ && !targetSet_) targetGraphic_ = GetComponent<Graphic>();  // added after us
     Graphic* g = targetGraphic_.Get();
     if (!g) return;
     bool interactable = IsInteractable();

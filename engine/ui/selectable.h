@@ -59,6 +59,7 @@ private:
     bool interactable_ = true;
     bool pressed_ = false;
     Ref<Graphic> targetGraphic_;
+    bool targetSet_ = false;  // chosen by code: no automatic pick
     Transition transition_ = Transition::ColorTint;
     ColorBlock colors_;
     std::string pressedSprite_;

@@ -47,7 +47,9 @@ void DrawNode(GameObject& object, UiDrawContext& ctx, float parentAlpha) {
 }  // namespace
 
 void UiRenderer::Install(int order) {
-    if (PassToken() != 0) return;
+    // Tokens are never reused, so dropping ours first keeps exactly one pass even after
+    // someone reset the pipeline's passes.
+    if (PassToken() != 0) RenderPipeline::RemoveOverlayPass(PassToken());
     PassToken() = RenderPipeline::AddOverlayPass(order, [](Renderer& r) { DrawCanvases(r); });
 }
 

@@ -9,7 +9,8 @@ class Canvas;
 
 class UiRenderer {
 public:
-    // Registers the canvases' drawing as a RenderPipeline overlay pass (once).
+    // Registers the canvases' drawing as a RenderPipeline overlay pass, replacing an
+    // earlier registration. Every root canvas does this when it wakes.
     static void Install(int order = 100);
     static void Uninstall();
 

@@ -1,7 +1,7 @@
 #pragma once
-// The counting side of the bubble-collecting event (Part 6.107): seven colour counters fed
+// The counting side of the bubble-collecting event: seven colour counters fed
 // by the battle with each turn's matched bubbles and taken by the event after a passed
-// level. The event's button, panel and fly-in are a later issue.
+// level. The event's button, panel and fly-in live elsewhere.
 //
 // The counters count every matched colour bubble of every battle, won or lost, and are
 // emptied only when GetCountAndReset takes them. Nothing is saved. A persistent singleton

@@ -1,5 +1,5 @@
 #pragma once
-// The daily-task service (Part 6.101): the per-battle cache of task progress, crediting a
+// The daily-task service: the per-battle cache of task progress, crediting a
 // won battle to today's saved tasks, and the daily draw of five tasks. The panel is a later
 // issue.
 //

@@ -1,12 +1,12 @@
 #pragma once
-// The fixed numbers of the guard bubble planet (Part 6.120).
+// The fixed numbers of the guard bubble planet.
 
 #include <array>
 #include <map>
 
 namespace Manager {
 
-// The battle items the generators serve, as the battle numbers them (ItemType of Part 2.114).
+// The battle items the generators serve, as the battle numbers them (ItemType).
 enum class ItemType : int { None = 0, Rocket = 1, Lightning = 2, Laser = 3, UniversalColor = 4, Bomb = 5 };
 
 struct GuardBubblePlanetConfig {

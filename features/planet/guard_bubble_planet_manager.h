@@ -1,6 +1,6 @@
 #pragma once
-// The guard bubble planet rules (Part 6.120): pure rules over the save's
-// GuardBubblePlanetInfo. The panel that drives them (Part 6.121) is a later issue.
+// The guard bubble planet rules: pure rules over the save's
+// GuardBubblePlanetInfo. The panel that drives them comes later.
 //
 // PlayerInfo is bound by Init (the main menu calls it at every start) to the record inside
 // Global::Config::save, and is null before. Save::AddAndSaveLevelData reaches AddStar through

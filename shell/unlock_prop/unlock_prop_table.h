@@ -1,5 +1,5 @@
 #pragma once
-// Prop-unlock lookups (Part 4.111) over the table that the core's loader reads from
+// Prop-unlock lookups over the table that the core's loader reads from
 // "Prop/unlockPropTable" into Global::Config::unlockPropTable.
 //
 // The original has two operations both called SelectByLevelId; they mean different things,

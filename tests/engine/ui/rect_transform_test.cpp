@@ -123,3 +123,37 @@ TEST_F(UiTest, ReparentingKeepsTheWorldPosition) {
 
 }  // namespace
 }  // namespace engine::test
+
+namespace engine::test {
+namespace {
+
+TEST_F(UiTest, ScreenPointsMapIntoRectanglesOnAScaledScreen) {
+    Canvas::SetScreenSize({540.f, 960.f});
+    GameObject& canvas = MakeCanvas("Canvas");
+    RectTransform& rt = *MakeRect("Box", canvas, {100, 200, 300, 400}).GetComponent<RectTransform>();
+    // Canvas point (200, 400) is window pixel (100, 760) at half scale.
+    Vec2 local;
+    ASSERT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(rt, {100.f, 760.f}, local));
+    EXPECT_NEAR(local.x, 100.f, 1e-3f);
+    EXPECT_NEAR(local.y, 200.f, 1e-3f);
+    EXPECT_TRUE(RectTransformUtility::RectangleContainsScreenPoint(rt, {100.f, 760.f}));
+    EXPECT_FALSE(RectTransformUtility::RectangleContainsScreenPoint(rt, {10.f, 10.f}));
+    Vec2 back = RectTransformUtility::WorldToScreenPoint(rt, {200.f, 400.f, 0.f});
+    EXPECT_NEAR(back.x, 100.f, 1e-3f);
+    EXPECT_NEAR(back.y, 760.f, 1e-3f);
+    // A rect on no canvas has no screen mapping.
+    RectTransform& loose = GameObject::Create("Loose").AddComponent<RectTransform>();
+    EXPECT_FALSE(RectTransformUtility::ScreenPointToLocalPointInRectangle(loose, {1.f, 1.f}, local));
+}
+
+TEST_F(UiTest, ACanvasMakesSureAnEventSystemExists) {
+    World::Clear();
+    ASSERT_EQ(EventSystem::Current(), nullptr);
+    MakeCanvas("Canvas");
+    EXPECT_NE(EventSystem::Current(), nullptr);
+    MakeCanvas("Second");
+    EXPECT_EQ(FindObjectsOfType<EventSystem>().size(), 1u);
+}
+
+}  // namespace
+}  // namespace engine::test

@@ -14,6 +14,7 @@
 #include "engine/object/game_object.h"
 #include "engine/object/scene_manager.h"
 #include "engine/object/world.h"
+#include "engine/tween/tween.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
@@ -43,6 +44,7 @@ public:
         GameObject::Create("EventSystem").AddComponent<EventSystem>();
     }
     void TearDown() override {
+        TweenManager::KillAll();
         World::Clear();
         Input::Reset();
     }
@@ -54,6 +56,7 @@ public:
         if (inject) inject();
         World::RunStart();
         World::RunUpdate();
+        TweenManager::Update();
         World::RunLateUpdate();
         World::ProcessDestroys();
     }
