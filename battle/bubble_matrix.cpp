@@ -349,12 +349,24 @@ std::vector<BubblePtr> BubbleMatrix::FilterByBubbleColor(std::span<BubblePtr con
 }
 
 void BubbleMatrix::BeginMarks() const {
-    const size_t cells = static_cast<size_t>(std::max(BubbleMatrixRow(), 1)) * oddWidth;
+    // One pass resolves every cell, so a search looks each cell up once, not six times.
+    const int rows = BubbleMatrixRow();
+    int stride = oddWidth;
+    for (const auto& row : bubbleMatrix) stride = std::max(stride, static_cast<int>(row.size()));
+    stride_ = stride;
+    const size_t cells = static_cast<size_t>(std::max(rows, 1)) * stride;
     if (marks_.size() < cells) marks_.resize(cells, 0);
+    live_.assign(cells, nullptr);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < static_cast<int>(bubbleMatrix[r].size()); ++c) live_[CellIndex(r, c)] = LiveAt(r, c);
     if (++markStamp_ == 0) {
         std::fill(marks_.begin(), marks_.end(), 0);
         markStamp_ = 1;
     }
+}
+
+BubblePtr BubbleMatrix::SnapAt(int row, int col) const {
+    return InGrid(row, col) ? live_[CellIndex(row, col)] : nullptr;
 }
 
 std::vector<BubblePtr> BubbleMatrix::ColorCluster(BubblePtr bubble) const {
@@ -398,7 +410,7 @@ std::vector<BubblePtr> BubbleMatrix::ColorCluster(BubblePtr bubble) const {
         for (Offset o : NeighbourTable(at.x)) {
             const int r = at.x + o.x;
             const int c = at.y + o.y;
-            BubblePtr n = LiveAt(r, c);
+            BubblePtr n = SnapAt(r, c);
             if (!n || !HasColor(n, color) || Marked(r, c)) continue;
             push({n, r, c});
         }
@@ -463,7 +475,7 @@ void BubbleMatrix::FloodConnected(int row, int col, std::vector<MapPos>& stack) 
         for (Offset o : NeighbourTable(p.x)) {
             const int r = p.x + o.x;
             const int c = p.y + o.y;
-            if (!LiveAt(r, c) || Marked(r, c)) continue;
+            if (!SnapAt(r, c) || Marked(r, c)) continue;
             Mark(r, c);
             stack.emplace_back(r, c);
         }
@@ -477,10 +489,10 @@ std::vector<BubblePtr> BubbleMatrix::DroppedBubbles() const {
     std::vector<MapPos> stack;
     stack.reserve(64);
     for (int c = 0; c < static_cast<int>(bubbleMatrix[0].size()); ++c)
-        if (LiveAt(0, c) && !Marked(0, c)) FloodConnected(0, c, stack);
+        if (SnapAt(0, c) && !Marked(0, c)) FloodConnected(0, c, stack);
     for (int r = 0; r < BubbleMatrixRow(); ++r)
         for (int c = 0; c < static_cast<int>(bubbleMatrix[r].size()); ++c)
-            if (BubblePtr b = LiveAt(r, c); b && !Marked(r, c)) out.push_back(b);
+            if (BubblePtr b = SnapAt(r, c); b && !Marked(r, c)) out.push_back(b);
     return out;
 }
 

@@ -183,9 +183,11 @@ public:
 
 private:
     Bubble::Bubble* LiveAt(int row, int col) const;
-    int CellIndex(int row, int col) const { return row * oddWidth + col; }
-    // Fresh marks for one search over the current cells.
+    int CellIndex(int row, int col) const { return row * stride_ + col; }
+    // Fresh marks and a snapshot of the live cells for one search.
     void BeginMarks() const;
+    // The live bubble of a cell as the snapshot saw it.
+    Bubble::Bubble* SnapAt(int row, int col) const;
     bool Marked(int row, int col) const { return marks_[CellIndex(row, col)] == markStamp_; }
     void Mark(int row, int col) const { marks_[CellIndex(row, col)] = markStamp_; }
     // Depth-first over live neighbours from a cell, marking every reached cell.
@@ -194,6 +196,8 @@ private:
     std::vector<Bubble::Bubble*> sortVisited;
     mutable std::vector<uint32_t> marks_;
     mutable uint32_t markStamp_ = 0;
+    mutable std::vector<Bubble::Bubble*> live_;
+    mutable int stride_ = oddWidth;
 };
 
 }  // namespace Battle

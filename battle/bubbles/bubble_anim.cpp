@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "battle/bubbles/bubble.h"
+#include "core/audio_manager.h"
+#include "core/global.h"
+#include "engine/base/log.h"
 #include "engine/base/time.h"
 
 namespace Battle::Bubble::BubbleAnim {
@@ -92,7 +95,20 @@ std::function<void(std::string_view)>& SoundSlot() {
 void SetSoundPlayer(std::function<void(std::string_view)> player) { SoundSlot() = std::move(player); }
 
 void PlaySound(std::string_view name) {
-    if (SoundSlot()) SoundSlot()(name);
+    if (SoundSlot()) {
+        SoundSlot()(name);
+        return;
+    }
+    Common::AudioManager* audio = Common::Global::Object::audioManager.Get();
+    if (!audio || audio->IsMarkedForDestroy()) return;
+    for (int i = 0; i < Common::kMusicNameCount; ++i) {
+        const auto music = static_cast<Common::MusicName>(i);
+        if (name == Common::MusicNameText(music)) {
+            audio->PlaySounds(music);
+            return;
+        }
+    }
+    engine::Log::Error("[Bubble] no sound named " + std::string(name));
 }
 
 }  // namespace Battle::Bubble::BubbleAnim

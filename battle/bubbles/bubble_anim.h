@@ -31,7 +31,8 @@ engine::Task<> Punch(Bubble& bubble, engine::Vec3 base, engine::Vec3 punch, floa
 // and fading out over its last quarter (InQuad).
 engine::Task<> Drop(Bubble& bubble, engine::Vec3 start, float targetY, float sideways, float fall);
 
-// The battle's sound player; none until the audio service registers itself.
+// Plays a sound effect by its MusicName text ("BubbleReBound") through the audio manager,
+// or through the player set here (tests, tools).
 void SetSoundPlayer(std::function<void(std::string_view)> player);
 void PlaySound(std::string_view name);
 

@@ -1,7 +1,12 @@
 // Speed of the board's hot paths: the searches of one turn, and building a board from a level.
 #include <benchmark/benchmark.h>
 
+#include <fstream>
+#include <sstream>
+
+#include "battle/board.h"
 #include "battle/bubble_matrix.h"
+#include "battle/bubbles/bubble_templates.h"
 #include "battle/bubbles/bubble_kinds.h"
 #include "engine/object/game_object.h"
 #include "engine/object/world.h"
@@ -46,5 +51,36 @@ void BM_ColorClusterAndDroppedBubbles(benchmark::State& state) {
     engine::World::Clear();
 }
 BENCHMARK(BM_ColorClusterAndDroppedBubbles)->Unit(benchmark::kMicrosecond);
+
+// Reads, parses, decodes and builds a 30-row level with attachments and double colours.
+void BM_BuildBoard30Rows(benchmark::State& state) {
+    Battle::Bubble::RegisterBubbleTemplates();
+    Battle::Board::Services& services = Battle::Board::GetServices();
+    services = {};
+    const std::string path = std::string(BUBBLE_SOURCE_DIR) + "/tests/battle/fixtures/tall30.json";
+    Config::LevelInfo info;
+    for (auto _ : state) {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::optional<Config::LevelStr> parsed = Config::LevelConfigTable::ParseLevel(text.str(), "tall30");
+        if (!parsed) {
+            state.SkipWithError("the level does not load");
+            break;
+        }
+        Config::Level level(parsed->level, parsed->levelData, parsed->handOrder, parsed->mode);
+        BubbleMatrix::Instance().Clear();
+        auto& go = engine::GameObject::Create("Board");
+        auto& board = go.AddComponent<Battle::Board>();
+        board.Init(level, info);
+        benchmark::DoNotOptimize(board.GetBubbleCount());
+        state.PauseTiming();
+        BubbleMatrix::Instance().Clear();
+        engine::World::Clear();
+        state.ResumeTiming();
+    }
+    Battle::Board::ResetServices();
+}
+BENCHMARK(BM_BuildBoard30Rows)->Unit(benchmark::kMillisecond);
 
 }  // namespace

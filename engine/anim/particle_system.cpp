@@ -68,7 +68,8 @@ void ParticleSystem::EmitOne() {
     Vec2 dir{std::cos(angle), std::sin(angle)};
     float r = shapeRadius * std::sqrt(Random01());
     float a2 = Random01() * 2.f * kPi;
-    p.position = t.Position().XY() + Vec2{std::cos(a2), std::sin(a2)} * r;
+    p.position = Vec2{std::cos(a2), std::sin(a2)} * r;
+    if (worldSpace) p.position += t.Position().XY();
     p.velocity = dir * Pick(startSpeed);
     p.lifetime = std::max(1e-3f, Pick(startLifetime));
     Vec3 s = t.LossyScale();
@@ -140,19 +141,24 @@ void ParticleSystem::Simulate(float dt) {
     }
 }
 
+Vec2 ParticleSystem::WorldPosition(const Particle& p) const {
+    return worldSpace ? p.position : p.position + GetTransform().Position().XY();
+}
+
 void ParticleSystem::Draw(Renderer& renderer) {
+    Vec2 base = worldSpace ? Vec2{} : GetTransform().Position().XY();
     for (const Particle& p : particles_) {
         float u = std::clamp(p.age / p.lifetime, 0.f, 1.f);
         float size = p.size * Lerp(1.f, endSizeScale, u);
         Color c = p.color;
         c.a *= Lerp(1.f, endAlpha, u);
         if (sprite.empty()) {
-            renderer.FillCircle(p.position, size * 0.5f, c, Space::World);
+            renderer.FillCircle(base + p.position, size * 0.5f, c, Space::World);
             continue;
         }
         SpriteDraw d;
         d.sprite = sprite;
-        d.quad = Quad::FromCenter(p.position, {size, size}, p.rotation, {0.5f, 0.5f}, Space::World);
+        d.quad = Quad::FromCenter(base + p.position, {size, size}, p.rotation, {0.5f, 0.5f}, Space::World);
         d.space = Space::World;
         d.color = c;
         renderer.DrawSprite(d);

@@ -9,7 +9,8 @@
 // stop action (disable or destroy the object). Play and Stop reach child systems too.
 //
 // IsPlaying is true from Play until Stop, or for a one-shot system until its last
-// particle dies. Particles live in world space and are drawn as the sprite (or a round
+// particle dies. Particles move with the object (local simulation, the default) or stay
+// where they were emitted (worldSpace). They are drawn as the sprite (or a round
 // dot when the sprite name is empty) through the world render pass, sorted by the
 // renderer's sorting layer and order. Scaled game time; the frame's Update advances it.
 
@@ -41,7 +42,7 @@ struct ParticleBurst {
 };
 
 struct Particle {
-    Vec2 position;
+    Vec2 position;  // world, or relative to the object's position in local simulation
     Vec2 velocity;
     float age = 0.f;
     float lifetime = 1.f;
@@ -72,6 +73,7 @@ public:
     ParticleStopAction stopAction = ParticleStopAction::None;
     std::string sprite;        // atlas sprite name; empty draws round dots
     float simulationSpeed = 1.f;
+    bool worldSpace = false;   // false: particles follow the object's position
 
     // ---- control ----
     void Play(bool withChildren = true);
@@ -90,6 +92,8 @@ public:
     int ParticleCount() const { return static_cast<int>(particles_.size()); }
     float Time() const { return time_; }
     const std::vector<Particle>& Particles() const { return particles_; }
+    // Where a particle is drawn, in world units.
+    Vec2 WorldPosition(const Particle& p) const;
 
     // Runs on the main thread when the system has stopped and its last particle died.
     void SetStoppedCallback(std::function<void()> callback) { onStopped_ = std::move(callback); }

@@ -101,7 +101,7 @@ void NullAudioBackend::Poll(float dt, std::vector<AudioVoiceId>& finished) {
 
 void Audio::Init(AudioBackendKind kind) {
     std::unique_ptr<AudioBackend> backend;
-    if (kind != AudioBackendKind::Null) backend = CreateMixerAudioBackend();
+    if (kind != AudioBackendKind::Null) backend = CreateMixerAudioBackend(kind == AudioBackendKind::Mixer);
     if (!backend) {
         if (kind == AudioBackendKind::Mixer) Log::Warning("[Audio] no audio device; sounds are silent");
         backend = std::make_unique<NullAudioBackend>();

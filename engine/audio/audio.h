@@ -3,8 +3,8 @@
 //
 // Two backends: SDL2_mixer on a real device, and a null backend that plays nothing but
 // keeps time: a voice ends after its clip's length of unscaled game time, measured by
-// Update, so is-playing ends on time in tests. The null backend is chosen when SDL has no
-// audio device or its driver is "dummy" or "disk" (CI), or when asked for.
+// Update, so is-playing ends on time in tests. Auto chooses the null backend when SDL has
+// no audio device or its driver is "dummy" or "disk" (CI); Mixer takes any SDL driver.
 //
 // Update runs once per frame on the main thread (the frame loop calls it): it delivers the
 // ends of clips that the audio thread reported, and runs the finished callbacks there.
@@ -42,7 +42,8 @@ enum class AudioBackendKind { Auto, Mixer, Null };
 
 class Audio {
 public:
-    // Opens the device (Auto: mixer when a real device opens, else null). Playing before
+    // Opens the device (Auto: mixer on a real device, else null; Mixer: any SDL driver,
+    // else null with a warning). Playing before
     // Init opens it with Auto. A second call replaces the backend, stopping every voice.
     static void Init(AudioBackendKind kind = AudioBackendKind::Auto);
     // Installs a backend of the caller's (tests).

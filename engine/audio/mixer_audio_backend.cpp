@@ -28,7 +28,6 @@ struct Finished {
 std::mutex gQueueMutex;
 std::vector<Finished> gQueue;
 std::atomic<uint32_t> gSerial[kMaxChannels];  // bumped on every start of a channel
-std::atomic<bool> gOpen{false};
 uint32_t gGeneration = 0;  // bumped on each opening of the device
 
 void OnChannelFinished(int channel) {  // audio thread (or inside Mix_HaltChannel)
@@ -41,15 +40,17 @@ void OnChannelFinished(int channel) {  // audio thread (or inside Mix_HaltChanne
 
 class MixerAudioBackend final : public AudioBackend {
 public:
-    static std::unique_ptr<AudioBackend> Create() {
+    // With anyDriver false, SDL's "dummy" and "disk" drivers count as no device.
+    static std::unique_ptr<AudioBackend> Create(bool anyDriver) {
         const char* wanted = SDL_getenv("SDL_AUDIODRIVER");
-        if (wanted && (std::strcmp(wanted, "dummy") == 0 || std::strcmp(wanted, "disk") == 0)) return nullptr;
+        bool fake = wanted && (std::strcmp(wanted, "dummy") == 0 || std::strcmp(wanted, "disk") == 0);
+        if (fake && !anyDriver) return nullptr;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             Log::Info(std::string("[Audio] no audio subsystem: ") + SDL_GetError());
             return nullptr;
         }
         const char* driver = SDL_GetCurrentAudioDriver();
-        if (!driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0) {
+        if (!driver || (!anyDriver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0))) {
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return nullptr;
         }
@@ -65,7 +66,6 @@ public:
         Mix_ChannelFinished(nullptr);
         Mix_HaltChannel(-1);
         channelVoice_.clear();
-        gOpen = false;
         Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         std::lock_guard lock(gQueueMutex);
@@ -145,7 +145,6 @@ public:
 
 private:
     MixerAudioBackend() {
-        gOpen = true;
         ++gGeneration;
         Mix_QuerySpec(&frequency_, &format_, &channels_);
         Resize(32);
@@ -197,7 +196,7 @@ private:
             if (chunk) {
                 chunk->allocated = 0;
                 clip->backendData_ = std::shared_ptr<void>(chunk, [buf](void* c) {
-                    if (gOpen) Mix_FreeChunk(static_cast<Mix_Chunk*>(c));
+                    Mix_FreeChunk(static_cast<Mix_Chunk*>(c));  // safe after the device closed
                     SDL_free(buf);
                 });
             }
@@ -208,7 +207,7 @@ private:
                 return nullptr;
             }
             clip->backendData_ = std::shared_ptr<void>(chunk, [](void* c) {
-                if (gOpen) Mix_FreeChunk(static_cast<Mix_Chunk*>(c));
+                Mix_FreeChunk(static_cast<Mix_Chunk*>(c));  // safe after the device closed
             });
             if (clip->length_ <= 0.f) {
                 int bytesPerFrame = SDL_AUDIO_BITSIZE(format_) / 8 * channels_;
@@ -228,6 +227,6 @@ private:
     std::vector<std::shared_ptr<AudioClip>> channelClip_;  // keeps a playing chunk alive
 };
 
-std::unique_ptr<AudioBackend> CreateMixerAudioBackend() { return MixerAudioBackend::Create(); }
+std::unique_ptr<AudioBackend> CreateMixerAudioBackend(bool anyDriver) { return MixerAudioBackend::Create(anyDriver); }
 
 }  // namespace engine

@@ -32,7 +32,8 @@ private:
     bool globalPause_ = false;
 };
 
-// The SDL2_mixer device, or null when no real audio device opens.
-std::unique_ptr<AudioBackend> CreateMixerAudioBackend();
+// The SDL2_mixer device, or null when it does not open. Unless anyDriver, SDL's "dummy"
+// and "disk" drivers count as no device.
+std::unique_ptr<AudioBackend> CreateMixerAudioBackend(bool anyDriver);
 
 }  // namespace engine

@@ -116,7 +116,10 @@ int64_t Engine::FramesRun() { return L().frames; }
 
 void Engine::Shutdown() {
     auto& s = L();
+    // Tasks go first so their frames never outlive the objects they reference; the
+    // second pass takes tasks that OnDestroy hooks started.
     TweenManager::KillAll(false);
+    TaskScheduler::Clear();
     World::Clear();
     TaskScheduler::Clear();
     SceneManager::Reset();

@@ -13,9 +13,11 @@
 // Hooks may create and destroy objects and components; destruction requested with
 // engine::Destroy happens at the end of the frame.
 
+#include <utility>
 #include <vector>
 
 #include "engine/base/object.h"
+#include "engine/task/task.h"
 
 namespace engine {
 
@@ -41,6 +43,17 @@ public:
     T* GetComponentInChildren(bool includeInactive = false) const;
     template <class T>
     T* GetComponentInParent() const;
+
+    // Resumable routines owned by this component: they stop when it is destroyed or its
+    // object is deactivated (disabling the component alone does not stop them).
+    RoutineHandle StartRoutine(Task<> task) { return engine::StartRoutine(GetObjectId(), std::move(task)); }
+    template <class F>
+        requires std::is_invocable_v<F&>
+    RoutineHandle StartRoutine(F&& fn) {
+        return engine::StartRoutine(GetObjectId(), std::forward<F>(fn));
+    }
+    void StopRoutine(const RoutineHandle& routine) { engine::StopRoutine(routine); }
+    void StopAllRoutines() { engine::StopAllRoutines(GetObjectId()); }
 
 protected:
     Component() = default;

@@ -7,6 +7,7 @@
 #include "engine/base/time.h"
 #include "engine/object/scene.h"
 #include "engine/object/world.h"
+#include "engine/task/task_scheduler.h"
 
 namespace engine {
 
@@ -395,6 +396,7 @@ void World::Activate(GameObject& object) {
 void World::Deactivate(GameObject& object) {
     ObjectId id = object.GetObjectId();
     for (size_t i = 0; i < object.components_.size(); ++i) {
+        StopAllRoutines(object.components_[i]->GetObjectId());
         DisableComponent(*object.components_[i]);
         if (!ObjectRegistry::IsAlive(id)) return;
     }
@@ -453,8 +455,11 @@ void World::RunDestroyHooks(GameObject& object) {
         c.MarkForDestroy();
         DisableComponent(c);
         if (c.awoken_) c.OnDestroy();
+        TaskScheduler::CancelOwner(c.GetObjectId());
     }
     for (size_t i = 0; i < object.children_.size(); ++i) RunDestroyHooks(*object.children_[i]);
+    // Task frames go while the objects they reference are still intact.
+    TaskScheduler::CancelOwner(object.GetObjectId());
 }
 
 void World::MarkTree(GameObject& object) {
@@ -502,6 +507,7 @@ void World::DestroyNow(Component& component) {
     DisableComponent(component);
     if (component.awoken_) component.OnDestroy();
     if (!ObjectRegistry::IsAlive(id)) return;
+    TaskScheduler::CancelOwner(id);
     auto& list = component.gameObject_->components_;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &component; });
     if (it == list.end()) return;

@@ -38,6 +38,8 @@ void Collider2D::ShapeChanged() {
 void Collider2D::OnEnable() { Physics2D::Register(*this); }
 void Collider2D::OnDisable() { Physics2D::Unregister(*this); }
 
+const std::string& Collider2D::Tag() const { return GetGameObject().Tag(); }
+
 Rigidbody2D* Collider2D::AttachedRigidbody() const { return GetComponentInParent<Rigidbody2D>(); }
 
 Vec2 Collider2D::WorldCenter() const { return WorldPoint(GetTransform(), offset_); }

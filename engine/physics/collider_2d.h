@@ -7,6 +7,8 @@
 // shape change made through the setters here is seen by the very next query.
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/math.h"
@@ -33,6 +35,10 @@ public:
     // Triggers report overlaps (OnTriggerEnter2D/Exit2D) instead of blocking.
     bool IsTrigger() const { return isTrigger_; }
     void SetTrigger(bool isTrigger);
+
+    // The object's tag ("Ball", "BoardTop", ...).
+    const std::string& Tag() const;
+    bool CompareTag(std::string_view tag) const { return Tag() == tag; }
 
     // The body on this object or the nearest ancestor, or null for a static collider.
     Rigidbody2D* AttachedRigidbody() const;

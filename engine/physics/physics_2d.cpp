@@ -39,12 +39,16 @@ struct Entry {
     float boundRadius = 0.f;
 };
 
+// Both ids in full, so a pair never matches a newer collider that reuses a slot.
 struct PairKey {
-    uint64_t value;
-    friend bool operator==(PairKey, PairKey) = default;
+    ObjectId a, b;
+    friend bool operator==(const PairKey&, const PairKey&) = default;
 };
 struct PairKeyHash {
-    size_t operator()(PairKey k) const { return std::hash<uint64_t>{}(k.value); }
+    size_t operator()(const PairKey& k) const {
+        uint64_t h = (uint64_t{k.a.index} << 32 | k.a.generation) * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(h ^ ((uint64_t{k.b.index} << 32 | k.b.generation) + (h << 6) + (h >> 2)));
+    }
 };
 
 struct Contact {
@@ -89,6 +93,8 @@ State& S() {
 }
 
 constexpr float kEps = 1e-7f;
+
+bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 float PointSegmentDistanceSq(Vec2 p, Vec2 a, Vec2 b) {
     Vec2 ab = b - a;
@@ -239,6 +245,7 @@ Prim MakePrim(PrimKind kind, uint32_t entry, Vec2 a = {}, Vec2 b = {}, float r =
 }
 
 void AddPrim(State& st, Prim p) {
+    if (!Finite(p.a) || !Finite(p.b) || !std::isfinite(p.r)) return;  // a collapsed or broken transform
     switch (p.kind) {
         case PrimKind::Circle:
             p.min = {p.a.x - p.r, p.a.y - p.r};
@@ -258,17 +265,17 @@ void AddPrim(State& st, Prim p) {
             break;
         }
     }
+    if (!Finite(p.min) || !Finite(p.max)) return;
     st.prims.push_back(p);
 }
 
-int CellX(const State& st, float x) {
-    int i = static_cast<int>(std::floor((x - st.gridMin.x) * st.invCell));
-    return std::clamp(i, 0, st.nx - 1);
+// Clamped as floats first: far-away coordinates must not overflow the int.
+int CellOf(float v, float origin, float invCell, int n) {
+    float f = std::floor((v - origin) * invCell);
+    return static_cast<int>(std::clamp(f, 0.f, static_cast<float>(n - 1)));
 }
-int CellY(const State& st, float y) {
-    int i = static_cast<int>(std::floor((y - st.gridMin.y) * st.invCell));
-    return std::clamp(i, 0, st.ny - 1);
-}
+int CellX(const State& st, float x) { return CellOf(x, st.gridMin.x, st.invCell, st.nx); }
+int CellY(const State& st, float y) { return CellOf(y, st.gridMin.y, st.invCell, st.ny); }
 
 void BuildGrid(State& st) {
     st.nx = st.ny = 0;
@@ -473,9 +480,9 @@ RaycastHit2D MakeHit(const State& st, uint32_t entry, Vec2 o, Vec2 d, float t, V
 }
 
 PairKey MakeKey(Collider2D* a, Collider2D* b) {
-    uint64_t ia = a->GetObjectId().index, ib = b->GetObjectId().index;
-    if (ia > ib) std::swap(ia, ib);
-    return PairKey{(ia << 32) | ib};
+    ObjectId ia = a->GetObjectId(), ib = b->GetObjectId();
+    if (ia.index > ib.index || (ia.index == ib.index && ia.generation > ib.generation)) std::swap(ia, ib);
+    return PairKey{ia, ib};
 }
 
 enum class TriggerEvent { Enter, Exit };
@@ -514,7 +521,7 @@ GameObject* RaycastHit2D::HitObject() const {
 RaycastHit2D Physics2D::Raycast(Vec2 origin, Vec2 direction, float distance, unsigned layerMask) {
     State& st = S();
     Vec2 d = direction.Normalized();
-    if (d == Vec2{}) return {};
+    if (d == Vec2{} || !Finite(origin) || !Finite(d)) return {};
     float length = RayLength(distance);
     EnsureSynced(st);
     if (st.prims.empty()) return {};
@@ -549,7 +556,7 @@ std::vector<RaycastHit2D> Physics2D::RaycastAll(Vec2 origin, Vec2 direction, flo
     State& st = S();
     std::vector<RaycastHit2D> out;
     Vec2 d = direction.Normalized();
-    if (d == Vec2{}) return out;
+    if (d == Vec2{} || !Finite(origin) || !Finite(d)) return out;
     float length = RayLength(distance);
     EnsureSynced(st);
     if (st.prims.empty()) return out;
@@ -596,6 +603,7 @@ RaycastHit2D Physics2D::Linecast(Vec2 start, Vec2 end, unsigned layerMask) {
 
 Collider2D* Physics2D::OverlapPoint(Vec2 point, unsigned layerMask) {
     State& st = S();
+    if (!Finite(point)) return nullptr;
     EnsureSynced(st);
     Collider2D* result = nullptr;
     uint32_t bestEntry = std::numeric_limits<uint32_t>::max();
@@ -611,6 +619,7 @@ Collider2D* Physics2D::OverlapPoint(Vec2 point, unsigned layerMask) {
 
 std::vector<Collider2D*> Physics2D::OverlapCircleAll(Vec2 center, float radius, unsigned layerMask) {
     State& st = S();
+    if (!Finite(center) || !std::isfinite(radius) || radius < 0.f) return {};
     EnsureSynced(st);
     std::vector<uint32_t> hits;
     Vec2 r{radius, radius};
@@ -635,6 +644,7 @@ Collider2D* Physics2D::OverlapCircle(Vec2 center, float radius, unsigned layerMa
 void Physics2D::Step(float dt) {
     State& st = S();
     if (dt < 0.f) dt = Time::DeltaTime();
+    if (st.bodies.empty() && st.contacts.empty()) return;  // nothing can enter or leave
 
     // Bodies move first, so the sync below sees where they ended up.
     std::vector<Ref<Rigidbody2D>> bodies(st.bodies.begin(), st.bodies.end());

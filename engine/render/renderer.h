@@ -172,8 +172,8 @@ public:
     virtual std::vector<uint8_t> ReadPixels() const = 0;
     // One pixel of the last frame; Color::Clear() outside it.
     virtual Color PixelAt(int x, int y) const;
-    // Asks the next EndFrame to keep its pixels for ReadPixels/SavePng. A window backend
-    // reads back only frames asked for; offscreen and null backends always keep them.
+    // Asks the next EndFrame to keep its pixels for ReadPixels/SavePng, for a backend that
+    // cannot keep every frame (an SDL window without render targets); others ignore it.
     virtual void RequestCapture() {}
     // Writes the last frame as PNG; false (and a logged error) when it cannot.
     virtual bool SavePng(const std::filesystem::path& path) const = 0;

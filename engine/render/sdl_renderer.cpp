@@ -83,6 +83,37 @@ int Px(float v) {
     return static_cast<int>(std::lround(std::clamp(v, -16777216.f, 16777216.f)));
 }
 
+// SDL's software triangles work over their whole bounding box in fixed point: far-off
+// corners cost seconds or overflow, so such shapes are not drawn.
+bool InGeometryRange(const Vec2* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        if (!(std::fabs(p[i].x) <= 8192.f) || !(std::fabs(p[i].y) <= 8192.f)) return false;  // NaN too
+    }
+    return true;
+}
+
+// Cuts a segment to the box (Liang-Barsky); false when nothing is left.
+bool ClipSegment(Vec2& a, Vec2& b, const Rect& box) {
+    float t0 = 0.f, t1 = 1.f;
+    Vec2 d = b - a;
+    const float p[4] = {-d.x, d.x, -d.y, d.y};
+    const float q[4] = {a.x - box.x, box.XMax() - a.x, a.y - box.y, box.YMax() - a.y};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.f) {
+            if (q[i] < 0.f) return false;
+            continue;
+        }
+        float t = q[i] / p[i];
+        if (p[i] < 0.f) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    Vec2 start = a + d * t0;
+    b = a + d * t1;
+    a = start;
+    return true;
+}
+
 }  // namespace
 
 struct SdlRenderer::Impl {
@@ -122,8 +153,14 @@ struct SdlRenderer::Impl {
     std::unordered_map<uint64_t, ScaledTex> scaled;  // by uid, width, height
     uint64_t frameNo = 0;
     SDL_Texture* circle = nullptr;  // 256 px anti-aliased disc for shapes
+    // Window mode draws into this and copies it to the window, so the last frame can be
+    // read back at any time.
+    SDL_Texture* frameTarget = nullptr;
     soft::Bitmap circleBmp;
     bool sdlPending = false;  // SDL draw calls queued since the last flush
+    // Offscreen draws of this frame not yet blended. Invariant: never non-empty while SDL
+    // calls are pending, so running whichever is queued keeps the draw order.
+    soft::Queue queue;
 
     FontCache fonts;
     struct TextTex {
@@ -149,6 +186,7 @@ struct SdlRenderer::Impl {
         for (auto& [k, t] : spriteTextures) SDL_DestroyTexture(t.tex);
         for (auto& [k, t] : textCache) SDL_DestroyTexture(t.tex);
         if (circle) SDL_DestroyTexture(circle);
+        if (frameTarget) SDL_DestroyTexture(frameTarget);
         if (r) SDL_DestroyRenderer(r);
         if (surface) SDL_FreeSurface(surface);
         if (window) SDL_DestroyWindow(window);
@@ -177,6 +215,7 @@ struct SdlRenderer::Impl {
         SDL_Texture* t = Upload(s.image->width, s.image->height, s.image->rgba);
         if (!t) return nullptr;
         if (spriteTextures.size() >= kMaxSpriteTextures) {
+            FlushSoft();
             auto oldest = std::min_element(spriteTextures.begin(), spriteTextures.end(),
                                            [](auto& a, auto& b) { return a.second.lastFrame < b.second.lastFrame; });
             SDL_DestroyTexture(oldest->second.tex);
@@ -206,7 +245,11 @@ struct SdlRenderer::Impl {
         int x1 = Px(c.x + c.width), y1 = Px(c.y + c.height);
         return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
     }
-    // Before writing the surface directly, SDL's queued calls must land first.
+    // Runs the queued offscreen draws; also before a cache drops a bitmap they may use.
+    void FlushSoft() {
+        if (!queue.Empty()) queue.Flush(Target());
+    }
+    // Before queueing direct draws, SDL's queued calls must land first.
     void Direct() {
         if (sdlPending) {
             SDL_RenderFlush(r);
@@ -228,6 +271,7 @@ struct SdlRenderer::Impl {
         Image img = Resample(*s.image, w, h);
         e.bmp = soft::FromRgba(img.rgba, w, h);
         if (scaled.size() > kMaxScaledTextures) {
+            FlushSoft();
             for (auto it = scaled.begin(); it != scaled.end();) {
                 if (it->second.lastFrame + 2 < frameNo) it = scaled.erase(it);
                 else ++it;
@@ -258,12 +302,14 @@ struct SdlRenderer::Impl {
     bool CanDraw() const { return inFrame && !clipEmpty; }
 
     void SetDrawColor(Color c) {
+        FlushSoft();
         sdlPending = true;
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(r, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
     }
 
     void Tint(SDL_Texture* t, Color c) {
+        FlushSoft();
         sdlPending = true;
         SDL_SetTextureColorMod(t, Byte(c.r), Byte(c.g), Byte(c.b));
         SDL_SetTextureAlphaMod(t, Byte(c.a));
@@ -272,6 +318,7 @@ struct SdlRenderer::Impl {
     // Triangles of the current verts/indices with a texture (or none), then cleared.
     void FlushGeometry(SDL_Texture* t) {
         if (!verts.empty()) {
+            FlushSoft();
             sdlPending = true;
             SDL_RenderGeometry(r, t, verts.data(), static_cast<int>(verts.size()), indices.empty() ? nullptr : indices.data(),
                                static_cast<int>(indices.size()));
@@ -312,9 +359,9 @@ struct SdlRenderer::Impl {
                     Direct();
                     soft::IntRect to{d.x, d.y, d.w, d.h};
                     if (const soft::Bitmap* sb = (sprite && whole) ? ScaledBitmap(*sprite, d.w, d.h) : nullptr) {
-                        soft::Blit(Target(), ClipInts(), *sb, {0, 0, sb->width, sb->height}, to, SoftTint(color));
+                        queue.Blit(ClipInts(), *sb, {0, 0, sb->width, sb->height}, to, SoftTint(color));
                     } else {
-                        soft::Blit(Target(), ClipInts(), *bmp, {s.x, s.y, s.w, s.h}, to, SoftTint(color));
+                        queue.Blit(ClipInts(), *bmp, {s.x, s.y, s.w, s.h}, to, SoftTint(color));
                     }
                     return;
                 }
@@ -334,6 +381,7 @@ struct SdlRenderer::Impl {
                 return;
             }
         }
+        if (!InGeometryRange(q, 4)) return;
         float u0 = src.x / tw, v0 = src.y / th, u1 = (src.x + src.width) / tw, v1 = (src.y + src.height) / th;
         Vec2 uv[4] = {{u0, v1}, {u0, v0}, {u1, v0}, {u1, v1}};
         AddQuad(q, uv, ToSdl(color));
@@ -343,7 +391,7 @@ struct SdlRenderer::Impl {
     // Radial fill as a fan of triangles around the centre, sweeping from the origin edge.
     void DrawRadial(SDL_Texture* t, int tw, int th, const Rect& src, const Vec2 q[4], Color color, const Fill& fill) {
         float amount = Clamp01(fill.amount);
-        if (amount <= 0.f) return;
+        if (amount <= 0.f || !InGeometryRange(q, 4)) return;
         // Image space: (0,0) bottom-left .. (1,1) top-right, angles counter-clockwise from +x.
         auto toScreen = [&](float s, float u) { return q[0] + (q[3] - q[0]) * s + (q[1] - q[0]) * u; };
         auto toUv = [&](float s, float u) {
@@ -383,7 +431,7 @@ struct SdlRenderer::Impl {
             Direct();
             int x0 = Px(center.x - radius), y0 = Px(center.y - radius);
             int x1 = Px(center.x + radius), y1 = Px(center.y + radius);
-            soft::Blit(Target(), ClipInts(), circleBmp, {0, 0, circleBmp.width, circleBmp.height}, {x0, y0, x1 - x0, y1 - y0},
+            queue.Blit(ClipInts(), circleBmp, {0, 0, circleBmp.width, circleBmp.height}, {x0, y0, x1 - x0, y1 - y0},
                        SoftTint(color));
             return;
         }
@@ -427,6 +475,7 @@ struct SdlRenderer::Impl {
         entry = TextTex{t, *w, *h, textLru.begin(), std::move(textBmp)};
         *bmp = entry.bmp.pixels.empty() ? nullptr : &entry.bmp;
         while (textCache.size() > std::max<size_t>(options.textCacheEntries, 1)) {
+            FlushSoft();
             auto old = textCache.find(textLru.back());
             SDL_DestroyTexture(old->second.tex);
             textCache.erase(old);
@@ -512,6 +561,10 @@ std::unique_ptr<SdlRenderer> SdlRenderer::Create(const SdlRendererOptions& optio
             return nullptr;
         }
     }
+    if (impl->window) {
+        impl->frameTarget = SDL_CreateTexture(impl->r, kFormat, SDL_TEXTUREACCESS_TARGET, impl->width, impl->height);
+        if (impl->frameTarget) SDL_SetTextureBlendMode(impl->frameTarget, SDL_BLENDMODE_NONE);
+    }
     SDL_SetRenderDrawBlendMode(impl->r, SDL_BLENDMODE_BLEND);
     IMG_Init(IMG_INIT_PNG);
     Image disc(256, 256);
@@ -533,6 +586,7 @@ int SdlRenderer::Height() const { return impl_->height; }
 size_t SdlRenderer::TextCacheSize() const { return impl_->textCache.size(); }
 
 void SdlRenderer::BeginFrame() {
+    if (impl_->frameTarget) SDL_SetRenderTarget(impl_->r, impl_->frameTarget);
     impl_->inFrame = true;
     ++impl_->frameNo;
     impl_->clips.clear();
@@ -546,8 +600,14 @@ void SdlRenderer::EndFrame() {
     m.inFrame = false;
     m.clips.clear();
     m.ApplyClip();
+    m.FlushSoft();
     SDL_RenderFlush(m.r);
-    if (m.window && m.captureNext) {
+    if (m.frameTarget) {
+        SDL_SetRenderTarget(m.r, nullptr);
+        SDL_SetRenderDrawColor(m.r, 0, 0, 0, 255);
+        SDL_RenderClear(m.r);
+        SDL_RenderCopy(m.r, m.frameTarget, nullptr, nullptr);
+    } else if (m.window && m.captureNext) {
         m.capture.assign(static_cast<size_t>(m.width) * m.height * 4, 0);
         if (SDL_RenderReadPixels(m.r, nullptr, SDL_PIXELFORMAT_RGBA32, m.capture.data(), m.width * 4) != 0) {
             Log::Error(std::string("[Render] cannot read the frame: ") + SDL_GetError());
@@ -559,6 +619,16 @@ void SdlRenderer::EndFrame() {
     m.framesDone = true;
 }
 
+void SdlRenderer::FitWindowToAspect() {
+    Impl& m = *impl_;
+    if (!m.window) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(m.window, &w, &h);
+    if (w <= 0 || h <= 0) return;
+    int want = std::max(1, static_cast<int>(std::lround(static_cast<double>(h) * m.width / m.height)));
+    if (std::abs(want - w) > 1) SDL_SetWindowSize(m.window, want, h);
+}
+
 void SdlRenderer::RequestCapture() { impl_->captureNext = true; }
 
 void SdlRenderer::Clear(Color color) {
@@ -568,8 +638,8 @@ void SdlRenderer::Clear(Color color) {
         // Whole target, clip ignored, exact values (as SDL_RenderClear).
         m.Direct();
         uint32_t px = (Uint32(Byte(color.a)) << 24) | (Uint32(Byte(color.r)) << 16) | (Uint32(Byte(color.g)) << 8) | Byte(color.b);
-        soft::Target t = m.Target();
-        for (int y = 0; y < t.height; ++y) std::fill(t.pixels + static_cast<size_t>(y) * t.pitch, t.pixels + static_cast<size_t>(y) * t.pitch + t.width, px);
+        soft::IntRect all{0, 0, m.width, m.height};
+        m.queue.Set(all, all, px);
         return;
     }
     SDL_SetRenderDrawColor(m.r, Byte(color.r), Byte(color.g), Byte(color.b), Byte(color.a));
@@ -719,19 +789,19 @@ void SdlRenderer::FillRoundedRect(const Rect& rectIn, float radius, Color color,
     int ir = Px((std::clamp(radius, 0.f, std::min(x1 - x0, y1 - y0) * 0.5f)));
     if (m.Soft()) {
         m.Direct();
-        soft::Target t = m.Target();
+        soft::Queue& t = m.queue;
         soft::IntRect clip = m.ClipInts();
         soft::Tint c = Impl::SoftTint(color);
-        soft::Fill(t, clip, {x0 + ir, y0, (x1 - x0) - 2 * ir, y1 - y0}, c);
+        t.Fill(clip, {x0 + ir, y0, (x1 - x0) - 2 * ir, y1 - y0}, c);
         if (ir <= 0) return;
-        soft::Fill(t, clip, {x0, y0 + ir, ir, (y1 - y0) - 2 * ir}, c);
-        soft::Fill(t, clip, {x1 - ir, y0 + ir, ir, (y1 - y0) - 2 * ir}, c);
+        t.Fill(clip, {x0, y0 + ir, ir, (y1 - y0) - 2 * ir}, c);
+        t.Fill(clip, {x1 - ir, y0 + ir, ir, (y1 - y0) - 2 * ir}, c);
         const soft::Bitmap& disc = m.circleBmp;
         int hw = disc.width / 2, hh = disc.height / 2;
-        soft::Blit(t, clip, disc, {0, 0, hw, hh}, {x0, y0, ir, ir}, c);
-        soft::Blit(t, clip, disc, {hw, 0, hw, hh}, {x1 - ir, y0, ir, ir}, c);
-        soft::Blit(t, clip, disc, {0, hh, hw, hh}, {x0, y1 - ir, ir, ir}, c);
-        soft::Blit(t, clip, disc, {hw, hh, hw, hh}, {x1 - ir, y1 - ir, ir, ir}, c);
+        t.Blit(clip, disc, {0, 0, hw, hh}, {x0, y0, ir, ir}, c);
+        t.Blit(clip, disc, {hw, 0, hw, hh}, {x1 - ir, y0, ir, ir}, c);
+        t.Blit(clip, disc, {0, hh, hw, hh}, {x0, y1 - ir, ir, ir}, c);
+        t.Blit(clip, disc, {hw, hh, hw, hh}, {x1 - ir, y1 - ir, ir, ir}, c);
         return;
     }
     m.SetDrawColor(color);
@@ -769,6 +839,8 @@ void SdlRenderer::StrokeRoundedRect(const Rect& rectIn, float radius, float widt
         radius *= ppu;
         width *= ppu;
     }
+    Vec2 corners[2] = {rect.Min() - Vec2{width, width}, rect.Max() + Vec2{width, width}};
+    if (!InGeometryRange(corners, 2)) return;
     radius = std::clamp(radius, 0.f, std::min(rect.width, rect.height) * 0.5f);
     // Outer and inner outlines share their angles, so the band is one triangle strip.
     float ro = radius + width * 0.5f, ri = std::max(0.f, radius - width * 0.5f);
@@ -815,6 +887,8 @@ void SdlRenderer::StrokeCircle(Vec2 center, float radius, float width, Color col
         width *= ppu;
     }
     float ro = radius + width * 0.5f, ri = std::max(0.f, radius - width * 0.5f);
+    Vec2 extent[2] = {center - Vec2{ro, ro}, center + Vec2{ro, ro}};
+    if (!InGeometryRange(extent, 2)) return;
     int seg = std::clamp(static_cast<int>(ro * 0.5f), 16, 96);
     SDL_Color col = ToSdl(color);
     for (int i = 0; i < seg; ++i) {
@@ -840,18 +914,25 @@ void SdlRenderer::DrawPolyline(std::span<const Vec2> points, float width, Color 
     }
     SDL_Color col = ToSdl(color);
     float hw = width * 0.5f;
+    if (!std::isfinite(hw) || hw > 4096.f) return;
+    Rect box{-hw - 64.f, -hw - 64.f, Width() + 2 * hw + 128.f, Height() + 2 * hw + 128.f};
     for (size_t i = 0; i + 1 < p.size(); ++i) {
-        Vec2 d = (p[i + 1] - p[i]).Normalized();
+        Vec2 a = p[i], b = p[i + 1];
+        if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) continue;
+        if (!ClipSegment(a, b, box)) continue;
+        Vec2 d = (b - a).Normalized();
         if (d.SqrLength() == 0.f) continue;
         Vec2 n{-d.y * hw, d.x * hw};
-        Vec2 q[4] = {p[i] + n, p[i] - n, p[i + 1] - n, p[i + 1] + n};
+        Vec2 q[4] = {a + n, a - n, b - n, b + n};
         Vec2 uv[4] = {};
         m.AddQuad(q, uv, col);
     }
     m.FlushGeometry(nullptr);
     // Round joins where segments meet.
     if (width > 2.f) {
-        for (size_t i = 1; i + 1 < p.size(); ++i) m.DrawCircleTex(p[i], hw, color);
+        for (size_t i = 1; i + 1 < p.size(); ++i) {
+            if (InGeometryRange(&p[i], 1)) m.DrawCircleTex(p[i], hw, color);
+        }
     }
 }
 
@@ -894,7 +975,7 @@ void SdlRenderer::DrawText(const TextDraw& draw) {
             SDL_Rect d{Px(x + piece.x), Px(y + line.ascent - piece.ascent), w, h};
             if (m.Soft() && bmp) {
                 m.Direct();
-                soft::Blit(m.Target(), m.ClipInts(), *bmp, {0, 0, bmp->width, bmp->height}, {d.x, d.y, d.w, d.h},
+                m.queue.Blit(m.ClipInts(), *bmp, {0, 0, bmp->width, bmp->height}, {d.x, d.y, d.w, d.h},
                            Impl::SoftTint(piece.color));
                 continue;
             }
@@ -911,6 +992,7 @@ TextureHandle SdlRenderer::CreateTexture(int width, int height, std::span<const 
         Log::Error("[Render] texture data does not match its size");
         return {};
     }
+    m.FlushSoft();  // the texture list may move
     SDL_Texture* t = m.Upload(width, height, rgba);
     if (!t) return {};
     Impl::Tex entry{t, width, height, {}};
@@ -930,6 +1012,7 @@ TextureHandle SdlRenderer::CreateTexture(int width, int height, std::span<const 
 void SdlRenderer::DestroyTexture(TextureHandle texture) {
     Impl& m = *impl_;
     if (!texture.IsValid() || texture.id > m.textures.size() || !m.textures[texture.id - 1].tex) return;
+    m.FlushSoft();
     SDL_DestroyTexture(m.textures[texture.id - 1].tex);
     m.textures[texture.id - 1] = {};
     m.freeIds.push_back(texture.id);
@@ -945,6 +1028,17 @@ Vec2 SdlRenderer::TextureSize(TextureHandle texture) const {
 std::vector<uint8_t> SdlRenderer::ReadPixels() const {
     const Impl& m = *impl_;
     if (!m.framesDone) return {};
+    if (!m.surface && m.frameTarget && !m.inFrame) {
+        std::vector<uint8_t> out(static_cast<size_t>(m.width) * m.height * 4);
+        SDL_SetRenderTarget(m.r, m.frameTarget);
+        int rc = SDL_RenderReadPixels(m.r, nullptr, SDL_PIXELFORMAT_RGBA32, out.data(), m.width * 4);
+        SDL_SetRenderTarget(m.r, nullptr);
+        if (rc != 0) {
+            Log::Error(std::string("[Render] cannot read the frame: ") + SDL_GetError());
+            return {};
+        }
+        return out;
+    }
     if (!m.surface) return m.capture;
     std::vector<uint8_t> out(static_cast<size_t>(m.width) * m.height * 4);
     SDL_LockSurface(m.surface);

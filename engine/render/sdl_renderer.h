@@ -2,8 +2,12 @@
 // The SDL2 backend: SDL_Renderer geometry, SDL2_ttf text, SDL2_image PNGs.
 //
 // Create picks a window with the accelerated renderer when a display is there, else
-// (or when asked) a software renderer on an offscreen surface. Both draw through the
-// same code.
+// (or when asked) SDL_CreateSoftwareRenderer on an offscreen surface. Both draw through
+// the same code; on the offscreen surface the upright copies, fills and text (most of a
+// frame) are blended by the engine's own SSE2 loops (soft_blit.h), since SDL's software
+// blitter is several times slower, and sprites drawn at one size frame after frame get
+// a resampled copy of that size. A window frame is drawn into a texture and copied to the
+// window, so ReadPixels and SavePng work there too.
 
 #include <memory>
 #include <string>
@@ -61,6 +65,10 @@ public:
     Color PixelAt(int x, int y) const override;
     void RequestCapture() override;
     bool SavePng(const std::filesystem::path& path) const override;
+
+    // After the window was resized by the user: adjusts its width so the window keeps the
+    // output's aspect (the picture is letterboxed meanwhile). No-op offscreen.
+    void FitWindowToAspect();
 
     // Text textures currently cached (tests).
     size_t TextCacheSize() const;

@@ -193,4 +193,47 @@ void Fill(const Target& t, const IntRect& clip, const IntRect& to, Tint c) {
     for (int y = vis.y; y < vis.y + vis.h; ++y) FillRow(t.pixels + static_cast<size_t>(y) * t.pitch + vis.x, px, vis.w);
 }
 
+void Set(const Target& t, const IntRect& clip, const IntRect& to, uint32_t argb) {
+    IntRect bounds{0, 0, t.width, t.height};
+    IntRect vis;
+    if (!Intersect(to, clip, &vis) || !Intersect(vis, bounds, &vis)) return;
+    for (int y = vis.y; y < vis.y + vis.h; ++y) {
+        uint32_t* row = t.pixels + static_cast<size_t>(y) * t.pitch + vis.x;
+        std::fill(row, row + vis.w, argb);
+    }
+}
+
+void Queue::Blit(const IntRect& clip, const Bitmap& src, const IntRect& from, const IntRect& to, Tint tint) {
+    if (tint.a == 0) return;
+    commands_.push_back({Kind::Blit, &src, clip, from, to, tint, 0});
+}
+
+void Queue::Fill(const IntRect& clip, const IntRect& to, Tint color) {
+    if (color.a == 0) return;
+    commands_.push_back({Kind::Fill, nullptr, clip, {}, to, color, 0});
+}
+
+void Queue::Set(const IntRect& clip, const IntRect& to, uint32_t argb) {
+    commands_.push_back({Kind::Set, nullptr, clip, {}, to, {}, argb});
+}
+
+void Queue::Flush(const Target& t, int bandRows) {
+    if (commands_.empty()) return;
+    bandRows = std::max(bandRows, 1);
+    for (int y0 = 0; y0 < t.height; y0 += bandRows) {
+        IntRect band{0, y0, t.width, std::min(bandRows, t.height - y0)};
+        for (const Command& c : commands_) {
+            if (c.to.y >= band.y + band.h || c.to.y + c.to.h <= band.y) continue;
+            IntRect clip;
+            if (!Intersect(c.clip, band, &clip)) continue;
+            switch (c.kind) {
+                case Kind::Blit: soft::Blit(t, clip, *c.src, c.from, c.to, c.tint); break;
+                case Kind::Fill: soft::Fill(t, clip, c.to, c.tint); break;
+                case Kind::Set: soft::Set(t, clip, c.to, c.word); break;
+            }
+        }
+    }
+    commands_.clear();
+}
+
 }  // namespace engine::soft

@@ -48,5 +48,30 @@ struct Tint {
 void Blit(const Target& target, const IntRect& clip, const Bitmap& src, const IntRect& from, const IntRect& to, Tint tint);
 // A solid colour (straight 0..255 channels) over the rectangle, clipped.
 void Fill(const Target& target, const IntRect& clip, const IntRect& to, Tint color);
+// Writes the word as it stands over the rectangle, clipped (a clear).
+void Set(const Target& target, const IntRect& clip, const IntRect& to, uint32_t argb);
+
+// Draws queued for one pass over the target in bands of rows, so each part of the frame
+// is fetched from memory once while every draw touching it lands. Bitmaps are held by
+// pointer: they must outlive the next Flush.
+class Queue {
+public:
+    void Blit(const IntRect& clip, const Bitmap& src, const IntRect& from, const IntRect& to, Tint tint);
+    void Fill(const IntRect& clip, const IntRect& to, Tint color);
+    void Set(const IntRect& clip, const IntRect& to, uint32_t argb);
+    bool Empty() const { return commands_.empty(); }
+    void Flush(const Target& target, int bandRows = 64);
+
+private:
+    enum class Kind : uint8_t { Blit, Fill, Set };
+    struct Command {
+        Kind kind;
+        const Bitmap* src;
+        IntRect clip, from, to;
+        Tint tint;
+        uint32_t word;
+    };
+    std::vector<Command> commands_;
+};
 
 }  // namespace engine::soft

@@ -6,14 +6,16 @@
 // kept; Preload paints every recipe at once.
 //
 // Names (snake_case):
-//   bubble_<colour>, bubble_<colour>_half    shaded bubbles; colours: blue green yellow red
-//                                            indigo orange violet (the BubbleColor names)
+//   bubble_<colour>, bubble_<colour>_half    shaded bubbles (the half is the left half);
+//                                            colours: blue green yellow red indigo orange
+//                                            violet (the BubbleColor names); purple = violet
 //   bubble_white                             a neutral shaded bubble for tinting
-//   aim_<colour>                             aim preview ring; line_<colour>, dot: aim line dots
-//   circle, ring, half_circle, white, square  plain shapes (white is a 4x4 white square)
-//   star, star_empty, panel, panel_dark, button_<green|blue|red|yellow|gray>
+//   aim_<colour>                             aim preview ring; line_<colour>: aim line dots
+//   white (4 x 4), square, circle, half_circle, soft_circle, ring, dot, rounded_rect
+//   star, star_empty, panel, panel_dark, button_<green|blue|red|yellow|gray>  (panels,
+//                                            buttons, square and rounded_rect nine-slice)
 //   icon_<coin heart lightning bomb rocket laser brush gem drop padlock pause plus
-//         arrow hand close check gear>
+//         arrow hand close check gear>       (arrow points right; rotate for the others)
 //   energy_bar                               reads the material float "_WaterDeep" (1 empty, 0 full)
 // Game code adds its own with AddRecipe (see RecipeParams and the painters in
 // sprite_recipes.h) or by dropping a PNG into resources/sprites/.
@@ -21,7 +23,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -105,10 +106,12 @@ public:
     std::vector<std::string> RecipeNames() const;
 
     // The sprite, painted on first use; null (logged once per name) when there is
-    // neither a PNG nor a recipe.
+    // neither a PNG nor a recipe. The pointer stays valid for the atlas's life (a
+    // replaced recipe or Invalidate repaints the same Sprite in place).
     const Sprite* Find(std::string_view name);
     // A sprite of a recipe that reads material floats, painted for these values
-    // (quantised to 1/256; a bounded cache of variants is kept).
+    // (quantised to 1/256; the 64 latest variants are kept, so do not hold a variant's
+    // pointer across frames).
     const Sprite* Find(std::string_view name, std::span<const MaterialFloat> materialFloats);
     // Whether Find would give a sprite, without logging.
     bool Has(std::string_view name);

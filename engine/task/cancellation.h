@@ -7,7 +7,9 @@
 // throws engine::TaskCanceled, at once when the token is already canceled, else at the
 // next scheduler pass. An uncaught TaskCanceled ends the task quietly (status Canceled,
 // nothing logged) and an awaiter of that task gets TaskCanceled in turn, so a whole chain
-// unwinds and may clean up in catch blocks or destructors on the way.
+// unwinds and may clean up in catch blocks or destructors on the way. A task created while
+// a bound task runs inherits its token when it has no owner of its own or the same owner
+// (the helpers of a superseded routine stop with it).
 //
 //     cts_.Renew();                                   // cancels the previous run
 //     Spawn(*this, ShowTips()).WithCancellation(cts_.Token());

@@ -244,6 +244,44 @@ Tween PathTween(Transform& t, bool local, std::vector<Vec3> waypoints, float dur
     return tw;
 }
 
+// Straight to the end in x and z, hopping in y.
+class JumpValue final : public detail::TweenValue {
+public:
+    JumpValue(std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 end, float power, int jumps)
+        : get_(std::move(get)), set_(std::move(set)), end_(end), power_(power), jumps_(std::max(jumps, 1)) {}
+    void Start() override { start_ = get_(); }
+    void Apply(float raw, const detail::EaseSpec& ease, int) override {
+        float s = ease(raw);
+        Vec3 p = Vec3::Lerp(start_, end_, s);
+        // Each hop is an OutQuad rise and its mirror, as DOTween's yoyo of OutQuad.
+        float phase = std::clamp(s, 0.f, 1.f) * static_cast<float>(jumps_ * 2);
+        int half = std::min(static_cast<int>(phase), jumps_ * 2 - 1);
+        float u = phase - static_cast<float>(half);
+        if (half % 2 == 1) u = 1.f - u;
+        p.y += power_ * EvaluateEase(Ease::OutQuad, u);
+        set_(p);
+    }
+
+private:
+    std::function<Vec3()> get_;
+    std::function<void(Vec3)> set_;
+    Vec3 start_{};
+    Vec3 end_;
+    float power_;
+    int jumps_;
+};
+
+Tween JumpTween(Transform& t, bool local, Vec3 end, float power, int jumps, float duration) {
+    Transform* tp = &t;
+    std::function<Vec3()> get = local ? std::function<Vec3()>([tp] { return tp->LocalPosition(); })
+                                      : std::function<Vec3()>([tp] { return tp->Position(); });
+    std::function<void(Vec3)> set = local ? std::function<void(Vec3)>([tp](Vec3 p) { tp->SetLocalPosition(p); })
+                                          : std::function<void(Vec3)>([tp](Vec3 p) { tp->SetPosition(p); });
+    Tween tw = detail::MakeTweener(std::make_unique<JumpValue>(std::move(get), std::move(set), end, power, jumps), duration);
+    tw.SetTarget(TargetOf(t));
+    return tw;
+}
+
 float ShortestEnd(float start, float end) {
     float diff = std::fmod(end - start, 360.f);
     if (diff > 180.f) diff -= 360.f;
@@ -416,6 +454,13 @@ Tween DOPath(Transform& t, std::vector<Vec3> waypoints, float duration, PathType
 Tween DOLocalPath(Transform& t, std::vector<Vec3> waypoints, float duration, PathType type, int resolution,
                   std::function<void(int)> onWaypoint) {
     return PathTween(t, true, std::move(waypoints), duration, type, resolution, std::move(onWaypoint));
+}
+
+Tween DOJump(Transform& t, Vec3 end, float jumpPower, int numJumps, float duration) {
+    return JumpTween(t, false, end, jumpPower, numJumps, duration);
+}
+Tween DOLocalJump(Transform& t, Vec3 end, float jumpPower, int numJumps, float duration) {
+    return JumpTween(t, true, end, jumpPower, numJumps, duration);
 }
 
 int DOKill(Transform& t, bool complete) { return TweenManager::Kill(TargetOf(t), complete); }

@@ -64,6 +64,12 @@ Tween DOPath(Transform& t, std::vector<Vec3> waypoints, float duration, PathType
 Tween DOLocalPath(Transform& t, std::vector<Vec3> waypoints, float duration, PathType type = PathType::Linear,
                   int resolution = 10, std::function<void(int)> onWaypoint = {});
 
+// Jumps to `end`: x and z move straight there while y makes numJumps hops of jumpPower
+// on its way from the start y to the end y (DOTween's DOJump; the ease applies to the
+// whole jump).
+Tween DOJump(Transform& t, Vec3 end, float jumpPower, int numJumps, float duration);
+Tween DOLocalJump(Transform& t, Vec3 end, float jumpPower, int numJumps, float duration);
+
 // Kills (or completes) the tweens that target this transform's object.
 int DOKill(Transform& t, bool complete = false);
 int DOComplete(Transform& t);

@@ -475,6 +475,18 @@ int Tween::CompletedLoops() const {
     if (n->completed) return detail::EffectiveLoops(*n);
     return detail::CycleAt(*n, n->elapsed).index;
 }
+float Tween::ElapsedPercentage(bool includeLoops) const {
+    Node* n = NodeOf(*this);
+    if (!n) return 0.f;
+    if (n->duration <= 0.f) return n->completed ? 1.f : 0.f;
+    if (!includeLoops) {
+        if (n->completed) return 1.f;
+        return static_cast<float>(detail::CycleAt(*n, n->elapsed).pos / n->duration);
+    }
+    double full = detail::CycleFull(*n);
+    return full == detail::kInfinity ? 0.f : static_cast<float>(n->elapsed / full);
+}
+
 ObjectId Tween::Target() const {
     Node* n = NodeOf(*this);
     return n ? n->target : ObjectId{};

@@ -179,6 +179,8 @@ public:
     // Seconds played since the start (after the delay), across cycles.
     float Elapsed() const;
     int CompletedLoops() const;
+    // Elapsed as a share (0..1) of one cycle's (or all cycles') duration.
+    float ElapsedPercentage(bool includeLoops = true) const;
     // The target set with SetTarget (null when none, or inactive).
     ObjectId Target() const;
 

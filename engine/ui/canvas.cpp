@@ -14,6 +14,27 @@ namespace engine {
 
 namespace {
 
+// Every awake canvas, in the order they woke; looked up again on use.
+std::vector<Ref<Canvas>>& AllCanvases() {
+    static std::vector<Ref<Canvas>> all;
+    return all;
+}
+
+// The live, active and enabled canvases, dropping the dead from the list.
+std::vector<Canvas*> ActiveCanvases() {
+    std::vector<Canvas*> out;
+    auto& all = AllCanvases();
+    size_t keep = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+        Canvas* c = all[i].Get();
+        if (!c) continue;
+        all[keep++] = all[i];
+        if (c->IsActiveAndEnabled()) out.push_back(c);
+    }
+    all.resize(keep);
+    return out;
+}
+
 Vec2& ScreenSizeState() {
     static Vec2 size{1080.f, 1920.f};
     return size;
@@ -37,14 +58,37 @@ void Canvas::LayoutNode(GameObject& object) {
 }
 
 void Canvas::Awake() {
-    EnsureRect(GetGameObject());
+    AllCanvases().emplace_back(this);
+    RectTransform& rt = EnsureRect(GetGameObject());
+    rt.ownCanvas_ = this;
+    scaler_ = GetComponent<CanvasScaler>();
+    rt.SyncSelf();  // pinned to the screen from the start
     // A canvas is useless undrawn and untouchable; make sure both are wired.
     UiRenderer::Install();
     EventSystem::EnsureExists();
 }
 
+void Canvas::OnDestroy() {
+    auto& all = AllCanvases();
+    all.erase(std::remove(all.begin(), all.end(), Ref<Canvas>(this)), all.end());
+    if (auto* rt = GetComponent<RectTransform>(); rt && rt->ownCanvas_ == this) rt->ownCanvas_ = nullptr;
+}
+
+void CanvasScaler::Awake() {
+    if (auto* canvas = GetComponent<Canvas>()) canvas->scaler_ = this;
+}
+
+Canvas& Canvas::RootCanvas() {
+    Canvas* root = this;
+    for (GameObject* o = GetGameObject().Parent(); o; o = o->Parent()) {
+        if (auto* c = o->GetComponent<Canvas>()) root = c;
+    }
+    return *root;
+}
+
 float Canvas::ScaleFactor() const {
-    if (auto* scaler = GetComponent<CanvasScaler>(); scaler && scaler->IsEnabled()) {
+    if (!IsRootCanvas()) return const_cast<Canvas*>(this)->RootCanvas().ScaleFactor();
+    if (CanvasScaler* scaler = scaler_.Get(); scaler && scaler->IsEnabled() && !scaler->IsMarkedForDestroy()) {
         return scaler->ScaleFactorFor(ScreenSize());
     }
     return 1.f;
@@ -73,12 +117,29 @@ void Canvas::UpdateLayout() { LayoutNode(GetGameObject()); }
 
 std::vector<Canvas*> Canvas::RootCanvasesInDrawOrder() {
     std::vector<Canvas*> roots;
-    for (Canvas* c : FindObjectsOfType<Canvas>()) {
+    for (Canvas* c : ActiveCanvases()) {
         if (c->IsRootCanvas()) roots.push_back(c);
     }
     std::stable_sort(roots.begin(), roots.end(),
                      [](Canvas* a, Canvas* b) { return a->SortingOrder() < b->SortingOrder(); });
     return roots;
+}
+
+std::vector<Canvas*> Canvas::DrawRootsInOrder() {
+    std::vector<Canvas*> roots;
+    for (Canvas* c : ActiveCanvases()) {
+        if (c->IsDrawRoot()) roots.push_back(c);
+    }
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](Canvas* a, Canvas* b) { return a->SortingOrder() < b->SortingOrder(); });
+    return roots;
+}
+
+bool Canvas::StartsDrawRoot(const GameObject& object) {
+    for (Canvas* c : object.GetComponents<Canvas>()) {
+        if (c->IsEnabled() && c->overrideSorting_ && !c->IsRootCanvas()) return true;
+    }
+    return false;
 }
 
 void Canvas::UpdateAllLayouts() {
@@ -96,10 +157,17 @@ float CanvasScaler::ScaleFactorFor(Vec2 screen) const {
     if (referenceResolution_.x <= 0.f || referenceResolution_.y <= 0.f || screen.x <= 0.f || screen.y <= 0.f) {
         return 1.f;
     }
+    if (screen == cachedScreen_ && referenceResolution_ == cachedReference_ && match_ == cachedMatch_) {
+        return cachedFactor_;
+    }
     // Blend in log space so halving one side and doubling the other cancel out.
     float logWidth = std::log2(screen.x / referenceResolution_.x);
     float logHeight = std::log2(screen.y / referenceResolution_.y);
-    return std::exp2(Lerp(logWidth, logHeight, match_));
+    cachedScreen_ = screen;
+    cachedReference_ = referenceResolution_;
+    cachedMatch_ = match_;
+    cachedFactor_ = std::exp2(Lerp(logWidth, logHeight, match_));
+    return cachedFactor_;
 }
 
 float CanvasGroup::AlphaOf(const GameObject& object) {

@@ -6,7 +6,9 @@
 // it so canvas point (0, 0) is the screen's bottom-left corner, y up. Canvases draw in
 // ascending sort order (later created on top among equals); within a canvas, children
 // draw after (over) their parent and later siblings over earlier ones. Hit tests run in
-// the reverse order. A Canvas under another Canvas is part of its parent's drawing.
+// the reverse order. A Canvas under another Canvas is part of its parent's drawing,
+// unless it overrides sorting: then it draws (and is hit) on its own, by its sort order
+// among the root canvases, in its root canvas's space.
 // Waking, a canvas installs the UI draw pass (UiRenderer) and makes sure an
 // EventSystem exists.
 
@@ -18,14 +20,22 @@
 
 namespace engine {
 
+class CanvasScaler;
 class RectTransform;
 
 class Canvas final : public Component {
 public:
     int SortingOrder() const { return sortingOrder_; }
     void SetSortingOrder(int order) { sortingOrder_ = order; }
+    // Only for a nested canvas: draw by its own sort order instead of its place in the parent.
+    bool OverrideSorting() const { return overrideSorting_; }
+    void SetOverrideSorting(bool v) { overrideSorting_ = v; }
+    // Drawn as a unit of its own: a root canvas, or a nested one that overrides sorting.
+    bool IsDrawRoot() const { return IsRootCanvas() || overrideSorting_; }
+    // The outermost canvas above (or this one).
+    Canvas& RootCanvas();
 
-    // Canvas units per screen pixel is 1 / ScaleFactor; from the CanvasScaler, else 1.
+    // Canvas units per screen pixel is 1 / ScaleFactor; from the root canvas's CanvasScaler, else 1.
     float ScaleFactor() const;
     // The canvas size in canvas units.
     Vec2 Size() const;
@@ -38,8 +48,12 @@ public:
     // Lays out the subtree: content size fitters, layout groups, and every rect's Transform.
     void UpdateLayout();
 
-    // The root canvases that are active, in drawing order (lowest sort order first).
+    // The active root canvases, lowest sort order first.
     static std::vector<Canvas*> RootCanvasesInDrawOrder();
+    // The active draw roots (root canvases and sorting nested ones), in drawing order.
+    static std::vector<Canvas*> DrawRootsInOrder();
+    // Whether an object starts a separately drawn canvas (drawing and hit walks skip it).
+    static bool StartsDrawRoot(const GameObject& object);
     // Lays out every root canvas.
     static void UpdateAllLayouts();
 
@@ -49,11 +63,16 @@ public:
 
 protected:
     void Awake() override;
+    void OnDestroy() override;
 
 private:
+    friend class CanvasScaler;
     static void LayoutNode(GameObject& object);
 
+    Ref<CanvasScaler> scaler_;
+
     int sortingOrder_ = 0;
+    bool overrideSorting_ = false;
 };
 
 // Scales a canvas so a reference resolution fills the screen, matching the screen's
@@ -67,9 +86,17 @@ public:
 
     float ScaleFactorFor(Vec2 screen) const;
 
+protected:
+    void Awake() override;
+
 private:
     Vec2 referenceResolution_{1080.f, 1920.f};
     float match_ = 0.f;
+    // The last answer, as every rect query on the canvas asks again.
+    mutable Vec2 cachedScreen_;
+    mutable Vec2 cachedReference_;
+    mutable float cachedMatch_ = -1.f;
+    mutable float cachedFactor_ = 1.f;
 };
 
 // Lets the pointer hit the graphics of its subtree. A root canvas needs one for its

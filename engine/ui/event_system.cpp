@@ -6,55 +6,54 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/ui_node.h"
 
 namespace engine {
 
 namespace {
 
-bool RaycasterOff(const GameObject& object) {
-    for (GraphicRaycaster* r : object.GetComponents<GraphicRaycaster>()) {
-        if (!r->IsEnabled()) return true;
-    }
-    return false;
-}
-
-bool GroupPassesThrough(const GameObject& object) {
-    for (CanvasGroup* g : object.GetComponents<CanvasGroup>()) {
-        if (g->IsEnabled() && !g->BlocksRaycasts()) return true;
-    }
-    return false;
-}
-
-bool MaskedOut(const GameObject& object, Vec2 world) {
-    for (RectMask2D* m : object.GetComponents<RectMask2D>()) {
-        if (m->IsEnabled() && !m->Contains(world)) return true;
-    }
-    return false;
-}
+bool RaycasterOff(const GameObject& object) { return detail::UiNode(object).raycasterOff; }
+bool GroupPassesThrough(const GameObject& object) { return detail::UiNode(object).groupPassesThrough; }
 
 // Topmost first: children (last sibling first) before the object itself.
-Graphic* HitNode(GameObject& object, Vec2 world) {
+Graphic* HitNode(GameObject& object, Vec2 world, bool isRoot) {
     if (!object.IsActiveInHierarchy() || object.IsMarkedForDestroy()) return nullptr;
-    if (GroupPassesThrough(object) || RaycasterOff(object) || MaskedOut(object, world)) return nullptr;
+    detail::UiNode node(object);
+    if (!isRoot && node.startsDrawRoot) return nullptr;  // hit in its own turn
+    if (node.groupPassesThrough || node.raycasterOff) return nullptr;
+    if (node.clips && !(node.rect && node.rect->ContainsWorldPoint(world))) return nullptr;
     const auto& children = object.Children();
     for (size_t i = children.size(); i-- > 0;) {
-        if (Graphic* g = HitNode(*children[i], world)) return g;
+        if (Graphic* g = HitNode(*children[i], world, false)) return g;
     }
-    std::vector<Graphic*> graphics = object.GetComponents<Graphic>();
-    for (size_t i = graphics.size(); i-- > 0;) {
-        Graphic* g = graphics[i];
+    for (int i = node.graphicCount; i-- > 0;) {
+        Graphic* g = node.graphics[i];
         if (g->IsActiveAndEnabled() && g->RaycastTarget() && g->Raycast(world)) return g;
     }
     return nullptr;
 }
 
-bool CanvasAcceptsRays(const Canvas& canvas) {
-    bool any = false;
-    for (GraphicRaycaster* r : canvas.GetGameObject().GetComponents<GraphicRaycaster>()) {
+bool OwnRaycasters(const GameObject& object, bool& any) {
+    any = false;
+    for (GraphicRaycaster* r : object.GetComponents<GraphicRaycaster>()) {
         if (!r->IsEnabled()) return false;
         any = true;
     }
-    return any;
+    return true;
+}
+
+// A root canvas needs an enabled raycaster of its own. A sorting nested canvas uses its
+// own when it has one, else its root's, and is blocked by what blocks its ancestors.
+bool CanvasAcceptsRays(Canvas& canvas) {
+    bool any = false;
+    if (!OwnRaycasters(canvas.GetGameObject(), any)) return false;
+    if (canvas.IsRootCanvas()) return any;
+    for (GameObject* o = canvas.GetGameObject().Parent(); o; o = o->Parent()) {
+        if (GroupPassesThrough(*o) || RaycasterOff(*o)) return false;
+    }
+    if (any) return true;
+    bool ok = OwnRaycasters(canvas.RootCanvas().GetGameObject(), any);
+    return ok && any;
 }
 
 }  // namespace
@@ -72,11 +71,11 @@ EventSystem& EventSystem::EnsureExists() {
 }
 
 Graphic* EventSystem::RaycastGraphic(Vec2 windowPixels) {
-    std::vector<Canvas*> canvases = Canvas::RootCanvasesInDrawOrder();
+    std::vector<Canvas*> canvases = Canvas::DrawRootsInOrder();
     for (size_t i = canvases.size(); i-- > 0;) {
         Canvas* canvas = canvases[i];
         if (!CanvasAcceptsRays(*canvas)) continue;
-        if (Graphic* g = HitNode(canvas->GetGameObject(), canvas->ScreenToCanvas(windowPixels))) return g;
+        if (Graphic* g = HitNode(canvas->GetGameObject(), canvas->ScreenToCanvas(windowPixels), true)) return g;
     }
     return nullptr;
 }

@@ -95,7 +95,7 @@ void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float 
 
 engine::Rect RectTransform::Rect() const {
     Vec2 size;
-    Canvas* canvas = GetComponent<Canvas>();
+    Canvas* canvas = ownCanvas_;
     if (canvas && canvas->IsRootCanvas()) {
         size = canvas->Size();
     } else {
@@ -134,7 +134,16 @@ bool RectTransform::ContainsWorldPoint(Vec2 world) const {
 
 RectTransform* RectTransform::ParentRect() const {
     GameObject* parent = GetGameObject().Parent();
-    return parent ? parent->GetComponent<RectTransform>() : nullptr;
+    if (!parent) return nullptr;
+    // Looked up once per parent: every size and position query climbs through here.
+    if (parent->GetObjectId() == parentRectOf_) {
+        RectTransform* cached = parentRect_.Get();
+        if (cached && !cached->IsMarkedForDestroy() && &cached->GetGameObject() == parent) return cached;
+    }
+    RectTransform* found = parent->GetComponent<RectTransform>();
+    parentRect_ = found;
+    parentRectOf_ = found ? parent->GetObjectId() : ObjectId{};
+    return found;
 }
 
 Canvas* RectTransform::RootCanvas() const {
@@ -156,7 +165,7 @@ void RectTransform::SyncSelf() const {
     Transform& t = GetTransform();
     GameObject* parentObject = GetGameObject().Parent();
     ObjectId parentId = parentObject ? parentObject->GetObjectId() : ObjectId{};
-    Canvas* canvas = GetComponent<Canvas>();
+    Canvas* canvas = ownCanvas_;
     if (canvas && canvas->IsRootCanvas()) {
         // A root canvas pins its bottom-left corner to world (0, 0).
         Vec2 size = canvas->Size();
@@ -188,11 +197,10 @@ void RectTransform::SyncSelf() const {
 }
 
 void RectTransform::SyncTransform() const {
-    std::vector<const RectTransform*> chain;
-    for (GameObject* o = &GetGameObject(); o; o = o->Parent()) {
-        if (auto* rt = o->GetComponent<RectTransform>()) chain.push_back(rt);
-    }
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->SyncSelf();
+    const RectTransform* chain[32];
+    int n = 0;
+    for (const RectTransform* rt = this; rt && n < 32; rt = rt->ParentRect()) chain[n++] = rt;
+    while (n-- > 0) chain[n]->SyncSelf();
 }
 
 bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vec2 windowPixels,

@@ -65,8 +65,8 @@ public:
     // The root canvas this rectangle is drawn on; null when there is none.
     Canvas* RootCanvas() const;
 
-    // Writes the rectangle's position into its Transform (and its ancestors' first).
-    // Reads of positions and corners do this themselves.
+    // Writes the rectangle's position into its Transform (and its ancestors' first, up
+    // the unbroken chain of RectTransforms). Reads of positions and corners do this themselves.
     void SyncTransform() const;
 
 protected:
@@ -76,6 +76,10 @@ private:
     friend class Canvas;
     void SyncSelf() const;
     Vec2 AnchorReference() const;
+
+    Canvas* ownCanvas_ = nullptr;  // the Canvas on this object, set by it while it lives
+    mutable Ref<RectTransform> parentRect_;
+    mutable ObjectId parentRectOf_{};
 
     Vec2 anchorMin_{0.5f, 0.5f};
     Vec2 anchorMax_{0.5f, 0.5f};

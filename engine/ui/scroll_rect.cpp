@@ -166,17 +166,16 @@ void ScrollRect::OnEndDrag(PointerEventData& data) {
 void ScrollRect::OnScroll(PointerEventData& data) {
     if (!IsActiveAndEnabled() || !content_.Get()) return;
     UpdateBounds();
-    Vec2 delta{data.scrollDelta.x, -data.scrollDelta.y};
+    // Wheel up shows what lies above (content moves down); a single-axis view takes
+    // either wheel axis, whichever is larger.
+    Vec2 wheel = data.scrollDelta;
+    Vec2 move{-wheel.x, -wheel.y};
     if (vertical_ && !horizontal_) {
-        if (std::fabs(delta.x) > std::fabs(delta.y)) delta.y = delta.x;
-        delta.x = 0.f;
+        move = {0.f, std::fabs(wheel.x) > std::fabs(wheel.y) ? -wheel.x : -wheel.y};
+    } else if (horizontal_ && !vertical_) {
+        move = {std::fabs(wheel.y) > std::fabs(wheel.x) ? wheel.y : -wheel.x, 0.f};
     }
-    if (horizontal_ && !vertical_) {
-        if (std::fabs(delta.y) > std::fabs(delta.x)) delta.x = delta.y;
-        delta.y = 0.f;
-    }
-    // Wheel up shows what lies above: the content moves down.
-    Vec2 position = ContentPosition() + Vec2{delta.x, -delta.y} * scrollSensitivity_ * -1.f;
+    Vec2 position = ContentPosition() + move * scrollSensitivity_;
     if (movementType_ == MovementType::Clamped) position += CalculateOffset(position - ContentPosition());
     SetContentPosition(position);
 }

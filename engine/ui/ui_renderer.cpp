@@ -6,6 +6,7 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_node.h"
 
 namespace engine {
 
@@ -16,31 +17,20 @@ int& PassToken() {
     return token;
 }
 
-void DrawNode(GameObject& object, UiDrawContext& ctx, float parentAlpha) {
+void DrawNode(GameObject& object, UiDrawContext& ctx, float parentAlpha, bool isRoot) {
     if (!object.IsActiveInHierarchy()) return;
-    float alpha = parentAlpha;
-    for (CanvasGroup* g : object.GetComponents<CanvasGroup>()) {
-        if (!g->IsEnabled()) continue;
-        alpha = g->IgnoreParentGroups() ? g->Alpha() : alpha * g->Alpha();
-    }
+    detail::UiNode node(object);
+    if (!isRoot && node.startsDrawRoot) return;  // drawn in its own turn
+    float alpha = node.resetsAlpha ? node.alpha : parentAlpha * node.alpha;
     if (alpha <= 0.f) return;
     ctx.alpha = alpha;
-    for (Graphic* g : object.GetComponents<Graphic>()) {
-        if (g->IsActiveAndEnabled()) g->Draw(ctx);
+    for (int i = 0; i < node.graphicCount; ++i) {
+        if (node.graphics[i]->IsActiveAndEnabled()) node.graphics[i]->Draw(ctx);
     }
-    bool clip = false;
-    for (RectMask2D* m : object.GetComponents<RectMask2D>()) {
-        if (m->IsEnabled()) clip = true;
-    }
-    if (clip) {
-        if (auto* rt = object.GetComponent<RectTransform>()) {
-            ctx.renderer.PushClipRect(ctx.PixelBoundsOf(*rt));
-        } else {
-            clip = false;
-        }
-    }
+    bool clip = node.clips && node.rect;
+    if (clip) ctx.renderer.PushClipRect(ctx.PixelBoundsOf(*node.rect));
     const auto& children = object.Children();
-    for (size_t i = 0; i < children.size(); ++i) DrawNode(*children[i], ctx, alpha);
+    for (size_t i = 0; i < children.size(); ++i) DrawNode(*children[i], ctx, alpha, false);
     if (clip) ctx.renderer.PopClipRect();
 }
 
@@ -61,13 +51,16 @@ void UiRenderer::Uninstall() {
 
 void UiRenderer::DrawCanvases(Renderer& renderer) {
     Canvas::SetScreenSize(renderer.Size());
-    for (Canvas* canvas : Canvas::RootCanvasesInDrawOrder()) DrawCanvas(*canvas, renderer);
+    for (Canvas* canvas : Canvas::RootCanvasesInDrawOrder()) canvas->UpdateLayout();
+    for (Canvas* canvas : Canvas::DrawRootsInOrder()) DrawCanvas(*canvas, renderer);
 }
 
 void UiRenderer::DrawCanvas(Canvas& canvas, Renderer& renderer) {
-    canvas.UpdateLayout();
     UiDrawContext ctx{renderer, canvas.ScaleFactor(), static_cast<float>(renderer.Height()), 1.f};
-    DrawNode(canvas.GetGameObject(), ctx, 1.f);
+    // A sorting nested canvas still fades with the groups above it.
+    GameObject* parent = canvas.GetGameObject().Parent();
+    float alpha = parent ? CanvasGroup::AlphaOf(*parent) : 1.f;
+    DrawNode(canvas.GetGameObject(), ctx, alpha, true);
 }
 
 }  // namespace engine

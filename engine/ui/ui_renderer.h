@@ -14,8 +14,9 @@ public:
     static void Install(int order = 100);
     static void Uninstall();
 
-    // Lays out and draws every root canvas (inside a frame the caller began).
+    // Lays out and draws every canvas (inside a frame the caller began).
     static void DrawCanvases(Renderer& renderer);
+    // Draws one draw root (Canvas::IsDrawRoot) as laid out.
     static void DrawCanvas(Canvas& canvas, Renderer& renderer);
 };
 

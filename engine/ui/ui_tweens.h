@@ -1,7 +1,7 @@
 #pragma once
-// Tween shortcuts for UI values (DOTween's names). Each tween targets the object that
-// carries the component, so TweenManager::Kill(object) and DOKill(transform) stop it, and
-// is linked to the component itself, so it dies with either.
+// Tween shortcuts for UI values, named like the transform shortcuts. Each tween targets
+// the object that carries the component, so TweenManager::Kill(object) and
+// DOKill(transform) stop it, and is linked to the component itself, so it dies with either.
 
 #include <string>
 

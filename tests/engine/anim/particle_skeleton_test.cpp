@@ -184,3 +184,30 @@ TEST_F(SkeletonTest, CompletionMayDestroyTheSkeleton) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(ParticleSpaceTest, LocalParticlesFollowTheObjectWorldOnesStay) {
+    World::Clear();
+    Time::Reset();
+    GameObject& go = GameObject::Create("Dot");
+    auto& local = go.AddComponent<ParticleSystem>();
+    auto& world = go.AddComponent<ParticleSystem>();
+    for (ParticleSystem* ps : {&local, &world}) {
+        ps->rateOverTime = 0;
+        ps->startSpeed = 0.f;
+        ps->startLifetime = 5.f;
+        ps->Emit(1);
+    }
+    world.worldSpace = true;
+    world.Clear();
+    world.Emit(1);
+    go.GetTransform().SetPosition({3, 4, 0});
+    EXPECT_EQ(local.WorldPosition(local.Particles()[0]), (Vec2{3, 4}));
+    EXPECT_EQ(world.WorldPosition(world.Particles()[0]), (Vec2{0, 0}));
+    World::Clear();
+}
+
+}  // namespace
+}  // namespace engine

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include <SDL.h>
+
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/base/log.h"
@@ -207,6 +209,47 @@ TEST_F(AudioTest, EndsReportedByAnotherThreadArriveInUpdate) {
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(calledOn, std::this_thread::get_id());
     EXPECT_FALSE(source->IsPlaying());
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// The real mixer on SDL's dummy driver, which consumes samples in real time on its own
+// thread: the clip's end must come back through Update on the main thread.
+TEST(MixerAudioTest, ClipEndFromTheAudioThreadArrivesInUpdate) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    World::Clear();
+    Audio::Init(AudioBackendKind::Mixer);
+    if (Audio::BackendName() != "mixer") GTEST_SKIP() << "SDL_mixer did not open the dummy driver";
+    GameObject& go = GameObject::Create("Mixer");
+    auto& source = go.AddComponent<AudioSource>();
+    source.SetClip(AudioClip::Load("Button"));
+    std::thread::id calledOn;
+    int calls = 0;
+    source.SetFinishedCallback([&] {
+        calledOn = std::this_thread::get_id();
+        ++calls;
+    });
+    source.Play();
+    EXPECT_TRUE(source.IsPlaying());
+    auto& other = go.AddComponent<AudioSource>();
+    other.SetClip(AudioClip::Create("Silence", 0.05f));
+    other.Play();
+    other.Pause();
+    other.UnPause();
+    other.Stop();
+    for (int i = 0; i < 400 && calls == 0; ++i) {  // at most 4 s for an 80 ms clip
+        SDL_Delay(10);
+        Audio::Update();
+    }
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(calledOn, std::this_thread::get_id());
+    EXPECT_FALSE(source.IsPlaying());
+    World::Clear();
+    Audio::Shutdown();
 }
 
 }  // namespace

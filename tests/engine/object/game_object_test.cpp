@@ -9,6 +9,7 @@
 #include "engine/object/scene_manager.h"
 #include "engine/object/templates.h"
 #include "engine/object/world.h"
+#include "engine/task/task.h"
 
 namespace engine {
 namespace {
@@ -20,6 +21,7 @@ void StepFrame(double dt = 1.0 / 60) {
     Time::BeginFrame(dt);
     World::RunStart();
     World::RunUpdate();
+    TaskScheduler::ResumeUpdate();
     World::RunLateUpdate();
     World::ProcessDestroys();
     SceneManager::ProcessPendingLoad();
@@ -193,6 +195,27 @@ TEST_F(ObjectTest, DestroyDuringUpdateOfAnotherComponent) {
     EXPECT_FALSE(bRef.IsAlive());
     EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "b.Update"), 0);
     StepFrame();
+}
+
+TEST_F(ObjectTest, RoutinesStopWhenTheirObjectIsDeactivated) {
+    auto& go = GameObject::Create("a");
+    auto& probe = go.AddComponent<Probe>("p");
+    int ticks = 0;
+    probe.StartRoutine([&ticks]() -> Task<> {
+        for (;;) {
+            co_await NextFrame();
+            ++ticks;
+        }
+    });
+    StepFrame();
+    StepFrame();
+    EXPECT_EQ(ticks, 2);
+    go.SetActive(false);
+    StepFrame();
+    go.SetActive(true);
+    StepFrame();
+    EXPECT_EQ(ticks, 2);
+    TaskScheduler::Clear();
 }
 
 TEST_F(ObjectTest, TransformHierarchyKeepsWorldPose) {

@@ -153,7 +153,7 @@ TEST_F(PhysicsTest, BouncedRayReachesTheBallAfterTwoWalls) {
         RaycastHit2D hit = Physics2D::Raycast(origin, dir, Physics2D::kInfinity, mask);
         if (!hit) break;
         points.push_back(hit.point);
-        if (hit.HitObject()->CompareTag("Ball")) break;
+        if (hit.collider->CompareTag("Ball")) break;
         dir = Vec2::Reflect(dir, hit.normal);
         origin = {hit.point.x >= 0 ? hit.point.x - 0.01f : hit.point.x + 0.01f, hit.point.y};
     }
@@ -298,6 +298,23 @@ TEST_F(PhysicsTest, OverlapQueries) {
     EXPECT_EQ(Physics2D::OverlapCircle({2.5f, 0}, 0.5f), nullptr);
 }
 
+TEST_F(PhysicsTest, BrokenNumbersGiveNoHitsNotACrash) {
+    Circle("Ball", {0, 5}, 0.5f, bubble);
+    Circle("Far", {3e30f, 0}, 0.5f, bubble);
+    GameObject& nan = Circle("Nan", {0, 0}, 0.5f, bubble);
+    nan.GetTransform().SetLocalPosition({std::nanf(""), 0, 0});
+    const float nanf = std::nanf("");
+    EXPECT_FALSE(Physics2D::Raycast({nanf, 0}, {0, 1}));
+    EXPECT_FALSE(Physics2D::Raycast({0, 0}, {nanf, 1}));
+    EXPECT_TRUE(Physics2D::RaycastAll({nanf, 0}, {0, 1}).empty());
+    EXPECT_EQ(Physics2D::OverlapPoint({nanf, nanf}), nullptr);
+    EXPECT_TRUE(Physics2D::OverlapCircleAll({0, 0}, nanf).empty());
+    RaycastHit2D hit = Physics2D::Raycast({0, 0}, {0, 1});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit.HitObject()->Name(), "Ball");
+    EXPECT_FALSE(Physics2D::Raycast({0, 0}, {1, 0})) << "beyond the longest ray";
+}
+
 TEST_F(PhysicsTest, ThreeDimensionalRaysHitNothing) {
     Circle("Ball", {0, 0}, 1.f, bubble);
     RaycastHit hit;
@@ -375,6 +392,18 @@ TEST_F(TriggerTest, DisablingTheTriggerEndsTheContact) {
     GameObject::Find("Air")->GetComponent<CircleCollider2D>()->SetEnabled(false);
     StepFrame();
     EXPECT_EQ(gEvents, (std::vector<std::string>{"Shot enter Air", "Air enter Shot", "Shot exit Air", "Air exit Shot"}));
+}
+
+TEST_F(TriggerTest, ANewTriggerInAReusedSlotIsEnteredAgain) {
+    shotRef->GetComponent<Rigidbody2D>()->MovePosition({0, 5});
+    StepFrame();
+    ASSERT_EQ(gEvents.size(), 2u);
+    DestroyImmediate(*GameObject::Find("Air"));  // frees the slot a new object may take
+    GameObject& again = Circle("Air2", {0, 5}, 0.4f, Layers::kIgnoreRaycast);
+    again.GetComponent<CircleCollider2D>()->SetTrigger(true);
+    gEvents.clear();
+    StepFrame();
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"Shot enter Air2"}));
 }
 
 TEST_F(TriggerTest, ReceiverMayDestroyTheOtherObject) {

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <limits>
 #include <string>
 
 #include "engine/render/image.h"
@@ -134,6 +135,30 @@ TEST_F(OffscreenRenderTest, FlipRotationAndAlpha) {
     ExpectPixel(50, 180, green, "rotated: bottom half");
     ExpectPixel(50, 120, Color::Black(), "rotated: top half empty");
     ExpectPixel(150, 150, Color::FromBytes(128, 128, 128), "half alpha");
+}
+
+TEST_F(OffscreenRenderTest, UprightAndRotatedDrawsKeepTheirOrder) {
+    // Upright copies and fills take the fast path, rotated ones go through SDL: the order
+    // of the calls still decides what is on top, across many bands of rows.
+    renderer->BeginFrame();
+    renderer->Clear(Color::Black());
+    SpriteDraw d;
+    d.sprite = "white";
+    d.color = red;
+    d.quad = Quad::FromRect({0, 0, 200, 400});
+    renderer->DrawSprite(d);
+    d.color = green;
+    d.quad = Quad::FromCenter({100, 200}, {120, 300}, 30.f);
+    renderer->DrawSprite(d);
+    renderer->FillRoundedRect({90, 190, 20, 20}, 0, blue);
+    d.color = red;
+    d.quad = Quad::FromCenter({100, 300}, {10, 10}, 45.f);
+    renderer->DrawSprite(d);
+    renderer->EndFrame();
+    ExpectPixel(5, 5, red, "under everything");
+    ExpectPixel(100, 120, green, "rotated over the red");
+    ExpectPixel(100, 200, blue, "fill over the rotated");
+    ExpectPixel(100, 300, red, "rotated over the rotated");
 }
 
 TEST_F(OffscreenRenderTest, FillAmountsShowThePartAsked) {
@@ -289,6 +314,58 @@ TEST_F(OffscreenRenderTest, SavedPngReadsBackTheSamePixels) {
     EXPECT_EQ(img->height, 400);
     EXPECT_TRUE(Near(img->Pixel(30, 30), red));
     EXPECT_TRUE(Near(img->Pixel(100, 300), bg));
+}
+
+TEST_F(OffscreenRenderTest, RunawayCoordinatesDrawSafely) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    renderer->BeginFrame();
+    renderer->Clear(Color::Black());
+    SpriteDraw d;
+    d.sprite = "bubble_red";
+    for (Quad q : {Quad::FromCenter({100, 100}, {1e9f, 1e9f}, 33.f), Quad::FromCenter({100, 100}, {3e9f, 3e9f}),
+                   Quad::FromCenter({nan, 0}, {10, 10}), Quad::FromCenter({0, 0}, {inf, 10}, 90.f),
+                   Quad::FromCenter({100, 100}, {20000, 20000}, 90.f)}) {
+        d.quad = q;
+        renderer->DrawSprite(d);
+        d.fill = {FillMethod::Radial360, 0.5f, 0, true};
+        renderer->DrawSprite(d);
+        d.fill = {};
+    }
+    renderer->FillRoundedRect({-1e12f, -1e12f, 2e12f, 2e12f}, nan, Color::Black());
+    renderer->StrokeCircle({nan, 5}, 1e30f, 3, Color::White());
+    renderer->StrokeRoundedRect({0, 0, inf, 10}, 3, 2, Color::White());
+    TextDraw t;
+    t.text = "<size=100000>huge</size>";
+    t.rect = {nan, 0, 100, 100};
+    renderer->DrawText(t);
+    // A line reaching far off screen still shows the part that is on it.
+    Vec2 far[] = {{100, 380}, {100, -1e7f}};
+    renderer->DrawPolyline(far, 6, green);
+    Vec2 bad[] = {{nan, 0}, {5, 5}, {inf, inf}};
+    renderer->DrawPolyline(bad, 6, green);
+    renderer->EndFrame();
+    ExpectPixel(100, 200, green, "the visible part of the far line");
+}
+
+TEST_F(OffscreenRenderTest, NineSliceKeepsBordersWhenStretched) {
+    const Color border = Color::FromHex(0xC9955A);
+    const Color face = Color::FromHex(0xFFF6E6);
+    for (bool sliced : {true, false}) {
+        renderer->BeginFrame();
+        renderer->Clear(Color::Black());
+        SpriteDraw d;
+        d.sprite = "panel";
+        d.quad = Quad::FromRect({0, 0, 200, 100});
+        d.sliced = sliced;
+        renderer->DrawSprite(d);
+        renderer->EndFrame();
+        ExpectPixel(1, 1, Color::Black(), "rounded corner");
+        ExpectPixel(100, 50, face, "middle");
+        ExpectPixel(2, 50, border, "left edge");
+        // The 6 px edge stays 6 px when sliced; stretched 128 -> 200 it grows to about 9.
+        ExpectPixel(7, 50, sliced ? face : border, sliced ? "sliced edge width" : "stretched edge width");
+    }
 }
 
 TEST_F(OffscreenRenderTest, TexturesByHandle) {

@@ -189,3 +189,22 @@ TEST_F(TransformTweenTest, DOKillStopsTheTweensOfOneObject) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST_F(TransformTweenTest, JumpHopsOnItsWayToTheEnd) {
+    Transform& t = GameObject::Create("penguin").GetTransform();
+    t.SetPosition({0, 0, 0});
+    Tween jump = DOJump(t, {4, 1, 0}, 0.5f, 2, 1.f).SetEase(Ease::Linear);
+    Frame(0.25);  // top of the first hop, a quarter of the way
+    ExpectNear(t.Position(), {1, 0.25f + 0.5f, 0});
+    EXPECT_FLOAT_EQ(jump.ElapsedPercentage(), 0.25f);
+    Frame(0.25);  // between the hops
+    ExpectNear(t.Position(), {2, 0.5f, 0});
+    Frame(0.5);
+    ExpectNear(t.Position(), {4, 1, 0});
+}
+
+}  // namespace
+}  // namespace engine

@@ -554,6 +554,42 @@ TEST_F(TweenTest, BuildingAStartedSequenceIsRefused) {
     EXPECT_TRUE(capture.Contains("[Tween]", LogLevel::Warning));
 }
 
+TEST_F(TweenTest, NestedSequenceAndSequenceDelay) {
+    Recorder r;
+    float a = 0, b = 0;
+    Sequence inner = Sequence::Create();
+    inner.AppendCallback([&] { r.Say("inner begins"); }).Append(r.Track("b", b, 0.5f));
+    Sequence outer = Sequence::Create();
+    outer.Append(r.Track("a", a, 0.5f)).Append(inner).SetDelay(0.25f).OnComplete([&] { r.Say("outer end"); });
+    EXPECT_FLOAT_EQ(outer.Duration(), 1.f);
+    Frame();  // the delay ends exactly: the sequence starts at 0
+    EXPECT_EQ(r.Take(), (std::vector<std::string>{"a start"}));
+    EXPECT_EQ(a, 0.f);
+    Frame();  // 0.25 into the outer timeline
+    EXPECT_TRUE(r.Take().empty());
+    EXPECT_FLOAT_EQ(a, 0.5f);
+    Frame();  // 0.50: a ends, the inner sequence begins
+    EXPECT_EQ(r.Take(), (std::vector<std::string>{"a end", "inner begins", "b start"}));
+    Frame();
+    EXPECT_FLOAT_EQ(b, 0.5f);
+    Frame();
+    EXPECT_EQ(r.Take(), (std::vector<std::string>{"b end", "outer end"}));
+    EXPECT_FALSE(inner.IsActive());
+}
+
+TEST_F(TweenTest, RestartLoopsOfASequenceRunItsCallbacksEveryCycle) {
+    std::vector<std::string> log;
+    float x = 0.f;
+    Sequence s = Sequence::Create();
+    s.InsertCallback(0.f, [&] { log.push_back("begin"); })
+        .Append(Tween::To([&] { return x; }, [&](float v) { x = v; }, 1.f, 0.5f).SetEase(Ease::Linear))
+        .SetLoops(3);
+    for (int i = 0; i < 6; ++i) Frame();
+    EXPECT_EQ(log, (std::vector<std::string>{"begin", "begin", "begin"}));
+    EXPECT_FLOAT_EQ(x, 1.f);
+    EXPECT_FALSE(s.IsActive());
+}
+
 // ---- eases ----
 
 TEST(EaseTest, EveryEaseStartsAtZeroAndEndsAtOne) {

@@ -45,6 +45,27 @@ TEST_F(DrawTest, CanvasesDrawInSortOrderChildrenOverParents) {
     EXPECT_EQ(sprites[2]->name, "top");
 }
 
+TEST_F(DrawTest, ANestedCanvasThatSortsDrawsInItsOwnTurn) {
+    GameObject& top = MakeCanvas("Top", 5);
+    GameObject& bottom = MakeCanvas("Bottom", 0);
+    MakeImage("TopImage", top, {0, 0, 100, 100}).SetSprite("top");
+    ui::Image& holder = MakeImage("Holder", bottom, {0, 0, 100, 100});
+    holder.SetSprite("holder");
+    holder.GetGameObject().AddComponent<CanvasGroup>().SetAlpha(0.5f);
+    ui::Image& popup = MakeImage("Popup", holder.GetGameObject(), {0, 0, 10, 10});
+    popup.SetSprite("popup");
+    Canvas& nested = popup.GetGameObject().AddComponent<Canvas>();
+    nested.SetOverrideSorting(true);
+    nested.SetSortingOrder(9);
+    Draw();
+    auto sprites = Sprites();
+    ASSERT_EQ(sprites.size(), 3u);
+    EXPECT_EQ(sprites[0]->name, "holder");
+    EXPECT_EQ(sprites[1]->name, "top");
+    EXPECT_EQ(sprites[2]->name, "popup");
+    EXPECT_NEAR(sprites[2]->color.a, 0.5f, 1e-5f) << "still faded by the group above it";
+}
+
 TEST_F(DrawTest, CanvasUnitsMapToPixelsYDown) {
     GameObject& canvas = MakeCanvas("Canvas");
     MakeImage("Box", canvas, {100, 200, 300, 400}).SetSprite("box");

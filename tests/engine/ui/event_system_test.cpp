@@ -55,6 +55,23 @@ const HitCase kHitCases[] = {
          s.panel->GetComponent<RectTransform>()->SetSizeDelta({100, 100});  // probe now outside the panel
      },
      "Back"},
+    {"a nested canvas sorting above the others",
+     [](HitScene& s) {
+         ui::Image& popup = UiTest::MakeImage("Popup", *s.low, {200, 200, 100, 100});
+         Canvas& nested = popup.GetGameObject().AddComponent<Canvas>();
+         nested.SetOverrideSorting(true);
+         nested.SetSortingOrder(2);
+     },
+     "Popup"},
+    {"a nested canvas sorting below",
+     [](HitScene& s) {
+         ui::Image& popup = UiTest::MakeImage("Popup", *s.panel, {0, 0, 400, 400});
+         Canvas& nested = popup.GetGameObject().AddComponent<Canvas>();
+         nested.SetOverrideSorting(true);
+         nested.SetSortingOrder(-1);
+         s.button->SetActive(false);
+     },
+     "Panel"},
     {"nothing without raycasters",
      [](HitScene& s) {
          s.high->GetComponent<GraphicRaycaster>()->SetEnabled(false);

@@ -125,6 +125,18 @@ TEST_F(ScrollTest, AButtonInsideLetsTheScrollViewDrag) {
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(ScrollTest, TheWheelScrollsWithinTheBounds) {
+    scroll->SetMovementType(ScrollRect::MovementType::Clamped);
+    scroll->SetVerticalNormalizedPosition(0.5f);  // y 600
+    Step([] {
+        Input::InjectPointer(PointerPhase::Move, Px({300, 300}));
+        Input::InjectScroll({0.f, 2.f});  // up: towards the top of the list
+    });
+    EXPECT_NEAR(Y(), 600.f - 2.f * scroll->ScrollSensitivity(), 1e-3f);
+    Step([] { Input::InjectScroll({0.f, -1000.f}); });
+    EXPECT_NEAR(Y(), 1200.f, 1e-3f);
+}
+
 TEST_F(ScrollTest, PressingStopsAGlide) {
     Drag({300, 200}, {300, 300}, 5);
     Step();

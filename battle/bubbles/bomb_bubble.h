@@ -1,0 +1,19 @@
+#pragma once
+// The power bomb: fired from the launcher, never inserted into the grid. On landing it
+// pops every bubble within two steps of its cell.
+
+#include <string>
+
+#include "battle/bubbles/bubble.h"
+#include "engine/render/sprite_renderer.h"
+
+class BombBubble final : public Battle::Bubble::Bubble {
+public:
+    void OnMatched(Battle::Bubble::Bubble* triggerBubble) override;
+    engine::Task<> MatchedAnim() override;
+    // Orders the bomb's own picture; the layer name is not used.
+    void SetSpriteOrder(int order, const std::string& layerName) override;
+
+    // The bomb's animated picture (the skeletal animation's renderer).
+    engine::Ref<engine::SpriteRenderer> skeletonAnimation;
+};

@@ -1,0 +1,25 @@
+#include "battle/bubbles/laser_item_bubble.h"
+
+#include "battle/launcher_services.h"
+#include "battle/shooter.h"
+
+namespace Battle::Bubble::Items {
+
+void LaserItemBubble::SetRayHitBubbles(const std::vector<Bubble*>& bubbles) {
+    std::vector<engine::Ref<Bubble>> targets(bubbles.begin(), bubbles.end());
+    for (auto& ref : targets) {
+        if (Bubble* b = ref.Get(); b && b != this) b->OnDestroyed(this);
+    }
+}
+
+engine::Task<> LaserItemBubble::MatchedAnim() {
+    launcher_detail::PlaySound(Common::MusicName::Laser);
+    co_await Bubble::MatchedAnim();
+}
+
+void LaserItemBubble::OnDestroy() {
+    if (Shooter* s = Shooter::Current()) s->CancelUseItem(true);
+    Bubble::OnDestroy();
+}
+
+}  // namespace Battle::Bubble::Items

@@ -1,0 +1,33 @@
+#include "battle/bubbles/lightning_item_bubble.h"
+
+#include <vector>
+
+#include "battle/bubble_matrix.h"
+#include "battle/launcher_services.h"
+#include "battle/shooter.h"
+
+namespace Battle::Bubble::Items {
+
+void LightningItemBubble::OnMatched(Bubble* triggerBubble) {
+    Bubble::OnMatched(triggerBubble);
+    if (!IsStateChange()) return;
+    if (auto row = BubbleMatrix::Instance().GetBubblesByRow(Info.mapPos.x)) {
+        std::vector<engine::Ref<Bubble>> targets(row->begin(), row->end());
+        for (auto& ref : targets) {
+            if (Bubble* b = ref.Get(); b && b != this) b->OnDestroyed(this);
+        }
+    }
+    ++Info.TriggerTimes;
+}
+
+engine::Task<> LightningItemBubble::MatchedAnim() {
+    launcher_detail::PlaySound(Common::MusicName::Lightning);
+    co_await Bubble::MatchedAnim();
+}
+
+void LightningItemBubble::OnDestroy() {
+    if (Shooter* s = Shooter::Current()) s->CancelUseItem(true);
+    Bubble::OnDestroy();
+}
+
+}  // namespace Battle::Bubble::Items

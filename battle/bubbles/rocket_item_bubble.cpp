@@ -1,0 +1,36 @@
+#include "battle/bubbles/rocket_item_bubble.h"
+
+#include <vector>
+
+#include "battle/bubble_matrix.h"
+#include "battle/launcher_services.h"
+#include "battle/presentation/effect_pool.h"
+#include "battle/shooter.h"
+
+namespace Battle::Bubble::Items {
+
+void RocketItemBubble::OnMatched(Bubble* triggerBubble) {
+    Bubble::OnMatched(triggerBubble);
+    if (!IsStateChange()) return;
+    BubbleMatrix& grid = BubbleMatrix::Instance();
+    std::vector<engine::Ref<Bubble>> targets;
+    for (Bubble* b : grid.FindNeighbours(Info.mapPos)) targets.emplace_back(b);
+    if (Bubble* own = grid.GetBubble(Info.mapPos); own && own != this) targets.emplace_back(own);
+    for (auto& ref : targets) {
+        if (Bubble* b = ref.Get()) b->OnDestroyed(this);
+    }
+    ++Info.TriggerTimes;
+}
+
+engine::Task<> RocketItemBubble::MatchedAnim() {
+    launcher_detail::PlaySound(Common::MusicName::MissileBomb);
+    if (EffectPool* pool = EffectPool::Instance()) pool->PlayFx(EffectType::RocketItem, GetTransform().Position());
+    engine::Destroy(GetGameObject());
+    co_return;
+}
+
+void RocketItemBubble::OnDestroy() {
+    if (Shooter* s = Shooter::Current()) s->CancelUseItem(true);
+}
+
+}  // namespace Battle::Bubble::Items

@@ -1,0 +1,18 @@
+#pragma once
+// The rocket item: lands on its aimed cell and destroys the bubbles around it and the one
+// in the cell. It shows no score text when it goes.
+
+#include "battle/bubbles/bubble.h"
+
+namespace Battle::Bubble::Items {
+
+class RocketItemBubble final : public Bubble {
+public:
+    void OnMatched(Bubble* triggerBubble) override;
+    engine::Task<> MatchedAnim() override;
+
+protected:
+    void OnDestroy() override;
+};
+
+}  // namespace Battle::Bubble::Items

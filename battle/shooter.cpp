@@ -1,0 +1,754 @@
+#include "battle/shooter.h"
+
+#include <cmath>
+#include <exception>
+#include <stdexcept>
+
+#include "battle/battle_animation.h"
+#include "battle/board.h"
+#include "battle/bubbles/bubble_kinds.h"
+#include "battle/bubbles/bubble_templates.h"
+#include "battle/bubbles/laser_item_bubble.h"
+#include "battle/bubbles/prefab_map.h"
+#include "battle/launcher_services.h"
+#include "battle/player_bubbles.h"
+#include "core/global.h"
+#include "engine/base/log.h"
+#include "engine/input/input.h"
+#include "engine/object/layers.h"
+#include "engine/object/templates.h"
+#include "engine/object/transform.h"
+#include "engine/physics/physics_2d.h"
+#include "engine/physics/rigidbody_2d.h"
+#include "engine/render/camera.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/tween/transform_tweens.h"
+#include "engine/ui/event_system.h"
+
+namespace Battle {
+
+using launcher_detail::Call;
+using launcher_detail::PlaySound;
+using Manager::DailyTaskType;
+
+namespace {
+
+constexpr float kRad2Deg = 57.29578f;
+
+bool IsBubbleHit(engine::GameObject& go) {
+    return go.Tag() == "Ball" || go.GetComponent<Bubble::Bubble>() != nullptr;
+}
+
+void SetActive(const engine::Ref<engine::GameObject>& ref, bool active) {
+    if (engine::GameObject* go = ref.Get()) go->SetActive(active);
+}
+
+engine::Vec2 NormalizedOrZero(engine::Vec2 v) {
+    const float len = v.Length();
+    return len > 1e-5f ? v / len : engine::Vec2{};
+}
+
+bool HasColor(const Bubble::Bubble* b) {
+    return b && (b->Info.bubbleColor != Bubble::BubbleColor::None || b->Info.anotherColor != Bubble::BubbleColor::None);
+}
+
+}  // namespace
+
+const char* ItemTypeName(ItemType type) {
+    switch (type) {
+        case ItemType::None: return "None";
+        case ItemType::Rocket: return "Rocket";
+        case ItemType::Lightning: return "Lightning";
+        case ItemType::Laser: return "Laser";
+        case ItemType::UniversalColor: return "UniversalColor";
+        case ItemType::Bomb: return "Bomb";
+    }
+    return "None";
+}
+
+Shooter* Shooter::Current() {
+    Shooter* s = current_.Get();
+    return s && !s->IsMarkedForDestroy() ? s : nullptr;
+}
+
+void Shooter::Awake() { current_ = this; }
+
+void Shooter::OnDestroy() {
+    if (current_.Get() == this) current_ = {};
+}
+
+float Shooter::AimAngle(engine::Vec2 direction) {
+    const engine::Vec2 n = NormalizedOrZero(direction);
+    const float dot = std::clamp(n.x, -1.f, 1.f);  // n . (1, 0)
+    const float angle = std::acos(dot) * kRad2Deg;
+    // Counter-clockwise of +x is positive: the z of (1, 0) x n is n.y.
+    return n.y > 0.f ? angle : -angle;
+}
+
+void Shooter::Init(const Config::LevelInfo& levelInfo, const std::vector<int>& levelDataHandOrder) {
+    _itemType = ItemType::None;
+    if (PlayerBubbles* pb = playerBubbles.Get()) {
+        if (!pb->shooter) pb->shooter = this;
+        pb->Init(levelInfo, levelDataHandOrder);
+    }
+    isAiming = false;
+    if (Board* b = board.Get()) aim_ = std::make_unique<BoardAim>(*b);
+    if (PlayerBubbles* pb = playerBubbles.Get()) {
+        if (engine::GameObject* front = pb->firstBubbleTrans.Get()) {
+            firstBubblePos = front->GetTransform().Position();
+            firstBubblePos.z = 0.f;
+        }
+    }
+    canShoot = true;
+}
+
+bool Shooter::IsPointerOverUIObject() const { return engine::EventSystem::IsPointerOverUI(); }
+
+bool Shooter::PointerWorld(engine::Vec3& out) const {
+    engine::Camera* cam = engine::Camera::Main();
+    if (!cam) return false;
+    const engine::Vec2 screen = engine::Input::MousePosition();
+    out = cam->ScreenToWorldPoint(engine::Vec3{screen.x, screen.y, 0.f});
+    return true;
+}
+
+engine::Vec3 Shooter::AimDirection(const engine::Vec3& pointer, const engine::Vec3& from) const {
+    return {pointer.x - from.x, pointer.y - from.y, 0.f};
+}
+
+unsigned Shooter::AimMask() {
+    if (aimMask_ == 0) aimMask_ = engine::LayerMask::GetMask({"Bubble", "Wall"});
+    return aimMask_;
+}
+
+void Shooter::OpenMask() {
+    if (Animation* m = inputMask.Get()) m->OpenMask();
+}
+
+void Shooter::HideMask() {
+    if (Animation* m = inputMask.Get()) m->HideMask();
+}
+
+void Shooter::DrawLine(const std::vector<engine::Vec3>& points) {
+    if (engine::LineRenderer* line = lineRenderer.Get()) line->SetPositions(points);
+}
+
+void Shooter::SetPreviewShown(bool shown) { SetActive(bubblePrePos, shown); }
+
+void Shooter::SetLineTexture(const std::string& texture) {
+    if (engine::LineRenderer* line = lineRenderer.Get()) line->SetTexture(texture);
+}
+
+void Shooter::ResetHighlights() {
+    if (Board* b = board.Get()) b->ResetAllColorBubbles();
+}
+
+void Shooter::CallOnAiming() { Call(GetLauncherServices().onAiming); }
+void Shooter::CallCancelAim() { Call(GetLauncherServices().cancelAim); }
+
+void Shooter::ReportTask(int taskType, int progress) {
+    Call(GetLauncherServices().onTriggerTask, Manager::TaskEventArg{static_cast<DailyTaskType>(taskType), progress});
+}
+
+engine::GameObject* Shooter::FrontSlot() const {
+    PlayerBubbles* pb = playerBubbles.Get();
+    return pb ? pb->Place(0) : nullptr;
+}
+
+Bubble::Bubble* Shooter::ItemBubble() const {
+    PlayerBubbles* pb = playerBubbles.Get();
+    if (!pb) return nullptr;
+    engine::GameObject* go = pb->itemBubble.Get();
+    if (!go || go->IsMarkedForDestroy()) return nullptr;
+    return go->GetComponent<Bubble::Bubble>();
+}
+
+void Shooter::ClearAimView() {
+    HideLine();
+    SetPreviewShown(false);
+    ResetHighlights();
+    CloseDots();
+    CallCancelAim();
+}
+
+void Shooter::Update() {
+    if (!canShoot) return;
+    // The input mask is a full-screen blocker: while it is open the pointer is over UI.
+    if (IsPointerOverUIObject() || Animation::playingAnimCount > 0) {
+        ClearAimView();
+        return;
+    }
+    switch (_itemType) {
+        case ItemType::None: {
+            engine::GameObject* front = FrontSlot();
+            Bubble::Bubble* loaded = PlayerBubbles::LoadedBubble(front);
+            if (!loaded) return;
+            if (dynamic_cast<Bubble::NormalBubble*>(loaded)) NormalShooter();
+            else ExplosiveBallShooter();
+            break;
+        }
+        case ItemType::Bomb: ExplosiveBallShooter(); break;
+        case ItemType::Rocket: RocketShooter(); break;
+        case ItemType::Lightning: LightingShooter(); break;
+        case ItemType::Laser: LaserShooter(); break;
+        case ItemType::UniversalColor: UniversalColorShooter(); break;
+        default:
+            engine::Log::Error("[Shooter] item type out of range: " + std::to_string(static_cast<int>(_itemType)));
+            break;
+    }
+}
+
+std::vector<engine::Vec3> Shooter::GetRenderPoints(engine::Vec3 start, engine::Vec3 dir, float /*dis*/, int times) {
+    castFoundTarget_ = false;
+    std::vector<engine::Vec3> out;
+    out.reserve(static_cast<size_t>(std::max(0, times) + 1));
+    engine::Vec2 origin = start.XY();
+    engine::Vec2 d = dir.XY();
+    const unsigned mask = AimMask();
+    for (int cast = 0; cast <= times; ++cast) {
+        const engine::RaycastHit2D hit = engine::Physics2D::Raycast(origin, d, engine::Physics2D::kInfinity, mask);
+        if (!hit) break;
+        out.push_back({hit.point.x, hit.point.y, 0.f});
+        engine::GameObject* go = hit.HitObject();
+        if (!go) break;
+        if (IsBubbleHit(*go)) {
+            if (!shotBoard) break;
+            auto [pos, cell] = shotBoard->OnRayCastBubble(hit.point, *go);
+            bubbleTargetPos = {pos.x, pos.y, 0.f};
+            bubbleMapPos = cell;
+            Bubble::Bubble* b = go->GetComponent<Bubble::Bubble>();
+            isCastASameBubble = b != nullptr && b == castBubble.Get();
+            castBubble = b;
+            if (engine::GameObject* pre = bubblePrePos.Get()) pre->GetTransform().SetPosition(bubbleTargetPos);
+            castFoundTarget_ = true;
+            break;
+        }
+        d = d - hit.normal * (2.f * d.Dot(hit.normal));
+        origin = {hit.point.x >= 0.f ? hit.point.x - 0.01f : hit.point.x + 0.01f, hit.point.y};
+        if (go->Tag() == "BoardTop") {
+            if (!shotBoard) break;
+            auto [pos, cell] = shotBoard->OnRayCastBoardTop(hit.point);
+            bubbleTargetPos = {pos.x, pos.y, 0.f};
+            bubbleMapPos = cell;
+            if (engine::GameObject* pre = bubblePrePos.Get()) pre->GetTransform().SetPosition(bubbleTargetPos);
+            castBubble = {};
+            isCastASameBubble = false;
+            castFoundTarget_ = true;
+            break;
+        }
+    }
+    return out;
+}
+
+void Shooter::ShowDots() {
+    for (size_t k = 0; k < rayDots.size(); ++k) {
+        engine::GameObject* dot = rayDots[k].Get();
+        if (!dot) continue;
+        if (k >= renderPoints.size()) {
+            dot->SetActive(false);
+            continue;
+        }
+        dot->SetActive(true);
+        dot->GetTransform().SetPosition(renderPoints[k]);
+        engine::Transform& t = dot->GetTransform();
+        for (int c = 0; c < t.ChildCount() && c < 2; ++c) {
+            engine::GameObject& child = t.GetChild(c).GetGameObject();
+            if (c == 1) child.SetActive(k + 1 < renderPoints.size());
+            if (auto* r = child.GetComponent<engine::SpriteRenderer>()) r->SetColor(dotColor);
+        }
+    }
+}
+
+void Shooter::CloseDots() {
+    for (auto& ref : rayDots) SetActive(ref, false);
+}
+
+void Shooter::NormalShooter() {
+    const bool pressed = engine::Input::GetMouseButtonDown(0);
+    const bool released = engine::Input::GetMouseButtonUp(0);
+    engine::GameObject* front = FrontSlot();
+    Bubble::Bubble* loaded = PlayerBubbles::LoadedBubble(front);
+    if (pressed) {
+        isAiming = true;
+        if (Common::Global::BattleData::levelId == 2) SetActive(newbieFinger, false);
+        if (loaded) {
+            const int type = static_cast<int>(loaded->Info.bubbleType);
+            if (PrefabMap* map = PrefabMap::Current()) {
+                SetLineTexture(map->shooterLineTexture.GetTextureByBubbleType(type));
+                if (auto* fx = bubblePrePosFx.Get()) fx->SetSprite(map->shooterAimPreviewTexture.GetTextureByBubbleType(type));
+            }
+        }
+        CallOnAiming();
+    }
+    if (!isAiming) return;
+    engine::Vec3 pointer;
+    if (!PointerWorld(pointer)) return;
+    const engine::Vec3 dir = AimDirection(pointer, firstBubblePos);
+    if (!InRange(AimAngle(dir.XY()))) {
+        ClearAimView();
+        return;
+    }
+    dotColor = engine::Color::White();
+    renderPoints.assign(1, firstBubblePos);
+    for (const engine::Vec3& p : GetRenderPoints(firstBubblePos, {dir.x, dir.y, -firstBubblePos.z}, 0.f, maxReflectTimes)) {
+        renderPoints.push_back(p);
+    }
+    if (!released) {
+        SetPreviewShown(castFoundTarget_);
+        DrawLine(renderPoints);
+        ShowDots();
+        ResetHighlights();
+        if (loaded && castFoundTarget_) {
+            loaded->Info.mapPos = bubbleMapPos;
+            if (aim_) aim_->ShowNormalBubblesMatched(*loaded);
+        }
+        CallOnAiming();
+        return;
+    }
+    // A release whose cast met neither a bubble nor the ceiling has nowhere to land.
+    if (castFoundTarget_ && loaded && front) {
+        ReportTask(static_cast<int>(DailyTaskType::Reflect), renderPoints.size() > 2 ? 1 : 0);
+        PlayerBubbles* pb = playerBubbles.Get();
+        pb->SetCurrentBubbles(pb->CurrentBubbles() - 1);
+        engine::GameObject& go = loaded->GetGameObject();
+        if (!go.GetComponent<engine::Rigidbody2D>()) go.AddComponent<engine::Rigidbody2D>().SetKinematic(true);
+        if (auto* c = loaded->bubbleCollider.Get()) c->SetEnabled(true);
+        loaded->Info.mapPos = bubbleMapPos;
+        ResetHighlights();
+        wayPoint = renderPoints;
+        pb->places[0] = {};
+        engine::Spawn(*this, ShootMove(*front, bubbleTargetPos));
+    }
+    HideLine();
+    isAiming = false;
+    SetPreviewShown(false);
+    castBubble = {};
+    CloseDots();
+    CallCancelAim();
+}
+
+void Shooter::ExplosiveBallShooter() {
+    const bool pressed = engine::Input::GetMouseButtonDown(0);
+    const bool released = engine::Input::GetMouseButtonUp(0);
+    if (pressed) {
+        isAiming = true;
+        CallOnAiming();
+        if (PrefabMap* map = PrefabMap::Current()) SetLineTexture(map->shooterLineTexture.GetTextureByBubbleType(5));
+    }
+    if (!isAiming) return;
+    ResetHighlights();
+    engine::Vec3 pointer;
+    if (!PointerWorld(pointer)) return;
+    const engine::Vec3 dir = AimDirection(pointer, firstBubblePos);
+    if (!InRange(AimAngle(dir.XY()))) {
+        HideLine();
+        CallCancelAim();
+        CloseDots();
+        return;
+    }
+    dotColor = engine::Color::White();
+    renderPoints.assign(1, firstBubblePos);
+    for (const engine::Vec3& p : GetRenderPoints(firstBubblePos, dir, 0.f, maxReflectTimes)) renderPoints.push_back(p);
+    if (!released) {
+        DrawLine(renderPoints);
+        ShowDots();
+        ResetHighlights();
+        if (aim_ && castFoundTarget_) aim_->ShowBombBubbleRange(bubbleMapPos);
+        CallOnAiming();
+        return;
+    }
+    engine::GameObject* front = FrontSlot();
+    Bubble::Bubble* bomb = PlayerBubbles::LoadedBubble(front);
+    if (castFoundTarget_ && bomb && front) {
+        ReportTask(static_cast<int>(DailyTaskType::UseBomb), 1);
+        bomb->Info.mapPos = bubbleMapPos;
+        PlayerBubbles* pb = playerBubbles.Get();
+        pb->SetCurrentBubbles(pb->CurrentBubbles() - 1);
+        wayPoint = renderPoints;
+        pb->places[0] = {};
+        pb->isUseBombProp = true;
+        engine::Spawn(*this, ShootMove(*front, bubbleTargetPos));
+    }
+    HideLine();
+    isAiming = false;
+    castBubble = {};
+    CloseDots();
+    CallCancelAim();
+}
+
+std::vector<engine::Vec3> Shooter::GetRocketWayPoint(engine::Vec3 start, engine::Vec3 targetPos, engine::Vec3 dir,
+                                                     float dis) {
+    for (const engine::RaycastHit2D& hit :
+         engine::Physics2D::RaycastAll(start.XY(), dir.XY(), dis, engine::Physics2D::kDefaultRaycastLayers)) {
+        engine::GameObject* go = hit.HitObject();
+        if (go && (go->Tag() == "BoardTop" || go->Tag() == "BoardWall")) return {{hit.point.x, hit.point.y, 0.f}};
+    }
+    return {targetPos};
+}
+
+std::vector<engine::Vec3> Shooter::GetLaserShooterPoints(engine::Vec3 start, engine::Vec3 dir, float dis) {
+    std::vector<engine::Vec3> out;
+    for (const engine::RaycastHit2D& hit :
+         engine::Physics2D::RaycastAll(start.XY(), dir.XY(), dis, engine::Physics2D::kDefaultRaycastLayers)) {
+        out.push_back({hit.point.x, hit.point.y, 0.f});
+    }
+    const engine::Vec2 n = NormalizedOrZero(dir.XY());
+    out.push_back({start.x + n.x * dis, start.y + n.y * dis, 0.f});
+    return out;
+}
+
+std::vector<Bubble::Bubble*> Shooter::GetLaserShooterBubbles(engine::Vec3 start, engine::Vec3 dir, float dis) {
+    std::vector<Bubble::Bubble*> out;
+    const unsigned mask = engine::LayerMask::GetMask({"Ignore Raycast", "Bubble"});
+    for (const engine::RaycastHit2D& hit : engine::Physics2D::RaycastAll(start.XY(), dir.XY(), dis, mask)) {
+        engine::GameObject* go = hit.HitObject();
+        if (auto* b = go ? go->GetComponent<Bubble::Bubble>() : nullptr; Bubble::Bubble::IsLive(b)) out.push_back(b);
+    }
+    return out;
+}
+
+void Shooter::RocketShooter() {
+    const bool pressed = engine::Input::GetMouseButtonDown(0);
+    const bool released = engine::Input::GetMouseButtonUp(0);
+    if (pressed) isAiming = true;
+    if (!isAiming) return;
+    engine::Vec3 pointer;
+    if (!PointerWorld(pointer)) return;
+    const engine::Vec3 dir = AimDirection(pointer, firstBubblePos);
+    if (!InRange(AimAngle(dir.XY()))) {
+        HideLine();
+        return;
+    }
+    const engine::Vec2 n = NormalizedOrZero(dir.XY());
+    const engine::Vec3 target{pointer.x + n.x * rocketDistance, pointer.y + n.y * rocketDistance, 0.f};
+    const float dis = (target - firstBubblePos).XY().Length();
+    renderPoints.assign(1, firstBubblePos);
+    for (const engine::Vec3& p : GetRocketWayPoint(firstBubblePos, target, dir, dis)) renderPoints.push_back(p);
+    if (!released) {
+        DrawLine(renderPoints);
+        const bool found = aim_ && aim_->ShowRocket(target, rocketTargetPos, rocketTargetMapPos);
+        if (engine::GameObject* marker = rocketFx.Get()) {
+            if (found) marker->GetTransform().SetPosition(rocketTargetPos);
+            marker->SetActive(found);
+        }
+        return;
+    }
+    isAiming = false;
+    HideLine();
+    Bubble::Bubble* item = ItemBubble();
+    if (item && aim_ && aim_->ShowRocket(target, rocketTargetPos, rocketTargetMapPos)) {
+        ReportTask(static_cast<int>(DailyTaskType::UseRocket), 1);
+        wayPoint = renderPoints;
+        engine::DOKill(item->GetTransform());
+        item->Info.mapPos = rocketTargetMapPos;
+        engine::Spawn(*this, ShootMove(item->GetGameObject(), rocketTargetPos));
+    } else {
+        isUseItemBubble = false;
+        CancelUseItem(false);
+    }
+    SetActive(rocketFx, false);
+}
+
+void Shooter::LightingShooter() {
+    const bool pressed = engine::Input::GetMouseButtonDown(0);
+    const bool released = engine::Input::GetMouseButtonUp(0);
+    if (pressed) isAiming = true;
+    if (!isAiming) return;
+    engine::Vec3 pointer;
+    if (!PointerWorld(pointer)) return;
+    const engine::Vec3 dir = AimDirection(pointer, firstBubblePos);
+    if (!InRange(AimAngle(dir.XY()))) {
+        CloseDots();
+        HideLine();
+        return;
+    }
+    dotColor = engine::Color::White();
+    renderPoints.assign(1, firstBubblePos);
+    for (const engine::Vec3& p : GetRenderPoints(firstBubblePos, dir, 0.f, maxReflectTimes)) renderPoints.push_back(p);
+    if (!released) {
+        DrawLine(renderPoints);
+        ShowDots();
+        return;
+    }
+    isAiming = false;
+    HideLine();
+    Bubble::Bubble* struck = castFoundTarget_ ? castBubble.Get() : nullptr;
+    Bubble::Bubble* item = ItemBubble();
+    if (Bubble::Bubble::IsLive(struck) && item) {
+        ReportTask(static_cast<int>(DailyTaskType::UseLightning), 1);
+        item->Info.mapPos = struck->Info.mapPos;
+        if (engine::GameObject* fx = lightningEffect.Get()) {
+            fx->GetTransform().SetPosition(struck->GetTransform().Position());
+            fx->SetActive(true);
+            if (fx->GetTransform().ChildCount() > 0) fx->GetTransform().GetChild(0).GetGameObject().SetActive(true);
+        }
+        wayPoint = renderPoints;
+        engine::Spawn(*this, ShootMove(item->GetGameObject(), bubbleTargetPos));
+        castBubble = {};
+    } else {
+        engine::Log::Error("Error Bubble");
+        CancelUseItem(false);
+    }
+    CloseDots();
+}
+
+void Shooter::LaserShooter() {
+    const bool pressed = engine::Input::GetMouseButtonDown(0);
+    const bool released = engine::Input::GetMouseButtonUp(0);
+    if (pressed) isAiming = true;
+    if (!isAiming) return;
+    engine::Vec3 pointer;
+    if (!PointerWorld(pointer)) return;
+    const engine::Vec3 dir = AimDirection(pointer, firstBubblePos);
+    if (!InRange(AimAngle(dir.XY()))) {
+        HideLine();
+        return;
+    }
+    renderPoints.assign(1, firstBubblePos);
+    for (const engine::Vec3& p : GetLaserShooterPoints(firstBubblePos, dir, laserRange + 1.f)) renderPoints.push_back(p);
+    std::vector<Bubble::Bubble*> struck = GetLaserShooterBubbles(firstBubblePos, dir, laserRange);
+    if (!released) {
+        DrawLine(renderPoints);
+        ResetHighlights();
+        if (aim_) aim_->ShowAimedByLaser(struck);
+        return;
+    }
+    isAiming = false;
+    HideLine();
+    Bubble::Bubble* item = ItemBubble();
+    auto* laser = dynamic_cast<Bubble::Items::LaserItemBubble*>(item);
+    if (struck.empty() || !item) {
+        CancelUseItem(false);
+        return;
+    }
+    ReportTask(static_cast<int>(DailyTaskType::UseLaser), 1);
+    if (laser) laser->SetRayHitBubbles(struck);
+    const engine::Vec3 at = item->GetTransform().Position();
+    wayPoint = {at};
+    if (engine::GameObject* fx = laserEffect.Get()) {
+        fx->GetTransform().SetPosition(at);
+        // Signed angle from the up axis to the aim direction.
+        const engine::Vec2 n = NormalizedOrZero(dir.XY());
+        fx->GetTransform().SetEulerZ(std::atan2(-n.x, n.y) * kRad2Deg);
+        fx->SetActive(true);
+    }
+    engine::Spawn(*this, ShootMove(item->GetGameObject(), at));
+}
+
+void Shooter::UniversalColorShooter() {
+    const bool pressed = engine::Input::GetMouseButtonDown(0);
+    const bool released = engine::Input::GetMouseButtonUp(0);
+    if (pressed) isAiming = true;
+    if (!isAiming) return;
+    engine::Vec3 pointer;
+    if (!PointerWorld(pointer)) return;
+    const engine::Vec3 dir = AimDirection(pointer, firstBubblePos);
+    if (!InRange(AimAngle(dir.XY()))) {
+        HideLine();
+        ResetHighlights();
+        CloseDots();
+        return;
+    }
+    dotColor = engine::Color::White();
+    renderPoints.assign(1, firstBubblePos);
+    for (const engine::Vec3& p : GetRenderPoints(firstBubblePos, dir, 0.f, maxReflectTimes)) renderPoints.push_back(p);
+    Bubble::Bubble* item = ItemBubble();
+    Bubble::Bubble* struck = castFoundTarget_ ? castBubble.Get() : nullptr;
+    auto take = [&] {
+        item->Info.mapPos = struck->Info.mapPos;
+        item->Info.bubbleColor = struck->Info.bubbleColor;
+    };
+    if (!released) {
+        DrawLine(renderPoints);
+        if (!isCastASameBubble) {
+            ResetHighlights();
+            if (item && HasColor(struck)) {
+                take();
+                if (aim_) aim_->ShowUniversalColor(*item);
+            }
+        }
+        ShowDots();
+        return;
+    }
+    isAiming = false;
+    HideLine();
+    if (item && Bubble::Bubble::IsLive(struck) && HasColor(struck)) {
+        take();
+        ResetHighlights();
+        wayPoint = renderPoints;
+        engine::Spawn(*this, ShootMove(item->GetGameObject(), bubbleTargetPos));
+    } else {
+        CancelUseItem(false);
+    }
+    castBubble = {};
+    CloseDots();
+}
+
+void Shooter::UseItem(ItemType itemType, BubbleType bubbleType) {
+    PlaySound(Common::MusicName::UseProp);
+    _itemType = itemType;
+    PlayerBubbles* pb = playerBubbles.Get();
+    engine::GameObject* front = pb ? pb->firstBubbleTrans.Get() : nullptr;
+    auto& slot = engine::GameObject::Create("ItemBubble", front);
+    if (front) slot.GetTransform().SetLocalPosition({});
+    itemSlot_ = slot;
+    const std::string path = std::string(Bubble::kBubblePrefix) + std::string(BubbleTypeName(bubbleType));
+    engine::GameObject* go = engine::Templates::Instantiate(path, &slot);
+    if (go) {
+        go->GetTransform().SetLocalPosition({});
+        if (auto* b = go->GetComponent<Bubble::Bubble>()) {
+            b->Info.bubbleType = bubbleType;
+            if (auto* c = b->bubbleCollider.Get()) c->SetEnabled(false);
+        }
+        const engine::Vec3 own = go->GetTransform().LocalScale();
+        go->GetTransform().SetLocalScale({0.f, 0.f, 0.f});
+        engine::DOScale(go->GetTransform(), own, 0.2f).SetEase(engine::Ease::OutCirc);
+        if (pb) pb->itemBubble = go;
+    } else {
+        engine::Log::Error("[Shooter] no template for " + path);
+    }
+    if (itemType == ItemType::Rocket) {
+        engine::DOShakePosition(slot.GetTransform(), duration, strength, vibrato, randomness, false)
+            .SetDelay(0.2f)
+            .SetEase(engine::Ease::Flash)
+            .SetLoops(-1);
+    }
+    SetActive(screenFx, true);
+    if (pb) SetActive(pb->shooterBubbleContainer, false);
+    if (engine::GameObject* fx = itemFx.Get()) {
+        if (front) fx->GetTransform().SetPosition(front->GetTransform().Position());
+        fx->SetActive(true);
+    }
+    SetLineTexture(rainbowLineMat);
+    if (engine::LineRenderer* line = lineRenderer.Get()) line->SetSortingOrder(1000);
+    isUseItemBubble = true;
+}
+
+void Shooter::CancelUseItem(bool isUseItem) {
+    if (engine::GameObject* slot = itemSlot_.Get(); slot && !slot->IsMarkedForDestroy()) {
+        engine::DOKill(slot->GetTransform());
+        engine::Destroy(*slot);
+    }
+    itemSlot_ = {};
+    if (PlayerBubbles* pb = playerBubbles.Get()) pb->itemBubble = {};
+    const LauncherServices& hooks = GetLauncherServices();
+    Call(hooks.showItem);
+    if (isUseItem) {
+        // Counted only while the item is still armed, so a fired item is spent once.
+        const int type = static_cast<int>(_itemType);
+        if (type >= 1 && type <= 4) Call(hooks.onUseItem, type);
+    } else {
+        isUseItemBubble = false;
+    }
+    _itemType = ItemType::None;
+    isAiming = false;
+    SetActive(screenFx, false);
+    SetActive(itemFx, false);
+    if (PlayerBubbles* pb = playerBubbles.Get()) SetActive(pb->shooterBubbleContainer, true);
+    SetLineTexture(shooterLineMat);
+    if (engine::LineRenderer* line = lineRenderer.Get()) line->SetSortingOrder(0);
+}
+
+void Shooter::ReturnShot(bool wasBomb) {
+    PlayerBubbles* pb = playerBubbles.Get();
+    if (!pb) return;
+    pb->SetCurrentBubbles(pb->CurrentBubbles() + 1);
+    if (wasBomb) {
+        pb->isUseBombProp = false;
+        if (pb->curShooterBubbleCount > pb->maxColorBubbleCount) pb->ChangeBubble();
+    }
+    pb->GeneratorBubble();
+}
+
+engine::Task<> Shooter::ShootMove(engine::GameObject& bubble, engine::Vec3 endPos) {
+    // The mask request is closed on every way out, a cancelled flight included.
+    struct Close {
+        engine::Ref<Animation> mask;
+        bool open = false;
+        ~Close() {
+            if (open) {
+                if (Animation* m = mask.Get()) m->HideMask();
+            }
+        }
+    } close{inputMask};
+
+    engine::Ref<Bubble::Bubble> flying;
+    bool isItem = false;
+    bool isBomb = false;
+    try {
+        Bubble::Bubble* b = bubble.GetComponent<Bubble::Bubble>();
+        isItem = b != nullptr;
+        if (!b) b = PlayerBubbles::LoadedBubble(&bubble);
+        if (!Bubble::Bubble::IsLive(b)) throw std::runtime_error("no bubble to fly");
+        isBomb = b->Info.bubbleType == BubbleType::Bomb;
+        engine::GameObject& go = b->GetGameObject();
+        engine::GameObject* container = bubbleContainer.Get();
+        go.GetTransform().SetParent(container ? &container->GetTransform() : nullptr, true);
+        go.GetTransform().SetPosition(firstBubblePos);
+        go.GetTransform().SetLocalScale({1.f, 1.f, 1.f});
+        if (isBomb && go.GetTransform().ChildCount() > 0) go.GetTransform().GetChild(0).SetLocalScale({1.f, 1.f, 1.f});
+        flying = b;
+        if (isItem) {
+            // The armed bubble leaves its slot now: the item counts as used and its view
+            // goes back. Its own destroy step later counts nothing.
+            if (PlayerBubbles* pb = playerBubbles.Get()) pb->itemBubble = {};
+            CancelUseItem(true);
+        } else {
+            engine::Destroy(bubble);
+        }
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("[Shooter] flight failed: ") + e.what());
+        if (isItem) isUseItemBubble = false;
+        else ReturnShot(isBomb);
+        co_return;
+    }
+
+    std::vector<engine::Vec3> path = wayPoint;
+    if (path.empty()) path.push_back(endPos);
+    else path.back() = endPos;
+    float length = 0.f;
+    engine::Vec3 prev = firstBubblePos;
+    for (const engine::Vec3& p : path) {
+        length += (p - prev).XY().Length();
+        prev = p;
+    }
+    // wayPoint starts at the launcher, so the first segment is empty.
+    const float seconds = speed > 0.f ? length / speed : 0.f;
+
+    OpenMask();
+    close.open = true;
+    PlaySound(Common::MusicName::ShootBubble);
+    engine::Tween move =
+        engine::DOPath(flying->GetTransform(), path, seconds, engine::PathType::Linear, 10).SetEase(engine::Ease::Linear);
+    co_await move;
+
+    close.open = false;
+    HideMask();
+    Bubble::Bubble* landed = flying.Get();
+    bool entered = false;
+    if (Bubble::Bubble::IsLive(landed) && shotBoard) {
+        try {
+            shotBoard->EnterPlayerTurn(*landed, endPos);
+            entered = true;
+        } catch (const std::exception& e) {
+            engine::Log::Error(std::string("[Shooter] the turn did not start: ") + e.what());
+        }
+    } else {
+        engine::Log::Error("[Shooter] the shot was lost in flight");
+    }
+    if (!entered) {
+        if (Bubble::Bubble* b = flying.Get()) engine::Destroy(b->GetGameObject());
+        if (isItem) isUseItemBubble = false;
+        else ReturnShot(isBomb);
+    }
+}
+
+void Shooter::StartNewbieGuide() {
+    engine::GameObject* finger = newbieFinger.Get();
+    if (!finger) return;
+    finger->SetActive(true);
+    engine::DOScale(finger->GetTransform(), 0.6f, 0.5f).SetLoops(-1, engine::LoopType::Yoyo);
+}
+
+}  // namespace Battle
