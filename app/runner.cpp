@@ -11,6 +11,7 @@
 #include "app/game_setup.h"
 #include "engine/audio/audio.h"
 #include "engine/base/application.h"
+#include "engine/console/debug_console.h"
 #include "engine/base/kv_store.h"
 #include "engine/base/log.h"
 #include "engine/base/random.h"
@@ -23,6 +24,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/render_pipeline.h"
 #include "engine/render/sdl_renderer.h"
+#include "engine/ui/input_field.h"
 
 namespace app {
 
@@ -97,13 +99,19 @@ int Run(const Options& options, const char* argv0) {
     engine::Engine::Init();
     if (headless) engine::Engine::UseFixedStep(1.0 / 60.0);
 
-    engine::Engine::AddHook(engine::FramePhase::Input, [] {
+    engine::Engine::AddHook(engine::FramePhase::Input, [&renderer] {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             if (event.type == SDL_QUIT) engine::Application::Quit();
+            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                renderer->FitWindowToAspect();
+            }
             engine::Input::ProcessSdlEvent(event);
+            engine::InputField::ProcessSdlEvent(event);
         }
     });
+    engine::DebugConsole::Install();
+    engine::Engine::AddHook(engine::FramePhase::Input, [] { engine::DebugConsole::Update(); }, 10);
     if (script) {
         float sx = static_cast<float>(renderer->Width()) / kReferenceWidth;
         float sy = static_cast<float>(renderer->Height()) / kReferenceHeight;

@@ -3,11 +3,11 @@
 // score keeper, and the per-turn work lists of the turn rules.
 //
 // The battle start calls Init once per battle, after emptying the grid and loading the
-// level; Init builds everything in one call. The turn (landing, matching, dropping, the
-// turn tail, the mascot's path, the aim previews) is written as further Board methods on
-// top of these fields: they read and change the grid through bubbleMatrix, keep the bubbles
-// of a turn in the Ref lists below (a list may outlive a frame), and report through
-// TrackLevelSuccess/TrackLevelFailed.
+// level; Init builds everything in one call. The turn rules (landing, matching, dropping,
+// the turn tail, the mascot's path, the aim previews) work on these public fields: they read
+// and change the grid through bubbleMatrix, keep the bubbles of a turn in the Ref lists
+// below (a list may outlive a frame), place shots with NewPosToResult/GetLandingFrame and
+// report through TrackLevelSuccess/TrackLevelFailed and GetServices().
 //
 // Board coordinates: bubbles are children of the board object; cell (r, c) of a level with
 // L rows sits at x = w/2 + c*w - n*w/2, y = L*h - r*h (n the cells of that row). The board

@@ -264,8 +264,10 @@ void BoardTurn::EnterNextTurn() {
     StartTail();
 }
 
-void BoardTurn::StartTail() {
-    engine::Spawn(board_, DroppedBubbleDetection(), cts_.Token()).Forget();
+void BoardTurn::StartTail() { Bound(DroppedBubbleDetection()).Forget(); }
+
+engine::Task<> BoardTurn::Bound(engine::Task<> task) {
+    return engine::Spawn(board_, std::move(task), cts_.Token());
 }
 
 // ---- removal and scroll ----
@@ -416,11 +418,11 @@ engine::Task<> BoardTurn::DroppedBubbleDetection() {
         if (animate) {
             std::vector<engine::Task<>> waits;
             if (Animation* a = Anim()) {
-                waits.push_back(a->PlayTurnAnim(result, [this, result] {
-                    return BoardAddRow(result->moveRowCount, result->removeRowCount);
-                }));
+                waits.push_back(Bound(a->PlayTurnAnim(result, [this, result] {
+                    return Bound(BoardAddRow(result->moveRowCount, result->removeRowCount));
+                })));
             }
-            waits.push_back(GoalBarUpdate(scores));
+            waits.push_back(Bound(GoalBarUpdate(scores)));
             co_await engine::WhenAll(std::move(waits));
         }
         Manager::TaskEventArg drop;
@@ -504,7 +506,7 @@ void BoardTurn::MakeWinRecords(int& scores) {
             }
             Common::Global::BattleResult::starCount = stars;
             Common::Global::BattleResult::levelId = levelId;
-            if (hud) GoalBarUpdate(scores).Forget();
+            if (hud) Bound(GoalBarUpdate(scores)).Forget();
             break;
         }
         case GameMode::CollectCoins:
@@ -523,7 +525,7 @@ void BoardTurn::MakeWinRecords(int& scores) {
             break;
         default:
             // WowChallenge: the final score; the win panel advances the challenge.
-            if (hud) GoalBarUpdate(scores).Forget();
+            if (hud) Bound(GoalBarUpdate(scores)).Forget();
             break;
     }
 }
@@ -648,7 +650,7 @@ engine::Task<> BoardTurn::PathfindingAlgorithm() {
     const BubbleRefs fallen = ToRefs(cut);
     std::vector<engine::Task<>> waits;
     if (Animation* a = animate ? Anim() : nullptr) waits.push_back(a->DestroyDropObj(fallen));
-    if (animate) waits.push_back(BoardAddRow(0, rowsBefore));
+    if (animate) waits.push_back(Bound(BoardAddRow(0, rowsBefore)));
     if (TurnHud* hud = TurnHud::Current(); hud && b.scoreCalculation) {
         ScoreResult r;
         r.scores = b.scoreCalculation->curScores;

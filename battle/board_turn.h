@@ -83,6 +83,9 @@ private:
     engine::Task<> WinSequence();
     void MakeWinRecords(int& scores);
     void StartTail();
+    // Ties a task of the turn to the board and to this object: it ends at its wait when
+    // either goes, so nothing calls back into a turn that is gone.
+    engine::Task<> Bound(engine::Task<> task);
 
     // The cell a normal shot takes: its own when free, else the nearest free cell,
     // breadth first from it; never outside the grid.

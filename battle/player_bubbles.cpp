@@ -471,7 +471,9 @@ void PlayerBubbles::UpdateBubblesNum(int bubbleCount) {
 void PlayerBubbles::ForceChangeSecondBubbleType(BubbleType forceChangeType) {
     auto replace = [this, forceChangeType](int index, engine::Vec3 pos) {
         engine::GameObject* slot = Place(index);
-        if (!slot || !dynamic_cast<Bubble::NormalBubble*>(LoadedBubble(slot))) return false;
+        Bubble::Bubble* b = LoadedBubble(slot);
+        const int type = b ? static_cast<int>(b->Info.bubbleType) : 0;
+        if (type < 1 || type > 7) return false;
         engine::DOComplete(slot->GetTransform());
         engine::Destroy(*slot);
         places[index] = GeneratorShooterBubble(pos, forceChangeType);

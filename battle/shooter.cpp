@@ -46,7 +46,8 @@ void SetActive(const engine::Ref<engine::GameObject>& ref, bool active) {
 
 engine::Vec2 NormalizedOrZero(engine::Vec2 v) {
     const float len = v.Length();
-    return len > 1e-5f ? v / len : engine::Vec2{};
+    // Not a number stays one, so the angle test rejects it.
+    return !(len <= 1e-5f) ? v / len : engine::Vec2{};
 }
 
 bool HasColor(const Bubble::Bubble* b) {
@@ -184,7 +185,8 @@ void Shooter::Update() {
             engine::GameObject* front = FrontSlot();
             Bubble::Bubble* loaded = PlayerBubbles::LoadedBubble(front);
             if (!loaded) return;
-            if (dynamic_cast<Bubble::NormalBubble*>(loaded)) NormalShooter();
+            // The queue holds coloured bubbles and the power bomb only.
+            if (loaded->Info.bubbleType != BubbleType::Bomb) NormalShooter();
             else ExplosiveBallShooter();
             break;
         }
@@ -318,7 +320,7 @@ void Shooter::NormalShooter() {
         ResetHighlights();
         wayPoint = renderPoints;
         pb->places[0] = {};
-        engine::Spawn(*this, ShootMove(*front, bubbleTargetPos));
+        engine::Spawn(*this, ShootMove(engine::Ref<engine::GameObject>(front), bubbleTargetPos));
     }
     HideLine();
     isAiming = false;
@@ -368,7 +370,7 @@ void Shooter::ExplosiveBallShooter() {
         wayPoint = renderPoints;
         pb->places[0] = {};
         pb->isUseBombProp = true;
-        engine::Spawn(*this, ShootMove(*front, bubbleTargetPos));
+        engine::Spawn(*this, ShootMove(engine::Ref<engine::GameObject>(front), bubbleTargetPos));
     }
     HideLine();
     isAiming = false;
@@ -442,7 +444,7 @@ void Shooter::RocketShooter() {
         wayPoint = renderPoints;
         engine::DOKill(item->GetTransform());
         item->Info.mapPos = rocketTargetMapPos;
-        engine::Spawn(*this, ShootMove(item->GetGameObject(), rocketTargetPos));
+        engine::Spawn(*this, ShootMove(engine::Ref<engine::GameObject>(item->GetGameObject()), rocketTargetPos));
     } else {
         isUseItemBubble = false;
         CancelUseItem(false);
@@ -484,7 +486,7 @@ void Shooter::LightingShooter() {
             if (fx->GetTransform().ChildCount() > 0) fx->GetTransform().GetChild(0).GetGameObject().SetActive(true);
         }
         wayPoint = renderPoints;
-        engine::Spawn(*this, ShootMove(item->GetGameObject(), bubbleTargetPos));
+        engine::Spawn(*this, ShootMove(engine::Ref<engine::GameObject>(item->GetGameObject()), bubbleTargetPos));
         castBubble = {};
     } else {
         engine::Log::Error("Error Bubble");
@@ -533,7 +535,7 @@ void Shooter::LaserShooter() {
         fx->GetTransform().SetEulerZ(std::atan2(-n.x, n.y) * kRad2Deg);
         fx->SetActive(true);
     }
-    engine::Spawn(*this, ShootMove(item->GetGameObject(), at));
+    engine::Spawn(*this, ShootMove(engine::Ref<engine::GameObject>(item->GetGameObject()), at));
 }
 
 void Shooter::UniversalColorShooter() {
@@ -577,7 +579,7 @@ void Shooter::UniversalColorShooter() {
         take();
         ResetHighlights();
         wayPoint = renderPoints;
-        engine::Spawn(*this, ShootMove(item->GetGameObject(), bubbleTargetPos));
+        engine::Spawn(*this, ShootMove(engine::Ref<engine::GameObject>(item->GetGameObject()), bubbleTargetPos));
     } else {
         CancelUseItem(false);
     }
@@ -661,7 +663,7 @@ void Shooter::ReturnShot(bool wasBomb) {
     pb->GeneratorBubble();
 }
 
-engine::Task<> Shooter::ShootMove(engine::GameObject& bubble, engine::Vec3 endPos) {
+engine::Task<> Shooter::ShootMove(engine::Ref<engine::GameObject> handed, engine::Vec3 endPos) {
     // The mask request is closed on every way out, a cancelled flight included.
     struct Close {
         engine::Ref<Animation> mask;
@@ -677,9 +679,11 @@ engine::Task<> Shooter::ShootMove(engine::GameObject& bubble, engine::Vec3 endPo
     bool isItem = false;
     bool isBomb = false;
     try {
-        Bubble::Bubble* b = bubble.GetComponent<Bubble::Bubble>();
+        engine::GameObject* bubble = handed.Get();
+        if (!bubble || bubble->IsMarkedForDestroy()) throw std::runtime_error("the shot is gone");
+        Bubble::Bubble* b = bubble->GetComponent<Bubble::Bubble>();
         isItem = b != nullptr;
-        if (!b) b = PlayerBubbles::LoadedBubble(&bubble);
+        if (!b) b = PlayerBubbles::LoadedBubble(bubble);
         if (!Bubble::Bubble::IsLive(b)) throw std::runtime_error("no bubble to fly");
         isBomb = b->Info.bubbleType == BubbleType::Bomb;
         engine::GameObject& go = b->GetGameObject();
@@ -695,7 +699,7 @@ engine::Task<> Shooter::ShootMove(engine::GameObject& bubble, engine::Vec3 endPo
             if (PlayerBubbles* pb = playerBubbles.Get()) pb->itemBubble = {};
             CancelUseItem(true);
         } else {
-            engine::Destroy(bubble);
+            engine::Destroy(*bubble);
         }
     } catch (const std::exception& e) {
         engine::Log::Error(std::string("[Shooter] flight failed: ") + e.what());

@@ -70,8 +70,9 @@ public:
     void ShowDots();
     void CloseDots();
     // The flight, started and not awaited. Holds the input mask until the hand-over; a
-    // flight that fails closes it and gives the shot back.
-    engine::Task<> ShootMove(engine::GameObject& bubble, engine::Vec3 endPos);
+    // flight that fails closes it and gives the shot back. The handed object goes at the
+    // start, so it is held by handle (a reference would bind the flight to it).
+    engine::Task<> ShootMove(engine::Ref<engine::GameObject> bubble, engine::Vec3 endPos);
     void StartNewbieGuide();
 
     void UseItem(ItemType itemType, BubbleType bubbleType);

@@ -70,7 +70,15 @@ Bubble::Bubble* BubblePrefab::Instantiate(engine::GameObject* parent) const {
 PrefabMap::BubblePrefabMap::BubblePrefabMap()
     : bubblePrefix(Bubble::kBubblePrefix), attachmentPrefix(Bubble::kAttachmentPrefix) {}
 
+namespace {
+// The built-in templates register themselves the first time any map loads.
+void EnsureBuiltInTemplates() {
+    if (!engine::Templates::Has(std::string(Bubble::kBubblePrefix) + "Blue")) Bubble::RegisterBubbleTemplates();
+}
+}  // namespace
+
 void PrefabMap::BubblePrefabMap::LoadPrefab() {
+    EnsureBuiltInTemplates();
     for (BubbleType type : kAllBubbleTypes) {
         std::string path = bubblePrefix + std::string(BubbleTypeName(type));
         if (engine::Templates::Has(path)) bubblePrefabDic[type] = BubblePrefab{type, std::move(path)};
@@ -79,6 +87,7 @@ void PrefabMap::BubblePrefabMap::LoadPrefab() {
 }
 
 void PrefabMap::BubblePrefabMap::LoadAttachmentPrefab() {
+    EnsureBuiltInTemplates();
     for (AttachmentType type : kAllAttachmentTypes) {
         std::string path = attachmentPrefix + std::string(AttachmentTypeName(type));
         if (engine::Templates::Has(path)) attachmentPrefabDic[type] = AttachmentPrefab{type, std::move(path)};

@@ -7,12 +7,12 @@ namespace Battle {
 
 void ScoresText::ApplyColor(engine::Color c) {
     color = c;
-    if (auto* label = text.Get()) label->SetColor(c);
+    if (text) text(shownText, c);
 }
 
 void ScoresText::Show(const std::string& str, engine::Vec3 pos) {
     shownText = str;
-    if (auto* label = text.Get()) label->SetText(str);
+    if (text) text(shownText, color);
     GetTransform().SetPosition(pos);
     ++serial_;
     engine::Spawn(*this, ShowRoutine(pos)).Forget();

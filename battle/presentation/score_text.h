@@ -8,7 +8,7 @@
 #include "engine/base/object.h"
 #include "engine/object/component.h"
 #include "engine/task/task.h"
-#include "engine/ui/text.h"
+#include <functional>
 
 namespace Battle {
 
@@ -18,8 +18,9 @@ public:
     // How long the whole show lasts, from the pop-in to the return to the pool.
     float TotalSeconds() const { return scaleDuration + lifetime + dimDuration + 0.1f; }
 
-    // The label (optional: the shown text and colour are kept here too).
-    engine::Ref<engine::Text> text;
+    // Draws the label; the template binds it to its text component. The shown text and
+    // colour are kept here too.
+    std::function<void(const std::string& text, engine::Color color)> text;
     float lifetime = 0.5f;
     float scaleDuration = 0.2f;
     float dimDuration = 0.3f;

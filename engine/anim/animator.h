@@ -48,6 +48,8 @@ public:
     explicit Animator(std::shared_ptr<const AnimatorController> controller) : controller_(std::move(controller)) {}
 
     void SetController(std::shared_ptr<const AnimatorController> controller);
+    // Back to every layer's default state at time 0 and the parameters' defaults (also on enable).
+    void Rebind() { ResetToDefaults(); }
     const std::shared_ptr<const AnimatorController>& Controller() const { return controller_; }
 
     // Switches the layer (-1: the first layer that has the state) to the state at this

@@ -33,9 +33,10 @@ struct State {
     float master = 1.f;
 };
 
+// Never destroyed: sources freed during static destruction may still stop their voices.
 State& S() {
-    static State s;
-    return s;
+    static State* s = new State;
+    return *s;
 }
 
 Voice* Find(AudioVoiceId id) {

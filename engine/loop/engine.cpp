@@ -9,6 +9,7 @@
 #include "engine/input/input.h"
 #include "engine/object/scene_manager.h"
 #include "engine/object/world.h"
+#include "engine/physics/physics_2d.h"
 #include "engine/task/task_scheduler.h"
 #include "engine/tween/tween.h"
 
@@ -80,6 +81,7 @@ void Engine::Tick() {
     World::RunUpdate();
     TaskScheduler::ResumeUpdate();
     TweenManager::Update();
+    Physics2D::Step();
     RunHooks(FramePhase::PostUpdate);
     World::RunLateUpdate();
     RunHooks(FramePhase::Render);

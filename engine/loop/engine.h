@@ -6,8 +6,8 @@
 //   2. Input::BeginFrame, then Input hooks (window events, input scripts)
 //   3. Start of components that have not started, then Update
 //   4. tasks waiting for the next frame or a delay (TaskScheduler::ResumeUpdate)
-//   5. tweens (TweenManager::Update), then PostUpdate hooks (physics triggers,
-//      callbacks queued by other threads)
+//   5. tweens (TweenManager::Update), physics triggers (Physics2D::Step), then
+//      PostUpdate hooks (audio, callbacks queued by other threads)
 //   6. LateUpdate
 //   7. Render hooks
 //   8. tasks waiting for the end of the frame, then EndOfFrame hooks

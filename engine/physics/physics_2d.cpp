@@ -57,6 +57,10 @@ struct Contact {
     bool overlapping = false;
 };
 
+struct CellRange {
+    int x0, x1, y0, y1;
+};
+
 struct State {
     std::vector<Collider2D*> registered;
     std::vector<Rigidbody2D*> bodies;
@@ -83,13 +87,16 @@ struct State {
 
     std::vector<uint32_t> stamp;
     uint32_t stampNow = 0;
+    std::vector<CellRange> ranges;  // scratch of BuildGrid
+    std::vector<uint32_t> fill;     // scratch of BuildGrid
 
     std::unordered_map<PairKey, Contact, PairKeyHash> contacts;
 };
 
+// Never destroyed: colliders freed during static destruction still unregister.
 State& S() {
-    static State s;
-    return s;
+    static State* s = new State;
+    return *s;
 }
 
 constexpr float kEps = 1e-7f;
@@ -298,26 +305,45 @@ void BuildGrid(State& st) {
     st.gridMin = lo;
     st.nx = std::clamp(static_cast<int>(w / cell) + 1, 1, 257);
     st.ny = std::clamp(static_cast<int>(h / cell) + 1, 1, 257);
-    std::vector<uint32_t> counts(static_cast<size_t>(st.nx * st.ny) + 1, 0);
-    for (const Prim& p : st.prims) {
-        int x0 = CellX(st, p.min.x), x1 = CellX(st, p.max.x), y0 = CellY(st, p.min.y), y1 = CellY(st, p.max.y);
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) ++counts[static_cast<size_t>(y * st.nx + x)];
-    }
-    st.cellStart.assign(counts.size(), 0);
-    uint32_t sum = 0;
-    for (size_t i = 0; i < counts.size(); ++i) {
-        st.cellStart[i] = sum;
-        sum += counts[i];
-    }
-    st.cellItems.assign(sum, 0);
-    std::vector<uint32_t> fill(st.cellStart.begin(), st.cellStart.end());
-    for (uint32_t i = 0; i < st.prims.size(); ++i) {
+    // Cell ranges once per prim; counting sort into compressed rows, reusing the buffers.
+    st.ranges.resize(st.prims.size());
+    st.cellStart.assign(static_cast<size_t>(st.nx * st.ny) + 1, 0);
+    for (size_t i = 0; i < st.prims.size(); ++i) {
         const Prim& p = st.prims[i];
-        int x0 = CellX(st, p.min.x), x1 = CellX(st, p.max.x), y0 = CellY(st, p.min.y), y1 = CellY(st, p.max.y);
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) st.cellItems[fill[static_cast<size_t>(y * st.nx + x)]++] = i;
+        CellRange r{CellX(st, p.min.x), CellX(st, p.max.x), CellY(st, p.min.y), CellY(st, p.max.y)};
+        st.ranges[i] = r;
+        for (int y = r.y0; y <= r.y1; ++y)
+            for (int x = r.x0; x <= r.x1; ++x) ++st.cellStart[static_cast<size_t>(y * st.nx + x) + 1];
     }
+    for (size_t i = 1; i < st.cellStart.size(); ++i) st.cellStart[i] += st.cellStart[i - 1];
+    st.cellItems.resize(st.cellStart.back());
+    st.fill.assign(st.cellStart.begin(), st.cellStart.end() - 1);
+    for (uint32_t i = 0; i < st.prims.size(); ++i) {
+        const CellRange& r = st.ranges[i];
+        for (int y = r.y0; y <= r.y1; ++y)
+            for (int x = r.x0; x <= r.x1; ++x) st.cellItems[st.fill[static_cast<size_t>(y * st.nx + x)]++] = i;
+    }
+}
+
+// A circle's world centre and radius in one walk up the hierarchy (the same maths as
+// Transform::TransformPoint and LossyScale, which would walk it twice).
+void WorldCircle(const CircleCollider2D& c, Vec2& center, float& radius) {
+    Vec2 p = c.Offset();
+    Vec2 scale{1.f, 1.f};
+    for (const Transform* t = &c.GetTransform(); t; t = t->Parent()) {
+        Vec3 ls = t->LocalScale();
+        p = {p.x * ls.x, p.y * ls.y};
+        float deg = t->LocalEulerZ();
+        if (deg != 0.f) {
+            float r = deg * kDeg2Rad, cs = std::cos(r), sn = std::sin(r);
+            p = {p.x * cs - p.y * sn, p.x * sn + p.y * cs};
+        }
+        Vec3 lp = t->LocalPosition();
+        p += Vec2{lp.x, lp.y};
+        scale = {scale.x * ls.x, scale.y * ls.y};
+    }
+    center = p;
+    radius = c.Radius() * std::max(std::fabs(scale.x), std::fabs(scale.y));
 }
 
 void Sync(State& st) {
@@ -342,8 +368,10 @@ void Sync(State& st) {
         uint32_t entryIndex = static_cast<uint32_t>(st.entries.size());
         switch (c->Shape()) {
             case ColliderShape2D::Circle: {
-                auto& circle = static_cast<CircleCollider2D&>(*c);
-                AddPrim(st, MakePrim(PrimKind::Circle, entryIndex, circle.WorldCenter(), {}, circle.WorldRadius()));
+                Vec2 center;
+                float radius;
+                WorldCircle(static_cast<CircleCollider2D&>(*c), center, radius);
+                AddPrim(st, MakePrim(PrimKind::Circle, entryIndex, center, {}, radius));
                 break;
             }
             case ColliderShape2D::Box: {
@@ -673,7 +701,7 @@ void Physics2D::Step(float dt) {
     for (uint32_t i = 0; i < st.entries.size(); ++i) {
         const Entry& e = st.entries[i];
         if (!e.body || e.primCount == 0) continue;
-        Vec2 disp = e.body->Position() - e.body->previousPosition_;
+        Vec2 disp = e.body->stepped_ ? e.body->Position() - e.body->previousPosition_ : Vec2{};
         // Non-circle bodies sweep as their bounding circle.
         Vec2 end = e.boundCenter;
         float r = e.boundRadius;
@@ -685,7 +713,7 @@ void Physics2D::Step(float dt) {
             const Entry& other = st.entries[p.entry];
             if (p.entry == i || (other.body && other.body == e.body)) return;
             if (!e.collider->IsTrigger() && !other.collider->IsTrigger()) return;
-            Vec2 otherDisp = other.body ? other.body->Position() - other.body->previousPosition_ : Vec2{};
+            Vec2 otherDisp = other.body && other.body->stepped_ ? other.body->Position() - other.body->previousPosition_ : Vec2{};
             bool overlapping = CircleOverlapsPrim(st, p, end, r);
             if (!overlapping && !SweptCircleHits(st, p, start + otherDisp, end, r)) return;
             PairKey key = MakeKey(e.collider, other.collider);
@@ -698,7 +726,10 @@ void Physics2D::Step(float dt) {
             it->second.overlapping = it->second.overlapping || overlapping;
         });
     }
-    for (Rigidbody2D* b : st.bodies) b->previousPosition_ = b->Position();
+    for (Rigidbody2D* b : st.bodies) {
+        b->previousPosition_ = b->Position();
+        b->stepped_ = true;
+    }
 
     struct Event {
         TriggerEvent ev;

@@ -29,6 +29,7 @@ Vec2 Rigidbody2D::Position() const { return GetTransform().Position().XY(); }
 
 void Rigidbody2D::OnEnable() {
     previousPosition_ = Position();
+    stepped_ = false;
     Physics2D::RegisterBody(*this);
 }
 

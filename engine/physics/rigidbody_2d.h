@@ -5,7 +5,8 @@
 //
 // Moves made through the transform (tweens, SetPosition) are swept as well: the step
 // compares the body's position with where it was at the previous step, so a body that
-// crosses a trigger within one frame still enters it once. Teleport() skips that sweep.
+// crosses a trigger within one frame still enters it once. Teleport() skips that sweep, and
+// so does a body's first step after it is enabled (a new body is placed, not moved there).
 
 #include "engine/base/math.h"
 #include "engine/object/component.h"
@@ -52,6 +53,7 @@ private:
     bool hasMoveRotation_ = false;
     float moveRotation_ = 0.f;
     Vec2 previousPosition_{};  // world position at the last step
+    bool stepped_ = false;     // previousPosition_ holds a step's position
 };
 
 }  // namespace engine

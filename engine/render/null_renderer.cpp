@@ -43,7 +43,12 @@ void NullRenderer::DrawSprite(const SpriteDraw& draw) {
     if (!Accept()) return;
     Call c;
     c.kind = Kind::Sprite;
-    c.name = draw.texture.IsValid() ? "#" + std::to_string(draw.texture.id) : std::string(draw.sprite);
+    if (draw.texture.IsValid()) {
+        c.name = "#";
+        c.name += std::to_string(draw.texture.id);
+    } else {
+        c.name = std::string(draw.sprite);
+    }
     c.quad = draw.quad;
     c.color = draw.color;
     c.space = draw.space;

@@ -372,7 +372,7 @@ struct SdlRenderer::Impl {
             // Right angles only: SDL's rotated copy; anything else goes through triangles.
             float snapped = std::round(angle / 90.f) * 90.f;
             // SDL's software rotation allocates the whole destination; keep that bounded.
-            if (NearlyZero(angle - snapped, 0.01f) && w <= 8192.f && h <= 8192.f) {
+            if (!(Soft() && bmp) && NearlyZero(angle - snapped, 0.01f) && w <= 8192.f && h <= 8192.f) {
                 SDL_Rect s{static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.width),
                            static_cast<int>(src.height)};
                 SDL_FRect d{c.x - w * 0.5f, c.y - h * 0.5f, w, h};
@@ -380,6 +380,17 @@ struct SdlRenderer::Impl {
                 SDL_RenderCopyExF(r, t, &s, &d, snapped, nullptr, mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
                 return;
             }
+        }
+        bool parallelogram = NearlyZero(((q[2] - q[1]) - (q[3] - q[0])).SqrLength(), 1e-2f);
+        if (Soft() && bmp && parallelogram) {
+            for (int i = 0; i < 4; ++i) {
+                if (!(std::fabs(q[i].x) < 1e7f && std::fabs(q[i].y) < 1e7f)) return;
+            }
+            Direct();
+            soft::Parallelogram shape{{q[0].x, q[1].x, q[2].x, q[3].x}, {q[0].y, q[1].y, q[2].y, q[3].y}};
+            SDL_Rect s{static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.width), static_cast<int>(src.height)};
+            queue.BlitAffine(ClipInts(), *bmp, {s.x, s.y, s.w, s.h}, shape, SoftTint(color));
+            return;
         }
         if (!InGeometryRange(q, 4)) return;
         float u0 = src.x / tw, v0 = src.y / th, u1 = (src.x + src.width) / tw, v1 = (src.y + src.height) / th;

@@ -1,6 +1,7 @@
 #include "engine/render/soft_blit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -203,18 +204,79 @@ void Set(const Target& t, const IntRect& clip, const IntRect& to, uint32_t argb)
     }
 }
 
+void BlitAffine(const Target& t, const IntRect& clip, const Bitmap& src, const IntRect& from, const Parallelogram& q,
+                Tint tint) {
+    if (tint.a == 0 || from.w <= 0 || from.h <= 0) return;
+    if (from.x < 0 || from.y < 0 || from.x + from.w > src.width || from.y + from.h > src.height) return;
+    // P = q0 + s * (q3 - q0) + u * (q1 - q0); s runs left to right over the source, u bottom to top.
+    float ex = q.x[3] - q.x[0], ey = q.y[3] - q.y[0];
+    float fx = q.x[1] - q.x[0], fy = q.y[1] - q.y[0];
+    float det = ex * fy - ey * fx;
+    if (!(std::fabs(det) > 1e-6f)) return;
+    float minX = std::min({q.x[0], q.x[1], q.x[2], q.x[3]}), maxX = std::max({q.x[0], q.x[1], q.x[2], q.x[3]});
+    float minY = std::min({q.y[0], q.y[1], q.y[2], q.y[3]}), maxY = std::max({q.y[0], q.y[1], q.y[2], q.y[3]});
+    IntRect box{static_cast<int>(std::floor(minX)), static_cast<int>(std::floor(minY)), 0, 0};
+    box.w = static_cast<int>(std::ceil(maxX)) - box.x;
+    box.h = static_cast<int>(std::ceil(maxY)) - box.y;
+    IntRect bounds{0, 0, t.width, t.height};
+    IntRect vis;
+    if (!Intersect(box, clip, &vis) || !Intersect(vis, bounds, &vis)) return;
+    // s and u per pixel step, from the inverse of [e f].
+    float dsdx = fy / det, dsdy = -fx / det;
+    float dudx = -ey / det, dudy = ex / det;
+    thread_local std::vector<uint32_t> line;
+    line.resize(static_cast<size_t>(vis.w));
+    for (int y = vis.y; y < vis.y + vis.h; ++y) {
+        float py = y + 0.5f - q.y[0];
+        float px0 = vis.x + 0.5f - q.x[0];
+        float s0 = px0 * dsdx + py * dsdy, u0 = px0 * dudx + py * dudy;
+        // The run of x where 0 <= s < 1 and 0 <= u < 1.
+        float lo = 0.f, hi = static_cast<float>(vis.w);
+        auto limit = [&](float v0, float dv) {
+            if (dv == 0.f) {
+                if (v0 < 0.f || v0 >= 1.f) hi = -1.f;
+                return;
+            }
+            float a = (0.f - v0) / dv, b = (1.f - v0) / dv;
+            if (a > b) std::swap(a, b);
+            lo = std::max(lo, a);
+            hi = std::min(hi, b);
+        };
+        limit(s0, dsdx);
+        limit(u0, dudx);
+        int xa = std::max(0, static_cast<int>(std::ceil(lo - 1e-4f)));
+        int xb = std::min(vis.w, static_cast<int>(std::ceil(hi - 1e-4f)));
+        if (xb <= xa) continue;
+        for (int x = xa; x < xb; ++x) {
+            float sv = std::clamp(s0 + dsdx * x, 0.f, 0.99999f), uv = std::clamp(u0 + dudx * x, 0.f, 0.99999f);
+            int sx = from.x + static_cast<int>(sv * from.w);
+            int sy = from.y + from.h - 1 - static_cast<int>(uv * from.h);
+            line[static_cast<size_t>(x - xa)] = src.pixels[static_cast<size_t>(sy) * src.width + sx];
+        }
+        BlendRow(t.pixels + static_cast<size_t>(y) * t.pitch + vis.x + xa, line.data(), xb - xa, tint);
+    }
+}
+
+void Queue::BlitAffine(const IntRect& clip, const Bitmap& src, const IntRect& from, const Parallelogram& to, Tint tint) {
+    if (tint.a == 0) return;
+    float minY = std::min({to.y[0], to.y[1], to.y[2], to.y[3]}), maxY = std::max({to.y[0], to.y[1], to.y[2], to.y[3]});
+    IntRect box{0, static_cast<int>(std::floor(minY)), 1, 0};
+    box.h = static_cast<int>(std::ceil(maxY)) - box.y;
+    commands_.push_back({Kind::Affine, &src, clip, from, box, tint, 0, to});
+}
+
 void Queue::Blit(const IntRect& clip, const Bitmap& src, const IntRect& from, const IntRect& to, Tint tint) {
     if (tint.a == 0) return;
-    commands_.push_back({Kind::Blit, &src, clip, from, to, tint, 0});
+    commands_.push_back({Kind::Blit, &src, clip, from, to, tint, 0, {}});
 }
 
 void Queue::Fill(const IntRect& clip, const IntRect& to, Tint color) {
     if (color.a == 0) return;
-    commands_.push_back({Kind::Fill, nullptr, clip, {}, to, color, 0});
+    commands_.push_back({Kind::Fill, nullptr, clip, {}, to, color, 0, {}});
 }
 
 void Queue::Set(const IntRect& clip, const IntRect& to, uint32_t argb) {
-    commands_.push_back({Kind::Set, nullptr, clip, {}, to, {}, argb});
+    commands_.push_back({Kind::Set, nullptr, clip, {}, to, {}, argb, {}});
 }
 
 void Queue::Flush(const Target& t, int bandRows) {
@@ -230,6 +292,7 @@ void Queue::Flush(const Target& t, int bandRows) {
                 case Kind::Blit: soft::Blit(t, clip, *c.src, c.from, c.to, c.tint); break;
                 case Kind::Fill: soft::Fill(t, clip, c.to, c.tint); break;
                 case Kind::Set: soft::Set(t, clip, c.to, c.word); break;
+                case Kind::Affine: soft::BlitAffine(t, clip, *c.src, c.from, c.shape, c.tint); break;
             }
         }
     }

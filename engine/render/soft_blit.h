@@ -46,6 +46,16 @@ struct Tint {
 // Copies src (the part `from`, in bitmap pixels) to the target rectangle `to`, scaling
 // with nearest sampling when the sizes differ, clipped to `clip`.
 void Blit(const Target& target, const IntRect& clip, const Bitmap& src, const IntRect& from, const IntRect& to, Tint tint);
+// Corners of a parallelogram on the target (bottom-left, top-left, top-right, bottom-right
+// of the source part), for rotated and mirrored copies.
+struct Parallelogram {
+    float x[4];
+    float y[4];
+};
+// Copies src (the part `from`) onto the parallelogram with nearest sampling, clipped.
+void BlitAffine(const Target& target, const IntRect& clip, const Bitmap& src, const IntRect& from,
+                const Parallelogram& to, Tint tint);
+
 // A solid colour (straight 0..255 channels) over the rectangle, clipped.
 void Fill(const Target& target, const IntRect& clip, const IntRect& to, Tint color);
 // Writes the word as it stands over the rectangle, clipped (a clear).
@@ -59,17 +69,19 @@ public:
     void Blit(const IntRect& clip, const Bitmap& src, const IntRect& from, const IntRect& to, Tint tint);
     void Fill(const IntRect& clip, const IntRect& to, Tint color);
     void Set(const IntRect& clip, const IntRect& to, uint32_t argb);
+    void BlitAffine(const IntRect& clip, const Bitmap& src, const IntRect& from, const Parallelogram& to, Tint tint);
     bool Empty() const { return commands_.empty(); }
     void Flush(const Target& target, int bandRows = 64);
 
 private:
-    enum class Kind : uint8_t { Blit, Fill, Set };
+    enum class Kind : uint8_t { Blit, Fill, Set, Affine };
     struct Command {
         Kind kind;
         const Bitmap* src;
-        IntRect clip, from, to;
+        IntRect clip, from, to;  // for Affine, `to` is the bounding box
         Tint tint;
         uint32_t word;
+        Parallelogram shape;
     };
     std::vector<Command> commands_;
 };

@@ -158,7 +158,13 @@ TextLayout LayoutText(FontCache& fonts, const TextDraw& draw, float scale, float
     // Words with their trailing spaces, and forced breaks.
     std::vector<Word> words;
     for (size_t r = 0; r < runs.size(); ++r) {
-        const std::string& t = runs[r].text;
+        // Tabs read as spaces; "\r\n" from files edited elsewhere as one break.
+        std::string t;
+        t.reserve(runs[r].text.size());
+        for (char c : runs[r].text) {
+            if (c == '\t') t += ' ';
+            else if (c != '\r') t += c;
+        }
         size_t i = 0;
         while (i < t.size()) {
             Word w;

@@ -12,7 +12,6 @@
 // Waking, a canvas installs the UI draw pass (UiRenderer) and makes sure an
 // EventSystem exists.
 
-#include <functional>
 #include <vector>
 
 #include "engine/base/math.h"
@@ -35,7 +34,7 @@ public:
     // The outermost canvas above (or this one).
     Canvas& RootCanvas();
 
-    // Canvas units per screen pixel is 1 / ScaleFactor; from the root canvas's CanvasScaler, else 1.
+    // Screen pixels per canvas unit: from the root canvas's CanvasScaler, else 1.
     float ScaleFactor() const;
     // The canvas size in canvas units.
     Vec2 Size() const;

@@ -98,6 +98,7 @@ void EventSystem::Process() {
     if (pressed_) ProcessMove(position);
     // A release we never saw (input reset, focus loss) still ends the press.
     if (pressed_ && (up || !held)) ProcessRelease(position);
+    ProcessHover(position);
 
     Vec2 wheel = Input::MouseScrollDelta();
     if (wheel.x != 0.f || wheel.y != 0.f) {
@@ -107,6 +108,17 @@ void EventSystem::Process() {
         GameObject* target = GetEventHandler<IScrollHandler>(Raycast(position));
         ExecuteEvent<IScrollHandler>(target, [&](IScrollHandler& h) { h.OnScroll(data); });
     }
+}
+
+void EventSystem::ProcessHover(Vec2 position) {
+    GameObject* now = GetEventHandler<IPointerEnterHandler>(Raycast(position));
+    GameObject* before = hovered_.Get();
+    if (now == before) return;
+    PointerEventData data = pointer_;
+    data.position = position;
+    hovered_ = now;
+    ExecuteEvent<IPointerExitHandler>(before, [&](IPointerExitHandler& h) { h.OnPointerExit(data); });
+    ExecuteEvent<IPointerEnterHandler>(hovered_.Get(), [&](IPointerEnterHandler& h) { h.OnPointerEnter(data); });
 }
 
 void EventSystem::ProcessPress(Vec2 position) {

@@ -9,7 +9,9 @@
 //   release  IPointerUpHandler to the pressed object, IPointerClickHandler when the release
 //            is over the same object that was pressed (and no drag took the press over),
 //            then IEndDragHandler;
-//   wheel    IScrollHandler.
+//   wheel    IScrollHandler;
+//   hover    IPointerEnterHandler / IPointerExitHandler when the nearest handler under
+//            the pointer changes (a mouse over the window; a touch only while pressed).
 // Each event goes to the nearest object, from the hit upward, that has an active and
 // enabled component implementing the handler, and to every such component there. So a
 // button inside a scroll view takes the click while the scroll view takes the drag; when
@@ -72,6 +74,22 @@ public:
 
 protected:
     ~IPointerUpHandler() = default;
+};
+
+class IPointerEnterHandler {
+public:
+    virtual void OnPointerEnter(PointerEventData& data) = 0;
+
+protected:
+    ~IPointerEnterHandler() = default;
+};
+
+class IPointerExitHandler {
+public:
+    virtual void OnPointerExit(PointerEventData& data) = 0;
+
+protected:
+    ~IPointerExitHandler() = default;
 };
 
 class IPointerClickHandler {
@@ -154,8 +172,10 @@ private:
     void ProcessPress(Vec2 position);
     void ProcessMove(Vec2 position);
     void ProcessRelease(Vec2 position);
+    void ProcessHover(Vec2 position);
 
     PointerEventData pointer_;
+    Ref<GameObject> hovered_;
     bool pressed_ = false;
     float dragThreshold_ = 10.f;
 };

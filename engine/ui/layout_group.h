@@ -55,6 +55,7 @@ protected:
     static void Place(RectTransform& child, float x, float y, float width, float height);
 };
 
+// A single row or column; the two leaf classes only pick the axis.
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
 public:
     float spacing = 0.f;

@@ -17,6 +17,7 @@ void RecyclingList::AddItemTemplate(std::string name, ItemFactory factory) {
 void RecyclingList::InitListView(int itemCount, GetItem getItem) {
     getItem_ = std::move(getItem);
     initialised_ = true;
+    PrepareContent();
     SetListItemCount(itemCount, true);
 }
 
@@ -63,17 +64,26 @@ void RecyclingList::SetScrollOffset(float offset) {
     content->SetAnchoredPosition(p);
 }
 
-void RecyclingList::Start() {
+void RecyclingList::PrepareContent() {
     // The content hangs from the leading edge and spans the view across.
-    if (RectTransform* content = ContentRect()) {
-        if (IsVertical()) {
-            content->SetAnchors({0.f, 1.f}, {1.f, 1.f});
-            content->SetPivot({0.5f, 1.f});
-        } else {
-            content->SetAnchors({0.f, 0.f}, {0.f, 1.f});
-            content->SetPivot({0.f, 0.5f});
-        }
+    RectTransform* content = ContentRect();
+    if (!content) return;
+    Vec2 position = content->AnchoredPosition();
+    Vec2 size = content->SizeDelta();
+    if (IsVertical()) {
+        content->SetAnchors({0.f, 1.f}, {1.f, 1.f});
+        content->SetPivot({0.5f, 1.f});
+        content->SetSizeDelta({0.f, size.y});
+        content->SetAnchoredPosition({0.f, position.y});
+    } else {
+        content->SetAnchors({0.f, 0.f}, {0.f, 1.f});
+        content->SetPivot({0.f, 0.5f});
+        content->SetSizeDelta({size.x, 0.f});
+        content->SetAnchoredPosition({position.x, 0.f});
     }
+}
+
+void RecyclingList::Start() {
     if (initialised_) UpdateVisibleItems();
 }
 

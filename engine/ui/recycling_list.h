@@ -82,6 +82,7 @@ protected:
     void LateUpdate() override { UpdateVisibleItems(); }
 
 private:
+    void PrepareContent();
     ScrollRect* Scroll() const;
     RectTransform* ContentRect() const;
     bool IsVertical() const;

@@ -28,6 +28,7 @@ bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) 
 std::string Text::PlainText() const { return richText_ ? StripRichText(text_) : text_; }
 
 Vec2 Text::PreferredSize() const {
+    if (measuredFontSize_ == fontSize_ && measuredRich_ == richText_ && measuredText_ == text_) return measuredSize_;
     std::string plain = PlainText();
     int lines = plain.empty() ? 0 : 1;
     int longest = 0, current = 0;
@@ -60,6 +61,15 @@ void Text::Draw(UiDrawContext& ctx) {
     draw.wrap = wrap_ == HorizontalWrapMode::Wrap;
     draw.richText = richText_;
     draw.lineSpacing = lineSpacing_;
+    if (ctx.scale > 0.f && (measuredFontSize_ != fontSize_ || measuredRich_ != richText_ || measuredText_ != text_)) {
+        TextDraw unwrapped = draw;
+        unwrapped.wrap = false;
+        TextMetrics m = ctx.renderer.MeasureText(unwrapped);
+        measuredText_ = text_;
+        measuredFontSize_ = fontSize_;
+        measuredRich_ = richText_;
+        measuredSize_ = Vec2{m.width, m.height} / ctx.scale;
+    }
     if (bestFit_ && maxSize_ > 0) {
         // The largest size in [min, max] whose layout fits the box.
         int lo = std::max(1, std::min(minSize_, maxSize_)), hi = maxSize_, best = lo;

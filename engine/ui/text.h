@@ -45,7 +45,8 @@ public:
     std::string PlainText() const;
 
     void Draw(UiDrawContext& ctx) override;
-    // Estimated from the character count (layout runs before any renderer measures).
+    // The unwrapped size of the text: as the renderer measured it at the last draw, or
+    // estimated from the character count before any draw (or after the text changed).
     Vec2 PreferredSize() const override;
 
 private:
@@ -60,6 +61,11 @@ private:
     int minSize_ = 10;
     int maxSize_ = 40;
     float drawnFontSize_ = 0.f;
+    // The renderer's measure of text_ at fontSize_, in canvas units.
+    std::string measuredText_;
+    int measuredFontSize_ = -1;
+    bool measuredRich_ = false;
+    Vec2 measuredSize_;
 };
 
 // Keeps the Text of its object showing a localised key with arguments, and follows

@@ -194,7 +194,9 @@ TEST_F(BoardBuild, ViewRowsAreChosenAfreshEachBuild) {
 }
 
 TEST_F(BoardBuild, ZeroCellHeightCannotSpinTheView) {
-    engine::Templates::Clear();
+    // A scene map whose templates are all missing.
+    auto& maps = engine::GameObject::Create("PrefabMap");
+    maps.AddComponent<Battle::PrefabMap>().bubblePrefabMap.bubblePrefix = "Missing/";
     Board::bubbleHeight = 0.f;
     engine::ScopedLogCapture log;
     Board& board = Build(LoadFixture("short"));
@@ -286,6 +288,7 @@ TEST_F(BoardBuild, ShippedLevelsOneToTwentyBuildCleanly) {
         engine::ScopedLogCapture log;
         Board& board = Build(*table.level);
         EXPECT_FALSE(log.Contains("[Board]")) << "every cell decodes";
+        EXPECT_TRUE(BubbleMatrix::Instance().DroppedBubbles().empty()) << "everything hangs from the ceiling";
         EXPECT_GE(board.CurLevelBubbleTypes().size(), 3u);
         EXPECT_GT(table.Info()->bubbles, 0);
         EXPECT_LT(table.Info()->score1, table.Info()->score2);
@@ -297,7 +300,9 @@ TEST_F(BoardBuild, ShippedLevelsOneToTwentyBuildCleanly) {
                 for (int code : row) n += code != 0;
             return n;
         }());
-        if (table.level->mode == 1) EXPECT_GT(board.victoryCondition->GetTargetAmount(), 0);
+        if (table.level->mode == 1) {
+            EXPECT_GT(board.victoryCondition->GetTargetAmount(), 0);
+        }
         if (table.level->mode == 2) {
             EXPECT_FALSE(m.GetBubbleSlot(board.startPos.x, board.startPos.y)->IsOccupied());
             bool openCeiling = false;

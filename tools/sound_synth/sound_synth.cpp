@@ -130,8 +130,12 @@ std::vector<int16_t> Render(const Sound& sound) {
             mix[first + i] += t.amp * env * std::max(0.0, edge) * Sample(t.wave, phase, noise);
         }
     }
+    // Overlapping notes may add up past full scale: bring the peak down instead of clipping.
+    double peak = 0;
+    for (double v : mix) peak = std::max(peak, std::fabs(v));
+    double gain = peak > 0.9 ? 0.9 / peak : 1.0;
     std::vector<int16_t> pcm(mix.size());
-    for (size_t i = 0; i < mix.size(); ++i) pcm[i] = static_cast<int16_t>(std::clamp(mix[i], -1.0, 1.0) * 32000);
+    for (size_t i = 0; i < mix.size(); ++i) pcm[i] = static_cast<int16_t>(std::clamp(mix[i] * gain, -1.0, 1.0) * 32000);
     return pcm;
 }
 

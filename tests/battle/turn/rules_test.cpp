@@ -100,10 +100,11 @@ TEST_F(TurnTest, APassScoresPopsAndDropsButNoPaintball) {
     for (int i = 0; i < 3; ++i) popped.emplace_back(&MakeKind(1, &board->GetGameObject()));
     for (int i = 0; i < 4; ++i) dropped.emplace_back(&MakeKind(2, &board->GetGameObject()));
     Battle::ScoreCalculation calc(DefaultInfo());
-    EXPECT_EQ(calc.GetCurScoresByMatchedAndDropped(popped, dropped), 350);
+    // 50 for each pop and 100 for each drop.
+    EXPECT_EQ(calc.GetCurScoresByMatchedAndDropped(popped, dropped), 3 * 50 + 4 * 100);
     popped.emplace_back(&paint);
     dropped.emplace_back(&paint);
-    EXPECT_EQ(calc.GetCurScoresByMatchedAndDropped(popped, dropped), 700);
+    EXPECT_EQ(calc.GetCurScoresByMatchedAndDropped(popped, dropped), 2 * 550);
 }
 
 TEST(ScrollRules, OnlyTheRowsBeyondTheViewMoveTheBoard) {

@@ -60,32 +60,32 @@ TEST_F(TurnTest, AGroupOfThreeDropsTheIslandItHeld) {
 }
 
 TEST_F(TurnTest, AChainedPassRunsBeforeTheVictoryTest) {
-    Load("red_three_coin");  // replaced below by a hand-built grid
-    matrix().Clear();
+    // The chain bubble and an absorber beside the landing cell, on colourless walls.
     matrix().AddRow(MapPos{0, 0});
-    auto& chainGo = engine::GameObject::Create("chain", &board->GetGameObject());
-    auto& chain = chainGo.AddComponent<ChainBubble>();
-    chain.Info.mapPos = {0, 0};
-    matrix().bubbleMatrix[0][0] = &chain;
-    auto& absorbGo = engine::GameObject::Create("absorb", &board->GetGameObject());
-    auto& absorb = absorbGo.AddComponent<AbsorbBubble>();
-    absorb.Info.mapPos = {0, 2};
-    matrix().bubbleMatrix[0][2] = &absorb;
-    BubbleT& blue = MakeKind(1, &board->GetGameObject());
-    blue.Info.mapPos = {0, 1};
-    matrix().bubbleMatrix[0][1] = &blue;
+    matrix().AddRow(MapPos{1, 0});
+    auto place = [this](BubbleT& b, MapPos pos) -> BubbleT& {
+        b.Info.mapPos = pos;
+        matrix().bubbleMatrix[pos.x][pos.y] = &b;
+        return b;
+    };
+    auto& chain = place(engine::GameObject::Create("chain", &board->GetGameObject()).AddComponent<ChainBubble>(), {0, 0});
+    place(MakeKind(55, &board->GetGameObject()), {0, 1});
+    place(MakeKind(55, &board->GetGameObject()), {0, 2});
+    auto& absorb = place(engine::GameObject::Create("absorb", &board->GetGameObject()).AddComponent<AbsorbBubble>(), {1, 1});
     matrix().InitBubbleSlot(Battle::Board::bubbleWidth, Battle::Board::bubbleHeight);
+    board->victoryCondition = Battle::MakeVictoryCondition(Battle::GameMode::Normal, matrix(), {});
+    board->scoreCalculation = std::make_unique<Battle::ScoreCalculation>(DefaultInfo());
 
-    // The shot lands under the chain bubble and the absorber; no group forms.
-    Shoot(1, {1, 1});
+    // The shot lands beside the chain bubble and the absorber; no group forms.
+    Shoot(1, {1, 0});
     EXPECT_EQ(chain.GetState(), BubbleState::Trigger);
     EXPECT_EQ(absorb.GetState(), BubbleState::TriggerAttachemnt);
     ASSERT_TRUE(Settle(0));
-    // The chain popped the blue and the shot in its own pass; then the level was won once.
+    // The chain popped a wall and the shot in its own pass; then the level was won once.
     EXPECT_EQ(wins, 1);
     EXPECT_EQ(playEnds, 0);
     EXPECT_TRUE(board->isEndGame);
-    // Pass one: the chain and the absorber advanced (100). Pass two: the chain, the blue and
+    // Pass one: the chain and the absorber advanced (100). Pass two: the chain, the wall and
     // the shot (150); the absorber kept its state and is not collected again.
     ASSERT_GE(hud->progress.size(), 2u);
     EXPECT_EQ(hud->progress[0].scores, 100);
@@ -132,16 +132,18 @@ TEST_F(TurnTest, AShotIntoATakenCellGoesToTheNearestFreeOne) {
     const auto slot = matrix().GetBubbleSlot(1, 0)->position;
     EXPECT_FLOAT_EQ(shot.GetTransform().LocalPosition().x, slot.x);
     // Far below the grid it still lands in the row under the last one.
-    BubbleT& far = Shoot(3, {9, 4});
-    EXPECT_EQ(far.Info.mapPos.x, 2);
+    BubbleT& far = Shoot(3, {9, 0});
+    EXPECT_EQ(far.Info.mapPos, (MapPos{2, 0}));
     EXPECT_EQ(At(far.Info.mapPos.x, far.Info.mapPos.y), &far);
 }
 
 TEST_F(TurnTest, ACoinLevelWinShowsTheCollectedCoinsAndWritesItsRecords) {
     Load("coin_win");
     engine::KeyValueStore::SetString("2026-03", "[17]");  // the day is already there
+    engine::Ref<BubbleT> giant(At(0, 0));
     Shoot(4, {1, 1});  // next to the placeholder: the giant coin goes, the shot with it
-    EXPECT_NE(At(0, 0)->GetState(), BubbleState::Idle);
+    ASSERT_TRUE(giant.IsAlive());
+    EXPECT_NE(giant->GetState(), BubbleState::Idle);
     ASSERT_TRUE(Settle(0));
     EXPECT_EQ(wins, 1);
     ASSERT_FALSE(hud->coins.empty());
@@ -149,6 +151,40 @@ TEST_F(TurnTest, ACoinLevelWinShowsTheCollectedCoinsAndWritesItsRecords) {
     EXPECT_EQ(Common::Global::Config::save.coin, 300);
     EXPECT_TRUE(Common::Global::BattleResult::isChallenge);
     EXPECT_EQ(Battle::BoardTurn::ReadChallengeDays(Common::Global::BattleData::dateInfo), std::vector<int>{17});
+}
+
+TEST_F(TurnTest, AWindmillLevelTurnsOncePerShotExceptInCoinMode) {
+    const struct {
+        int mode;
+        int turnEnds;
+    } cases[] = {{0, 1}, {3, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        matrix().Clear();
+        turnEndEvents = 0;
+        const int ends = Ends();
+        Load("three_shots");
+        board->levelConfig.mode = c.mode;
+        board->isHaveWheel = true;
+        board->isEndGame = false;
+        Shoot(5, {1, 0});
+        ASSERT_TRUE(Settle(ends));
+        EXPECT_EQ(turnEndEvents, c.turnEnds);
+        EXPECT_EQ(Ends(), ends + 1);
+        EXPECT_FALSE(board->isTriggerTurnEnd);
+    }
+}
+
+TEST_F(TurnTest, ATurnWhoseOwnerGoesMidwayStopsQuietly) {
+    Load("red_three_coin");
+    Shoot(4, {1, 0});
+    eng.StepMs(200);
+    EXPECT_GT(Battle::Animation::playingAnimCount, 0);
+    turn.reset();
+    eng.StepMs(3000);
+    EXPECT_EQ(Ends(), 0);
+    EXPECT_EQ(Battle::Animation::playingAnimCount, 0);
+    EXPECT_FALSE(anim->mask->IsActiveSelf());
 }
 
 TEST_F(TurnTest, ANewBattleClearsAMaskLeftOpen) {

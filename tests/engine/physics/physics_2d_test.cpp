@@ -348,6 +348,18 @@ protected:
     Ref<GameObject> shotRef;
 };
 
+TEST_F(TriggerTest, NewBodyIsPlacedNotSweptFromWhereItWasMade) {
+    GameObject& copy = Circle("Copy", {0, 0}, 0.4f, bubble);
+    copy.AddComponent<Rigidbody2D>();
+    copy.GetTransform().SetPosition({0, 20, 0});  // made at the origin, placed above the air bubble
+    gEvents.clear();
+    StepFrame();
+    EXPECT_TRUE(gEvents.empty());
+    copy.GetTransform().SetPosition({0, -1, 0});  // a real move across it
+    StepFrame();
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"Air enter Copy", "Air exit Copy"})) << "Copy has no receiver";
+}
+
 TEST_F(TriggerTest, FastBodyPassingThroughEntersOnceAndLeaves) {
     StepFrame();
     EXPECT_TRUE(gEvents.empty());
@@ -412,6 +424,7 @@ TEST_F(TriggerTest, ReceiverMayDestroyTheOtherObject) {
         void OnTriggerEnter2D(Collider2D& other) override { DestroyImmediate(other.GetGameObject()); }
     };
     GameObject::Find("Air")->AddComponent<Popper>();
+    StepFrame();
     shotRef->GetTransform().SetPosition({0, 20, 0});
     StepFrame();
     EXPECT_FALSE(shotRef.IsAlive());

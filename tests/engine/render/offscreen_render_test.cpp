@@ -257,6 +257,8 @@ TEST_F(OffscreenRenderTest, TextWrapsInsideItsBoxAndAligns) {
     EXPECT_LE(narrow.width, 120.f);
     t.wrap = false;
     EXPECT_EQ(renderer->MeasureText(t).lines, 1);
+    t.text = "one\r\ntwo\tthree";
+    EXPECT_EQ(renderer->MeasureText(t).lines, 2);
     // Thai has no spaces between words; it still breaks to fit.
     TextDraw thai;
     thai.text = "ยินดีต้อนรับสู่เกมยิงลูกบอลสีสันสดใส";

@@ -140,6 +140,28 @@ TEST_F(DrawTest, TextDrawsItsStringAndLocalisedTextFollowsTheLanguage) {
     EXPECT_EQ(renderer.LastText(), "no_such_key");
 }
 
+TEST_F(DrawTest, BestFitPicksTheLargestSizeThatFits) {
+    GameObject& canvas = MakeCanvas("Canvas");
+    Text& text = MakeRect("Label", canvas, {0, 0, 440, 200}).AddComponent<Text>();
+    text.SetText("0123456789");  // the null renderer measures 0.55 x size per character
+    text.SetResizeTextForBestFit(true);
+    text.SetResizeTextMinSize(10);
+    text.SetResizeTextMaxSize(200);
+    Draw();
+    // 440 units are 220 pixels at half scale: ten characters fit up to 40 pixels (80 units).
+    EXPECT_NEAR(text.DrawnFontSize(), 80.f, 1.f);
+    text.SetResizeTextForBestFit(false);
+    text.SetFontSize(64);
+    Draw();
+    EXPECT_NEAR(text.DrawnFontSize(), 64.f, 1e-3f);
+    // Once drawn, layout sizes come from the renderer's measure. The null renderer counts
+    // the bytes of the tags too, which tells its measure from the estimate.
+    text.SetText("<b>0123456789</b>");
+    EXPECT_NEAR(text.PreferredSize().x, 10 * 0.55f * 64.f, 0.5f) << "estimated before a draw";
+    Draw();
+    EXPECT_NEAR(text.PreferredSize().x, 17 * 0.55f * 64.f, 0.5f) << "measured";
+}
+
 TEST_F(UiTest, UiTweensMoveFadeAndFillThenDieWithTheirComponent) {
     GameObject& canvas = MakeCanvas("Canvas");
     ui::Image& image = MakeImage("Bar", canvas, {0, 0, 100, 100});

@@ -175,6 +175,20 @@ TEST_F(ButtonScene, PressedLookWhileHeld) {
     EXPECT_EQ(a->TargetGraphic()->Tint(), a->Colors().normalColor);
 }
 
+TEST_F(ButtonScene, SpriteSwapShowsThePressedSpriteWhileHeld) {
+    auto* image = dynamic_cast<ui::Image*>(a->TargetGraphic());
+    ASSERT_NE(image, nullptr);
+    image->SetSprite("button_green");
+    a->SetTransition(Selectable::Transition::SpriteSwap);
+    a->SetPressedSprite("button_gray");
+    Down(kInA);
+    EXPECT_EQ(image->Sprite(), "button_gray");
+    EXPECT_EQ(image->Tint(), Color::White()) << "no tint with sprite swap";
+    Up(kInA);
+    EXPECT_EQ(image->Sprite(), "button_green");
+    EXPECT_EQ(clicksA, 1);
+}
+
 TEST_F(ButtonScene, ListenersCanBeRemovedReplacedAndOwned) {
     int extra = 0, replaced = 0, owned = 0;
     ListenerId id = a->onClick.AddListener([&] { ++extra; });
@@ -248,6 +262,43 @@ TEST_F(UiTest, DragBubblesFromAButtonToTheNearestDragHandler) {
     EXPECT_EQ(probe.ends, 1);
     EXPECT_EQ(probe.drags, 2);
     EXPECT_EQ(clicks, 0) << "released over the button, but it was a drag";
+}
+
+class HoverProbe : public Component, public IPointerEnterHandler, public IPointerExitHandler {
+public:
+    void OnPointerEnter(PointerEventData&) override { log.push_back(GetGameObject().Name() + "+"); }
+    void OnPointerExit(PointerEventData&) override { log.push_back(GetGameObject().Name() + "-"); }
+    static inline std::vector<std::string> log;
+};
+
+TEST_F(UiTest, HoverEntersAndExitsTheNearestHandler) {
+    HoverProbe::log.clear();
+    GameObject& canvas = MakeCanvas("Canvas");
+    GameObject& a = MakeImage("A", canvas, {0, 0, 100, 100}).GetGameObject();
+    a.AddComponent<HoverProbe>();
+    MakeImage("AChild", a, {10, 10, 20, 20});  // no handler: hovering it is hovering A
+    MakeImage("B", canvas, {200, 0, 100, 100}).GetGameObject().AddComponent<HoverProbe>();
+    Move({50, 50});
+    Move({20, 20});
+    Move({250, 50});
+    Move({600, 600});
+    EXPECT_EQ(HoverProbe::log, (std::vector<std::string>{"A+", "A-", "B+", "B-"}));
+}
+
+TEST_F(UiTest, ADragHandlerDestroyedMidDragIsLeftAlone) {
+    GameObject& canvas = MakeCanvas("Canvas");
+    GameObject& view = MakeImage("View", canvas, {0, 0, 500, 500}).GetGameObject();
+    DragProbe& probe = view.AddComponent<DragProbe>();
+    Step();
+    Down({100, 100});
+    Move({100, 200});
+    ASSERT_EQ(probe.begins, 1);
+    DestroyImmediate(view);
+    Move({100, 300});
+    Up({100, 300});
+    Down({100, 100});
+    Up({100, 100});
+    EXPECT_FALSE(EventSystem::Current()->IsDragging());
 }
 
 TEST_F(UiTest, InputScriptDrivesAButtonClick) {

@@ -62,6 +62,7 @@ TEST_F(RecyclingListTest, OnlyVisibleItemsExist) {
     EXPECT_EQ(ActiveRows(), 4);
     EXPECT_EQ(made, 4);
     EXPECT_NEAR(content->Size().y, 100000.f, 1e-2f);
+    EXPECT_NEAR(content->Size().x, 300.f, 1e-2f) << "the content spans the view across";
     EXPECT_EQ(filled, (std::vector<int>{0, 1, 2, 3}));
 }
 
@@ -110,6 +111,38 @@ TEST_F(RecyclingListTest, CountChangesAndRefreshFillAgain) {
     EXPECT_EQ(ActiveRows(), 0);
     list->MovePanelToItemIndex(7);  // nothing to move to: no crash, nothing shown
     EXPECT_EQ(list->ShownItemCount(), 0);
+}
+
+TEST_F(UiTest, AHorizontalRecyclingListRunsFromTheLeft) {
+    GameObject& canvas = MakeCanvas("Canvas");
+    GameObject& view = MakeImage("View", canvas, {100, 100, 500, 200}).GetGameObject();
+    ScrollRect& scroll = view.AddComponent<ScrollRect>();
+    scroll.SetVertical(false);
+    scroll.SetInertia(false);
+    RectTransform& content = GameObject::Create("Content", &view).AddComponent<RectTransform>();
+    scroll.SetContent(&content);
+    RecyclingList& list = view.AddComponent<RecyclingList>();
+    list.SetItemSpacing(25);
+    list.AddItemTemplate("Cell", [](GameObject& parent) -> GameObject& {
+        GameObject& cell = GameObject::Create("Cell", &parent);
+        cell.AddComponent<RectTransform>().SetSizeDelta({100, 200});
+        cell.AddComponent<ui::Image>();
+        return cell;
+    });
+    list.InitListView(100, "Cell", [](GameObject&, int) {});
+    Step();
+    // Cells every 125 units: 0, 125, 250, 375 start inside 500 units.
+    EXPECT_EQ(list.ShownItemCount(), 4);
+    RecyclingListItem* second = list.GetShownItemByIndex(1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NEAR(second->GetComponent<RectTransform>()->WorldCorners()[0].x, 100.f + 125.f, 1e-2f);
+    EXPECT_NEAR(content.Size().x, 100 * 100.f + 99 * 25.f, 1e-2f);
+    // Dragging left shows the later cells.
+    Drag({550, 200}, {300, 200}, 5);
+    Step();
+    EXPECT_NEAR(content.AnchoredPosition().x, -250.f, 1e-2f);
+    EXPECT_EQ(list.GetShownItemByIndex(0), nullptr);
+    EXPECT_NE(list.GetShownItemByIndex(5), nullptr);
 }
 
 TEST_F(RecyclingListTest, AnUnknownTemplateLeavesTheSlotEmpty) {

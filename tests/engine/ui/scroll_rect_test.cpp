@@ -88,6 +88,15 @@ TEST_F(ScrollTest, PulledPastTheTopItStretchesThenSpringsBack) {
     EXPECT_NEAR(Y(), 0.f, 0.5f);
 }
 
+TEST_F(ScrollTest, ContentShorterThanTheViewSpringsBackToTheTop) {
+    content->SetSizeDelta({400, 200});
+    Step();
+    Drag({300, 200}, {300, 300}, 4);
+    EXPECT_GT(Y(), 0.f);
+    ASSERT_TRUE(StepUntilRest());
+    EXPECT_NEAR(Y(), 0.f, 0.5f);
+}
+
 TEST_F(ScrollTest, ClampedMovementNeverLeavesTheBounds) {
     scroll->SetMovementType(ScrollRect::MovementType::Clamped);
     Drag({300, 400}, {300, 200}, 4);
