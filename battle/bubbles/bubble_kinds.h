@@ -1,16 +1,22 @@
 #pragma once
-// The component class of every bubble kind. Kinds whose own rules are not in yet carry
-// the base behaviour; each gains its overrides here as its rules arrive.
+// The component class of every bubble kind, the one its template carries. A kind whose
+// rules are written takes the class that holds them as its base; the others carry the
+// base behaviour until theirs arrive.
 
+#include "battle/bubbles/add_ball_bubble.h"
 #include "battle/bubbles/bubble.h"
+#include "battle/bubbles/coin_bubble.h"
+#include "battle/bubbles/color_bubble.h"
+#include "battle/bubbles/giant_coin_bubble.h"
+#include "battle/bubbles/water_drop_bubble.h"
 
 namespace Battle::Bubble {
 
-class NormalBubble final : public Bubble {};
-class GemBubble final : public Bubble {};
-class CoinBubble final : public Bubble {};
-class GiantCoinPlaceholder final : public Bubble {};
-class GiantCoinBubble final : public Bubble {};
+class NormalBubble final : public NormalBubbleBase {};
+class GemBubble final : public GemBubbleBase {};
+class CoinBubble final : public CoinBubbleBase {};
+class GiantCoinPlaceholder final : public GiantCoinPlaceholderBase {};
+class GiantCoinBubble final : public GiantCoinBubbleBase {};
 class BoomBubble final : public Bubble {};
 class RocketBubble final : public Bubble {};
 class RoadBlockBubble final : public Bubble {};
@@ -29,12 +35,8 @@ class ArrowBubble final : public Bubble {};
 class WindmillBubble final : public Bubble {};
 class SlatePlaceholder final : public Bubble {};
 class SlateBubble final : public Bubble {};
-class AddBallBubble final : public Bubble {
-public:
-    // Shots the bubble adds when popped.
-    int addBallNum = 3;
-};
-class WaterDropBubble final : public Bubble {};
+class AddBallBubble final : public AddBallBubbleBase {};
+class WaterDropBubble final : public WaterDropBubbleBase {};
 class BombBubble final : public Bubble {};
 class RocketItemBubble final : public Bubble {};
 class LightningItemBubble final : public Bubble {};

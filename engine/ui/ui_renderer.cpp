@@ -1,10 +1,13 @@
 #include "engine/ui/ui_renderer.h"
 
+#include "engine/anim/anim_bindings.h"
+
 #include "engine/object/game_object.h"
 #include "engine/render/render_pipeline.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_node.h"
 
@@ -37,6 +40,20 @@ void DrawNode(GameObject& object, UiDrawContext& ctx, float parentAlpha, bool is
 }  // namespace
 
 void UiRenderer::Install(int order) {
+    // Animator alpha and sprite keys reach UI graphics once any canvas exists.
+    AnimBindings::Register("ui.Graphic", AnimPropertyBinder{
+        [](GameObject& object, float alpha) {
+            auto* graphic = object.GetComponent<Graphic>();
+            if (!graphic) return false;
+            graphic->SetColor(graphic->GetColor().WithAlpha(alpha));
+            return true;
+        },
+        [](GameObject& object, std::string_view sprite) {
+            auto* image = object.GetComponent<ui::Image>();
+            if (!image) return false;
+            image->SetSprite(std::string(sprite));
+            return true;
+        }});
     // Tokens are never reused, so dropping ours first keeps exactly one pass even after
     // someone reset the pipeline's passes.
     if (PassToken() != 0) RenderPipeline::RemoveOverlayPass(PassToken());

@@ -230,6 +230,40 @@ protected:
         return b;
     }
 
+    // Rows of cells: '.' empty, 'B' blue, 'G' green, 'R' red, 'Y' yellow, 'D' double
+    // colour green/red. The grid hangs from the ceiling row at y = rows * h.
+    void BuildGrid(const std::vector<std::string>& rows) {
+        auto& m = Battle::BubbleMatrix::Instance();
+        const int n = static_cast<int>(rows.size());
+        const float w = Battle::Board::bubbleWidth, h = Battle::Board::bubbleHeight;
+        for (int r = 0; r < n; ++r) {
+            Battle::BubbleMatrix::BubbleRow row(Battle::BubbleMatrix::GetColumns(r));
+            for (int c = 0; c < Battle::BubbleMatrix::GetColumns(r) && c < static_cast<int>(rows[r].size()); ++c) {
+                BubbleType type = BubbleType::None;
+                switch (rows[r][c]) {
+                    case 'B': type = BubbleType::Blue; break;
+                    case 'G': type = BubbleType::Green; break;
+                    case 'R': type = BubbleType::Red; break;
+                    case 'Y': type = BubbleType::Yellow; break;
+                    case 'D': type = BubbleType::DoubleColor; break;
+                    default: continue;
+                }
+                const engine::Vec2 p = Battle::BubbleMatrix::SlotPosition({r, c}, n, w, h);
+                BubbleT* b = BoardBubble(type, {p.x, p.y, 0.f}, {r, c});
+                if (type == BubbleType::DoubleColor) {
+                    b->Info.bubbleColor = Battle::Bubble::BubbleColor::Green;
+                    b->Info.anotherColor = Battle::Bubble::BubbleColor::Red;
+                }
+                row[c] = b;
+            }
+            m.AddRow(std::move(row));
+        }
+        m.InitBubbleSlot(w, h);
+        engine::Physics2D::SyncTransforms();
+    }
+
+    static BubbleT* At(int r, int c) { return Battle::BubbleMatrix::Instance().GetBubble(r, c); }
+
     engine::Vec2 Screen(engine::Vec3 world) const { return camera->WorldToScreenPoint(engine::Vec2{world.x, world.y}); }
 
     void Inject(engine::PointerPhase phase, engine::Vec3 world) { pendingInput.emplace_back(phase, Screen(world)); }

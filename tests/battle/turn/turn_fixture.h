@@ -90,6 +90,10 @@ protected:
     void Awake() override { SetCurrent(this); }
 };
 
+inline bool Contains(const std::vector<engine::Ref<BubbleT>>& list, const engine::Ref<BubbleT>& b) {
+    return std::find(list.begin(), list.end(), b) != list.end();
+}
+
 class TurnTest : public ::testing::Test {
 protected:
     void SetUp() override {
