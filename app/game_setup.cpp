@@ -1,17 +1,97 @@
 #include "app/game_setup.h"
 
+#include <cstdio>
+#include <filesystem>
+
+#include "ads/ads_core_hooks.h"
+#include "ads/base_ads_manager.h"
+#include "ads/threaded_callback.h"
+#include "battle/battle.h"
+#include "battle/battle_scene.h"
+#include "battle/presentation/battle_services.h"
+#include "core/global.h"
+#include "core/level_config_table.h"
+#include "core/loader.h"
+#include "core/tip_manager.h"
+#include "core/util.h"
+#include "engine/base/application.h"
+#include "engine/base/kv_store.h"
+#include "engine/base/log.h"
 #include "engine/object/game_object.h"
 #include "engine/object/scene_manager.h"
+#include "features/daily_task/daily_task_manager.h"
+#include "features/planet/guard_bubble_planet_manager.h"
+#include "platform/analytics.h"
+#include "platform/desktop_java_classes.h"
+#include "shell/unlock_prop/unlock_prop_table.h"
 
 namespace app {
 
+namespace {
+
+void InstallServices(const Options& options) {
+    platform::RegisterDesktopJavaClasses();
+    BaseAdsManager::INSTANCE.Get();
+    ads::InstallCoreHooks();
+    ThreadedCallbackManager::EnsureInstance();
+    Manager::GuardBubblePlanetManager::InstallSaveHook();
+    if (!options.analyticsFile.empty()) platform::Analytics::SetFileOutput(true, options.analyticsFile);
+    Common::TipManager::InstallHooks();
+
+    auto& util = Common::Util::GetServices();
+    util.adStartLevel = [] { return BaseAdsManager::INSTANCE->ReturnADStartLvl(); };
+    util.showNormalInterstitial = [] { BaseAdsManager::INSTANCE->ShowNormalInterstitial(); };
+    util.clearDailyTasks = [] { Manager::DailyTaskManager::Instance().Clear(); };
+
+    auto& battle = Battle::GetBattleServices();
+    battle.rewardedAdsIsReady = [] { return BaseAdsManager::INSTANCE->RewardedAdsIsReady(); };
+    battle.showRewardAds = [](int type, std::function<void()> onPaid) {
+        BaseAdsManager::INSTANCE->ShowRewardAds(static_cast<BaseAdsManager::RewardType>(type), std::move(onPaid));
+    };
+    battle.itemLock = [](int levelId, int itemType) {
+        Shell::ItemLock lock = Shell::UnlockPropTable::Current().SelectItemLockByLevelId(levelId, itemType);
+        return std::pair{lock.isLocked, lock.unlockLevel};
+    };
+}
+
+// A development battle: the level must be in the info table and its file must load.
+bool CheckDevelopmentLevel(int level, int mode, std::string& error) {
+    Config::LevelConfigTable table(level, mode);
+    if (!table.IsValid()) {
+        error = "cannot start level " + std::to_string(level) + " in mode " + std::to_string(mode) + ": " +
+                (table.Error().empty() ? std::string("not in the level tables") : table.Error());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::string SetUpGame(const Options& options, std::string& error) {
-    // The empty start scene until the game's own scenes register.
+    const std::filesystem::path store = std::filesystem::path(engine::Application::DataPath()) / "settings.json";
+    if (!engine::KeyValueStore::Open(store)) engine::Log::Error("[App] cannot open the settings store " + store.string());
+    Common::Loader::LoadConfig();
+    InstallServices(options);
+
     engine::SceneManager::Register("Start", 0, [] { engine::GameObject::Create("Start"); });
+    Battle::RegisterBattleScene();
+
     std::string scene = options.scene.empty() ? "Start" : options.scene;
     if (!engine::SceneManager::HasScene(scene)) {
         error = "unknown scene " + scene;
         return {};
+    }
+    if (scene == "Battle") {
+        const int level = options.level.value_or(1);
+        const int mode = options.mode.value_or(0);
+        if (!CheckDevelopmentLevel(level, mode, error)) return {};
+        Common::Global::BattleData::levelId = level;
+        Common::Global::BattleData::GameMode = mode;
+        // No menu to return to: a level that fails later ends the program with its reason.
+        Battle::Battle::OnStartFailed() = [](const std::string& why) {
+            std::fprintf(stderr, "bubble: %s\n", why.c_str());
+            engine::Application::Quit();
+        };
     }
     return scene;
 }

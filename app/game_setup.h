@@ -1,5 +1,6 @@
 #pragma once
-// The game's part of start-up: settings, configuration, services and scenes.
+// The game's part of start-up: the settings store, the configuration, the start-up
+// services and the scenes; for a development start, the battle to play.
 
 #include <string>
 
@@ -7,8 +8,9 @@
 
 namespace app {
 
-// Prepares the game for the options and returns the scene to start in. On failure,
-// error says why and the return value is empty.
+// Prepares the game for the options and returns the scene to start in. On failure (an
+// unknown scene, a level past the info table or without its file), error says why and
+// the return value is empty.
 std::string SetUpGame(const Options& options, std::string& error);
 
 }  // namespace app

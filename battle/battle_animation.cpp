@@ -5,6 +5,8 @@
 
 #include "battle/bubbles/bubble_anim.h"
 #include "engine/base/time.h"
+#include "engine/tween/transform_tweens.h"
+#include "engine/tween/tween.h"
 
 namespace Battle {
 
@@ -145,11 +147,9 @@ engine::Task<> Animation::PlayWinFireWork() {
     if (auto* sprite = youWinSprite.Get()) {
         engine::GameObject& go = sprite->GetGameObject();
         go.SetActive(true);
-        engine::Transform* t = &go.GetTransform();
-        t->SetLocalScale(engine::Vec3{0.f, 0.f, 0.f});
-        TurnMotion::Run(go, 0.3f, TurnMotion::Curve::Linear,
-                        [t](float s) { t->SetLocalScale(engine::Vec3{s, s, s}); })
-            .Forget();
+        engine::Transform& t = go.GetTransform();
+        t.SetLocalScale(engine::Vec3{0.f, 0.f, 0.f});
+        engine::DOScale(t, 1.f, 0.3f).SetTarget(go);
     }
     co_await engine::Delay(1000);
     if (auto* sprite = youWinSprite.Get()) sprite->GetGameObject().SetActive(false);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <deque>
 
 #include "battle/bubbles/bubble_anim.h"
@@ -14,6 +15,8 @@
 #include "engine/base/time.h"
 #include "features/collect_bubble/collect_bubble_task_manager.h"
 #include "features/daily_task/daily_task_manager.h"
+#include "engine/tween/transform_tweens.h"
+#include "engine/tween/tween.h"
 #include "platform/analytics.h"
 
 namespace Battle {
@@ -127,7 +130,6 @@ MapPos BoardTurn::LandingCell(MapPos pos) const {
     };
     MapPos start{std::clamp(pos.x, 0, rows), pos.y};
     start.y = std::clamp(start.y, 0, BubbleMatrix::GetColumns(start.x) - 1);
-    if (accepts(start) && start == pos) return pos;
     if (accepts(start)) return start;
     std::vector<MapPos> seen{start};
     std::deque<MapPos> queue{start};
@@ -174,7 +176,7 @@ void BoardTurn::OnNewTurnStart(BubbleT& bubble) {
         const MapPos cell = LandingCell(bubble.Info.mapPos);
         if (!(cell == bubble.Info.mapPos)) {
             engine::Log::Warning("[Board] landing cell (" + std::to_string(bubble.Info.mapPos.x) + ", " +
-                                 std::to_string(bubble.Info.mapPos.y) + ") is taken; the shot goes to (" +
+                                 std::to_string(bubble.Info.mapPos.y) + ") cannot take the shot; it goes to (" +
                                  std::to_string(cell.x) + ", " + std::to_string(cell.y) + ")");
             bubble.Info.mapPos = cell;
             if (const BubbleSlot* slot = m.GetBubbleSlot(cell.x, cell.y)) {
@@ -217,17 +219,8 @@ bool BoardTurn::Advanced(BubbleT& bubble) {
 }
 
 void BoardTurn::RememberStates() {
-    // Bubbles not scanned this time keep what was seen of them.
-    for (const auto& entry : lastSeen_) {
-        if (engine::ObjectRegistry::IsAlive({static_cast<uint32_t>(entry.first >> 32),
-                                             static_cast<uint32_t>(entry.first)})) {
-            nextSeen_.push_back(entry);
-        }
-    }
-    std::stable_sort(nextSeen_.begin(), nextSeen_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    nextSeen_.erase(std::unique(nextSeen_.begin(), nextSeen_.end(),
-                                [](const auto& a, const auto& b) { return a.first == b.first; }),
-                    nextSeen_.end());
+    // Every scan covers the whole grid, and a bubble that left the grid never comes back.
+    std::sort(nextSeen_.begin(), nextSeen_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     lastSeen_.swap(nextSeen_);
     nextSeen_.clear();
 }
@@ -301,11 +294,9 @@ engine::Task<> BoardTurn::BoardAddRow(int moveRowNum, int preRowNum) {
     const int d = ScrollRows(preRowNum, rows, Board::visibleRows);
     if (d == 0) co_return;
     const float to = boardY - static_cast<float>(d) * Board::bubbleHeight;
-    co_await TurnMotion::Run(board_, 0.8f, TurnMotion::Curve::InOutCubic, [t, boardY, to](float k) {
-        engine::Vec3 p = t->Position();
-        p.y = boardY + (to - boardY) * k;
-        t->SetPosition(p);
-    });
+    engine::Tween scroll = engine::DOMoveY(*t, to, 0.8f);
+    scroll.SetEase(engine::Ease::InOutCubic).SetTarget(board_);
+    co_await scroll;
 }
 
 // ---- the tail ----
@@ -344,8 +335,15 @@ engine::Task<> BoardTurn::DroppedBubbleDetection() {
     // 1-3: the popped bubbles, in waves from the shot, leave the grid.
     {
         BubbleRefs distinct;
+        std::vector<uint64_t> seen;
+        distinct.reserve(b.needDestroyBubbles.size());
+        seen.reserve(b.needDestroyBubbles.size());
         for (const auto& r : b.needDestroyBubbles) {
-            if (!std::any_of(distinct.begin(), distinct.end(), [&r](const auto& d) { return d == r; })) distinct.push_back(r);
+            const engine::ObjectId id = r.Id();
+            const uint64_t key = (uint64_t{id.index} << 32) | id.generation;
+            if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+            seen.push_back(key);
+            distinct.push_back(r);
         }
         b.needDestroyBubbles.swap(distinct);
     }

@@ -16,6 +16,7 @@
 #include "engine/object/templates.h"
 #include "engine/object/transform.h"
 #include "engine/tween/transform_tweens.h"
+#include "engine/ui/button.h"
 #include "engine/ui/text.h"
 
 namespace Battle {
@@ -49,6 +50,17 @@ PlayerBubbles* PlayerBubbles::Current() {
 void PlayerBubbles::Awake() {
     current_ = this;
     ShotCounter::SetCurrent(this);
+}
+
+void PlayerBubbles::Start() {
+    if (engine::Button* button = shooterButton.Get()) {
+        button->onClick.AddListener(*this, [this] {
+            if (Shooter* sh = shooter.Get()) {
+                if (engine::GameObject* finger = sh->newbieFinger.Get()) finger->SetActive(false);
+            }
+            SwapBubbleAnimCor();
+        });
+    }
 }
 
 void PlayerBubbles::OnDestroy() { StopListening(); }
@@ -508,7 +520,12 @@ void PlayerBubbles::RemainingBubbleFlightAnimation(const WinPanel::LevelWinResul
             engine::Ref<engine::GameObject> ref = slot;
             engine::DOKill(slot->GetTransform());
             seq.Join(engine::DOMove(slot->GetTransform(), to, 0.2f).SetEase(engine::Ease::InOutQuart).OnComplete([ref] {
-                if (engine::GameObject* go = ref.Get()) engine::Destroy(*go);
+                engine::GameObject* go = ref.Get();
+                if (!go) return;
+                // The bubble goes first so it shows its points; a bubble going with its
+                // parent shows none.
+                if (Bubble::Bubble* b = LoadedBubble(go)) engine::Destroy(b->GetGameObject());
+                engine::Destroy(*go, 0.1f);
             }));
         }
         float x = engine::Random::Range(-2.5f, 2.5f);

@@ -32,6 +32,7 @@
 #include "engine/tween/tween.h"
 
 namespace engine {
+class Button;
 class Text;
 }
 
@@ -96,6 +97,7 @@ public:
     engine::Ref<engine::GameObject> powerTrans;
     engine::Ref<engine::Text> bubbleNumText;
     engine::Ref<engine::GameObject> shooterBubbleContainer;
+    engine::Ref<engine::Button> shooterButton;
     engine::Ref<ShooterController> shooterController;
     // The slot template; a plain object when empty or missing.
     std::string bubbleUiPrefab;
@@ -122,6 +124,7 @@ public:
 
 protected:
     void Awake() override;
+    void Start() override;
     void OnDestroy() override;
 
 private:

@@ -6,7 +6,7 @@
 
 #include "battle/battle_animation.h"
 #include "battle/board.h"
-#include "battle/bubbles/bubble_kinds.h"
+#include "battle/bubbles/color_bubble.h"
 #include "battle/bubbles/bubble_templates.h"
 #include "battle/bubbles/laser_item_bubble.h"
 #include "battle/bubbles/prefab_map.h"
@@ -291,7 +291,9 @@ void Shooter::NormalShooter() {
         ClearAimView();
         return;
     }
-    dotColor = engine::Color::White();
+    // The dots take the loaded colour's effect colour while no item is loaded.
+    auto* colored = dynamic_cast<Bubble::NormalBubbleBase*>(loaded);
+    dotColor = colored && !ItemBubble() ? colored->fxColor : engine::Color::White();
     renderPoints.assign(1, firstBubblePos);
     for (const engine::Vec3& p : GetRenderPoints(firstBubblePos, {dir.x, dir.y, -firstBubblePos.z}, 0.f, maxReflectTimes)) {
         renderPoints.push_back(p);
@@ -519,7 +521,7 @@ void Shooter::LaserShooter() {
     isAiming = false;
     HideLine();
     Bubble::Bubble* item = ItemBubble();
-    auto* laser = dynamic_cast<Bubble::Items::LaserItemBubble*>(item);
+    auto* laser = dynamic_cast<Bubble::LaserItemBubbleBase*>(item);
     if (struck.empty() || !item) {
         CancelUseItem(false);
         return;

@@ -38,7 +38,7 @@ engine::GameObject& BuildItem(BubbleType type, engine::GameObject* parent) {
     r.SetSize(engine::Vec2{cell.x, cell.x});
     r.SetSortingLayerName(std::string(kBubbleLayer));
     bubble.bubbleSprite = r;
-    if constexpr (std::is_same_v<Kind, ::BombBubble>) bubble.skeletonAnimation = r;
+    if constexpr (std::is_same_v<Kind, BombBubbleBase>) bubble.skeletonAnimation = r;
     return go;
 }
 
@@ -53,11 +53,11 @@ void Register(BubbleType type) {
 }  // namespace
 
 void RegisterItemBubbleTemplates() {
-    Register<::BombBubble>(BubbleType::Bomb);
-    Register<Items::RocketItemBubble>(BubbleType::RocketProp);
-    Register<Items::LightningItemBubble>(BubbleType::LightningProp);
-    Register<Items::LaserItemBubble>(BubbleType::LaserProp);
-    Register<Items::UniversalColorItemBubble>(BubbleType::UniversalColorProp);
+    Register<BombBubbleBase>(BubbleType::Bomb);
+    Register<RocketItemBubbleBase>(BubbleType::RocketProp);
+    Register<LightningItemBubbleBase>(BubbleType::LightningProp);
+    Register<LaserItemBubbleBase>(BubbleType::LaserProp);
+    Register<UniversalColorItemBubbleBase>(BubbleType::UniversalColorProp);
 }
 
 }  // namespace Battle::Bubble

@@ -3,23 +3,23 @@
 #include "battle/launcher_services.h"
 #include "battle/shooter.h"
 
-namespace Battle::Bubble::Items {
+namespace Battle::Bubble {
 
-void LaserItemBubble::SetRayHitBubbles(const std::vector<Bubble*>& bubbles) {
+void LaserItemBubbleBase::SetRayHitBubbles(const std::vector<Bubble*>& bubbles) {
     std::vector<engine::Ref<Bubble>> targets(bubbles.begin(), bubbles.end());
     for (auto& ref : targets) {
         if (Bubble* b = ref.Get(); b && b != this) b->OnDestroyed(this);
     }
 }
 
-engine::Task<> LaserItemBubble::MatchedAnim() {
+engine::Task<> LaserItemBubbleBase::MatchedAnim() {
     launcher_detail::PlaySound(Common::MusicName::Laser);
     co_await Bubble::MatchedAnim();
 }
 
-void LaserItemBubble::OnDestroy() {
+void LaserItemBubbleBase::OnDestroy() {
     if (Shooter* s = Shooter::Current()) s->CancelUseItem(true);
     Bubble::OnDestroy();
 }
 
-}  // namespace Battle::Bubble::Items
+}  // namespace Battle::Bubble

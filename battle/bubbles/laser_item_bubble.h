@@ -3,12 +3,14 @@
 // them over; its own landing only pops itself.
 
 #include <vector>
+//
+// This carries the rules; the kind class of bubble_kinds.h takes it as its base.
 
 #include "battle/bubbles/bubble.h"
 
-namespace Battle::Bubble::Items {
+namespace Battle::Bubble {
 
-class LaserItemBubble final : public Bubble {
+class LaserItemBubbleBase : public Bubble {
 public:
     void SetRayHitBubbles(const std::vector<Bubble*>& bubbles);
     engine::Task<> MatchedAnim() override;
@@ -17,4 +19,4 @@ protected:
     void OnDestroy() override;
 };
 
-}  // namespace Battle::Bubble::Items
+}  // namespace Battle::Bubble

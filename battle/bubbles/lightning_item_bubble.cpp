@@ -6,9 +6,9 @@
 #include "battle/launcher_services.h"
 #include "battle/shooter.h"
 
-namespace Battle::Bubble::Items {
+namespace Battle::Bubble {
 
-void LightningItemBubble::OnMatched(Bubble* triggerBubble) {
+void LightningItemBubbleBase::OnMatched(Bubble* triggerBubble) {
     Bubble::OnMatched(triggerBubble);
     if (!IsStateChange()) return;
     if (auto row = BubbleMatrix::Instance().GetBubblesByRow(Info.mapPos.x)) {
@@ -20,14 +20,14 @@ void LightningItemBubble::OnMatched(Bubble* triggerBubble) {
     ++Info.TriggerTimes;
 }
 
-engine::Task<> LightningItemBubble::MatchedAnim() {
+engine::Task<> LightningItemBubbleBase::MatchedAnim() {
     launcher_detail::PlaySound(Common::MusicName::Lightning);
     co_await Bubble::MatchedAnim();
 }
 
-void LightningItemBubble::OnDestroy() {
+void LightningItemBubbleBase::OnDestroy() {
     if (Shooter* s = Shooter::Current()) s->CancelUseItem(true);
     Bubble::OnDestroy();
 }
 
-}  // namespace Battle::Bubble::Items
+}  // namespace Battle::Bubble

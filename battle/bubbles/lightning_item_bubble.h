@@ -1,11 +1,13 @@
 #pragma once
 // The lightning item: destroys every bubble of the row of the bubble it struck.
+//
+// This carries the rules; the kind class of bubble_kinds.h takes it as its base.
 
 #include "battle/bubbles/bubble.h"
 
-namespace Battle::Bubble::Items {
+namespace Battle::Bubble {
 
-class LightningItemBubble final : public Bubble {
+class LightningItemBubbleBase : public Bubble {
 public:
     void OnMatched(Bubble* triggerBubble) override;
     engine::Task<> MatchedAnim() override;
@@ -14,4 +16,4 @@ protected:
     void OnDestroy() override;
 };
 
-}  // namespace Battle::Bubble::Items
+}  // namespace Battle::Bubble

@@ -7,9 +7,9 @@
 #include "battle/presentation/effect_pool.h"
 #include "battle/shooter.h"
 
-namespace Battle::Bubble::Items {
+namespace Battle::Bubble {
 
-void RocketItemBubble::OnMatched(Bubble* triggerBubble) {
+void RocketItemBubbleBase::OnMatched(Bubble* triggerBubble) {
     Bubble::OnMatched(triggerBubble);
     if (!IsStateChange()) return;
     BubbleMatrix& grid = BubbleMatrix::Instance();
@@ -22,15 +22,15 @@ void RocketItemBubble::OnMatched(Bubble* triggerBubble) {
     ++Info.TriggerTimes;
 }
 
-engine::Task<> RocketItemBubble::MatchedAnim() {
+engine::Task<> RocketItemBubbleBase::MatchedAnim() {
     launcher_detail::PlaySound(Common::MusicName::MissileBomb);
     if (EffectPool* pool = EffectPool::Instance()) pool->PlayFx(EffectType::RocketItem, GetTransform().Position());
     engine::Destroy(GetGameObject());
     co_return;
 }
 
-void RocketItemBubble::OnDestroy() {
+void RocketItemBubbleBase::OnDestroy() {
     if (Shooter* s = Shooter::Current()) s->CancelUseItem(true);
 }
 
-}  // namespace Battle::Bubble::Items
+}  // namespace Battle::Bubble

@@ -6,9 +6,9 @@
 #include "battle/shooter.h"
 #include "core/constant.h"
 
-namespace Battle::Bubble::Items {
+namespace Battle::Bubble {
 
-void UniversalColorItemBubble::OnMatched(Bubble* triggerBubble) {
+void UniversalColorItemBubbleBase::OnMatched(Bubble* triggerBubble) {
     Bubble::OnMatched(triggerBubble);
     if (!IsStateChange()) return;
     const int fromRow = Info.mapPos.x - Common::Constant::ColorMatchRowNum;
@@ -20,9 +20,9 @@ void UniversalColorItemBubble::OnMatched(Bubble* triggerBubble) {
     ++Info.TriggerTimes;
 }
 
-void UniversalColorItemBubble::OnDestroy() {
+void UniversalColorItemBubbleBase::OnDestroy() {
     if (Shooter* s = Shooter::Current()) s->CancelUseItem(true);
     Bubble::OnDestroy();
 }
 
-}  // namespace Battle::Bubble::Items
+}  // namespace Battle::Bubble

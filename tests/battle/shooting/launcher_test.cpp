@@ -210,6 +210,9 @@ TEST_P(WinFlight, ThrowsTheShotsLeftThenOpensThePanel) {
     EXPECT_EQ(specialModes, c.special);
     EXPECT_EQ(hudHidden, c.hidden);
     EXPECT_EQ(bubbleContainer->GetTransform().ChildCount(), 0);
+    std::vector<std::string> texts = sink->texts;
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{"1000", "1000", "2000", "3000", "4000"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, WinFlight,

@@ -171,6 +171,26 @@ TEST_F(ShootingTest, ReleaseWithoutTargetFiresNothing) {
     EXPECT_TRUE(shotBoard->entered.empty());
 }
 
+TEST_F(ShootingTest, TargetOfAnEarlierFrameDoesNotFire) {
+    BuildWalls(false);
+    BoardBubble(BubbleType::Blue, {0.f, 3.f, 0.f});
+    StartBattle(10);
+    // Held on the bubble (a target), released at 45 degrees: the bounces run out.
+    Drag({0.f, 0.f, 0.f}, {0.f, 0.f, 0.f}, 0);
+    EXPECT_EQ(launcher->CurrentBubbles(), 9);
+    eng.StepMs(800);
+    Common::EventCenter::Broadcast(Common::EventType::PlayEnd);  // the turn ends: refill
+    eng.StepMs(400);
+    Inject(engine::PointerPhase::Down, {0.f, 0.f, 0.f});
+    eng.Step(2);
+    EXPECT_TRUE(shooter->LastCastFoundTarget());
+    Inject(engine::PointerPhase::Up, {1.f, -5.f, 0.f});
+    eng.Step(1);
+    EXPECT_FALSE(shooter->LastCastFoundTarget());
+    EXPECT_EQ(launcher->CurrentBubbles(), 9);
+    EXPECT_NE(launcher->Place(0), nullptr);
+}
+
 TEST_F(ShootingTest, OutOfRangeReleaseWaitsForAnInRangeOne) {
     BuildWalls();
     StartBattle(10);

@@ -18,6 +18,7 @@
 #include "battle/bubbles/item_bubble_templates.h"
 #include "battle/launcher_services.h"
 #include "battle/player_bubbles.h"
+#include "battle/presentation/scores_text_sink.h"
 #include "battle/shooter.h"
 #include "battle/shooter_controller.h"
 #include "core/event_center.h"
@@ -72,6 +73,13 @@ public:
     std::vector<engine::Vec3> enteredAt;
 };
 
+// Records the floating score texts.
+class TextSink final : public Battle::ScoresTextSink {
+public:
+    void Play(const std::string& text, engine::Vec3) override { texts.push_back(text); }
+    std::vector<std::string> texts;
+};
+
 class ShootingTest : public ::testing::Test {
 protected:
     static constexpr float kWallX = 3.2f;
@@ -103,6 +111,10 @@ protected:
         camGo.SetTag("MainCamera");
         camera = &camGo.AddComponent<engine::Camera>();
         camera->SetOrthographicSize(8.f);
+
+        auto& sinkGo = engine::GameObject::Create("Texts");
+        sink = &sinkGo.AddComponent<TextSink>();
+        Battle::ScoresTextSink::SetCurrent(sink);
 
         auto& animGo = engine::GameObject::Create("Animation");
         anim = &animGo.AddComponent<Battle::Animation>();
@@ -295,6 +307,7 @@ protected:
     int inputHook = 0;
     std::vector<std::pair<engine::PointerPhase, engine::Vec2>> pendingInput;
     engine::Camera* camera = nullptr;
+    TextSink* sink = nullptr;
     Battle::Animation* anim = nullptr;
     Battle::Board* board = nullptr;
     engine::GameObject *first = nullptr, *second = nullptr, *third = nullptr, *power = nullptr;

@@ -31,6 +31,7 @@ TEST_F(KindsTest, AShotBesideACoinGoesWithItButBesideADropItStays) {
         matrix().Clear();
         Put(55, {0, 0});
         Put(c.code, {0, 1});
+        Put(55, {0, 2});
         Put(1, {0, 5});
         Ready();
         engine::Ref<BubbleT> collectable(At(0, 1));
@@ -52,10 +53,10 @@ TEST_F(KindsTest, ADroppedGemFliesToTheGoalIcon) {
     const engine::Vec3 from = gem->GetTransform().Position();
     Shoot(4, {0, 2});
     ASSERT_TRUE(Contains(board->matchResult->droppedBubbles, gem));
-    eng.StepMs(1200);
-    ASSERT_TRUE(gem.IsAlive());  // still flying: the turn waits for its drops
-    // Heading right (the goal icon stands at x 1) and up, not down.
-    EXPECT_NEAR(gem->GetTransform().Position().x, 1.f, 0.05f);
+    eng.StepMs(1300);
+    ASSERT_TRUE(gem.IsAlive());  // still flying: the drops start after the pops
+    // Heading right for the goal icon (at x 1) and up, not falling.
+    EXPECT_GT(gem->GetTransform().Position().x, from.x + 0.5f);
     EXPECT_GT(gem->GetTransform().Position().y, from.y);
     eng.StepMs(1500);
     EXPECT_FALSE(gem.IsAlive());

@@ -141,3 +141,32 @@ TEST(ChallengeDays, ADayIsListedOnceAndBrokenTextStartsAfresh) {
 
 }  // namespace
 }  // namespace turn_test
+
+namespace turn_test {
+namespace {
+
+TEST_F(TurnTest, TheBoardFollowsItsBottomRowWhenRowsGo) {
+    Load("mascot_cut");  // nine rows of walls
+    std::vector<BubbleT*> lowest;
+    for (int row : {7, 8}) {
+        const auto inRow = matrix().GetBubblesByRow(row);
+        ASSERT_TRUE(inRow.has_value());
+        lowest.insert(lowest.end(), inRow->begin(), inRow->end());
+    }
+    matrix().RemoveBubbles(lowest, true);
+    matrix().RemoveEmptyRow();
+    ASSERT_EQ(matrix().BubbleMatrixRow(), 7);
+    Battle::Board::visibleRows = 7;
+    auto scroll = engine::Spawn(*board, turn->BoardAddRow(7, 9));
+    eng.StepMs(400);
+    EXPECT_FALSE(scroll.IsDone());
+    eng.StepMs(500);
+    EXPECT_TRUE(scroll.IsDone());
+    EXPECT_NEAR(board->GetTransform().Position().y, -2 * Battle::Board::bubbleHeight, 1e-4);
+    // Now in place: a second scroll has nothing to do.
+    auto again = turn->BoardAddRow(7, 9);
+    EXPECT_TRUE(again.IsDone());
+}
+
+}  // namespace
+}  // namespace turn_test

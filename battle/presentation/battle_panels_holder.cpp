@@ -1,0 +1,114 @@
+#include "battle/presentation/battle_panels_holder.h"
+
+#include <algorithm>
+
+#include "battle/battle.h"
+#include "battle/board.h"
+#include "battle/presentation/battle_services.h"
+#include "battle/presentation/hud.h"
+#include "battle/presentation/outcome_panel.h"
+#include "battle/shooter.h"
+#include "core/audio_manager.h"
+#include "core/global.h"
+#include "core/panel_manager.h"
+#include "engine/input/input.h"
+#include "engine/render/camera.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+
+namespace Battle {
+
+namespace {
+Board* CurrentBoard() {
+    ::Battle::Battle* battle = Common::Global::Object::battle.Get();
+    return battle ? battle->board.Get() : nullptr;
+}
+int CurrentScore() {
+    Board* board = CurrentBoard();
+    return board && board->scoreCalculation ? board->scoreCalculation->curScores : 0;
+}
+}  // namespace
+
+void BattleUI::Init() {
+    Common::PanelManager::Instance().Init(GetGameObject());
+    engine::Ref<BattleUI> self = this;
+    Common::EventCenter::AddEventListener(Common::EventType::LevelContinue, [self] {
+        if (auto& show = GetBattleServices().showContinuePanel) return show();
+        if (BattleUI* ui = self.Get(); ui && ui->outcomePanel.IsLive()) ui->outcomePanel->ShowLost(CurrentScore());
+    });
+    Common::EventCenter::AddEventListener(Common::EventType::LevelRetry, [self] {
+        if (auto& show = GetBattleServices().showRetryPanel) return show();
+        if (BattleUI* ui = self.Get(); ui && ui->outcomePanel.IsLive()) ui->outcomePanel->ShowLost(CurrentScore());
+    });
+    Common::EventCenter::AddEventListener(Common::EventType::LevelFailed, [] {
+        if (auto& show = GetBattleServices().showPenguinRaceFailed) show();
+    });
+    if (PlayMain* hud = playMain.Get()) hud->Init();
+}
+
+void BattleUI::HideItem() {
+    if (engine::GameObject* r = right.Get()) r->SetActive(false);
+    if (PlayMain* hud = playMain.Get()) hud->HideItems();
+}
+
+void BattleUI::ShowItem() {
+    if (engine::GameObject* r = right.Get()) r->SetActive(true);
+    if (PlayMain* hud = playMain.Get()) hud->ShowItems();
+}
+
+void BattleUI::NewbieGuide1() {
+    if (PlayMain* hud = playMain.Get()) hud->NewbieGuide();
+}
+
+void CheckBoard::Awake() {
+    if (!button) button = GetGameObject().GetComponent<engine::Button>();
+}
+
+void CheckBoard::Start() {
+    if (engine::Button* b = button.Get()) b->onClick.AddListener(*this, [this] { OnBtnClick(); });
+}
+
+bool CheckBoard::PointerWorld(engine::Vec3& out) const {
+    engine::Camera* cam = engine::Camera::Main();
+    if (!cam) return false;
+    const engine::Vec2 screen = engine::Input::MousePosition();
+    out = cam->ScreenToWorldPoint(engine::Vec3{screen.x, screen.y, 0.f});
+    return true;
+}
+
+void CheckBoard::OnBtnClick() {
+    if (auto* audio = Common::Global::Object::audioManager.Get()) audio->PlaySounds(Common::MusicName::Button);
+    isCheck = !isCheck;
+    ::Battle::Battle* battle = Common::Global::Object::battle.Get();
+    Shooter* shooter = Shooter::Current();
+    BattleUI* ui = battle ? battle->battleUI.Get() : nullptr;
+    PlayMain* hud = ui ? ui->playMain.Get() : nullptr;
+    Board* board = CurrentBoard();
+    if (engine::GameObject* g = dragGuide.Get()) g->SetActive(isCheck);
+    if (auto* img = GetGameObject().GetComponent<engine::ui::Image>()) img->SetSprite(isCheck ? close : open);
+    if (shooter) shooter->canShoot = !isCheck;
+    if (hud) hud->GetGameObject().SetActive(!isCheck);
+    if (isCheck) {
+        if (board) boardPos = board->Position();
+    } else if (board) {
+        board->SetPosition(boardPos);
+    }
+}
+
+void CheckBoard::Update() {
+    if (!isCheck) return;
+    Board* board = CurrentBoard();
+    if (!board) return;
+    engine::Vec3 pointer;
+    if (!PointerWorld(pointer)) return;
+    if (engine::Input::GetMouseButtonDown(0)) {
+        prePos = pointer;
+        if (engine::GameObject* g = dragGuide.Get()) g->SetActive(false);
+    } else if (engine::Input::GetMouseButton(0)) {
+        const float y = std::min(board->Position().y + (pointer.y - prePos.y), boardPos.y);
+        board->SetPosition({0.f, y, 0.f});
+        prePos = pointer;
+    }
+}
+
+}  // namespace Battle

@@ -1,0 +1,186 @@
+#include "battle/presentation/goal_bar.h"
+
+#include "battle/battle.h"
+#include "battle/board.h"
+#include "battle/bubbles/prefab_map.h"
+#include "battle/presentation/battle_panels_holder.h"
+#include "battle/presentation/battle_services.h"
+#include "battle/presentation/hud.h"
+#include "battle/presentation/mask_panel.h"
+#include "battle/score_calculation.h"
+#include "core/audio_manager.h"
+#include "core/global.h"
+#include "core/util.h"
+#include "engine/object/templates.h"
+#include "engine/tween/transform_tweens.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_tweens.h"
+
+namespace Battle {
+
+namespace {
+int LevelMode() {
+    const auto& table = Common::Global::Config::levelConfigTable;
+    return table && table->level ? table->level->mode : 0;
+}
+engine::Vec3 PositionOf(const engine::Ref<engine::GameObject>& go) {
+    engine::GameObject* g = go.Get();
+    return g ? g->GetTransform().Position() : engine::Vec3{};
+}
+}  // namespace
+
+void PlayMainTop::RegisterTemplates() {
+    if (engine::Templates::Has(kScreenStarTemplate)) return;
+    engine::Templates::Register(kScreenStarTemplate, [](engine::GameObject* parent) -> engine::GameObject& {
+        engine::GameObject& go = Common::UiKit::Rect("ScreenStar", parent, {0.5f, 0.5f}, {0.f, 0.f}, {120.f, 120.f});
+        Common::UiKit::AddImage(go, "star").SetRaycastTarget(false);
+        const char* sprites[] = {"ring", "soft_circle", "star_empty"};
+        for (const char* s : sprites) {
+            engine::GameObject& child = Common::UiKit::Rect(s, &go, {0.5f, 0.5f}, {0.f, 0.f}, {160.f, 160.f});
+            Common::UiKit::AddImage(child, s, engine::Color{1.f, 0.9f, 0.4f, 0.6f}).SetRaycastTarget(false);
+            child.SetActive(false);
+        }
+        return go;
+    });
+}
+
+void PlayMainTop::Init() {
+    const int mode = LevelMode();
+    PrefabMap::GameModeIconMap fallback;
+    const PrefabMap* map = PrefabMap::Current();
+    const PrefabMap::GameModeIconMap& icons = map ? map->gameModeIconMap : fallback;
+    if (engine::ui::Image* target = TargetImage.Get()) {
+        target->SetSprite(icons.GetSpriteByMode(mode));
+        if (mode == static_cast<int>(GameMode::CollectGems)) target->GetTransform().SetLocalScale({3.f, 3.f, 1.f});
+    }
+    if (mode == static_cast<int>(GameMode::CollectDrops) || mode == static_cast<int>(GameMode::CollectCoins)) {
+        if (engine::GameObject* bar = StarBar.Get()) bar->SetActive(false);
+        const auto& icon = mode == static_cast<int>(GameMode::CollectDrops) ? dropIcon : coinIcon;
+        if (engine::GameObject* g = icon.Get()) g->SetActive(true);
+    }
+    if (engine::Button* pause = PauseButton.Get()) {
+        pause->onClick.RemoveAllListeners();
+        pause->onClick.AddListener(*this, [] {
+            if (auto& show = GetBattleServices().showPausePanel) show();
+        });
+    }
+    scores = 0;
+    if (engine::ui::Image* bar = ProcessImage.Get()) bar->SetFillAmount(0.f);
+    if (engine::Text* t = ScoresText.Get()) t->SetText("0");
+    if (engine::Text* t = TargetText.Get()) {
+        ::Battle::Battle* battle = Common::Global::Object::battle.Get();
+        Board* board = battle ? battle->board.Get() : nullptr;
+        t->SetText(board ? board->GetAllNormalBubble() : std::string("0"));
+    }
+}
+
+engine::Task<> PlayMainTop::ProcessUpdate(const ScoreResult& result) {
+    auto seq = engine::Sequence::Create();
+    if (engine::ui::Image* bar = ProcessImage.Get()) seq.Append(engine::DOFillAmount(*bar, result.scoresTargetValue, 1.f));
+    else seq.AppendInterval(1.f);
+    seq.Join(engine::Tween::To([this] { return scores; },
+                               [this](int v) {
+                                   scores = v;
+                                   if (engine::Text* t = ScoresText.Get()) t->SetText(std::to_string(v));
+                               },
+                               result.scores, 1.f));
+    const int target = result.levelTarget;
+    seq.AppendCallback([this, target] {
+        if (engine::Text* t = TargetText.Get()) t->SetText(std::to_string(target));
+    });
+    const int goals[3] = {ScoreCalculation::targetScores1, ScoreCalculation::targetScores2, ScoreCalculation::targetScores3};
+    bool* flown[3] = {&playFirstStarAnim, &playSecondStarAnim, &playThirdStarAnim};
+    for (int k = 0; k < 3; ++k) {
+        if (result.scores > goals[k] && !*flown[k]) {
+            *flown[k] = true;
+            engine::Ref<engine::GameObject> star = k < static_cast<int>(starImages.size()) ? starImages[k]
+                                                                                          : engine::Ref<engine::GameObject>{};
+            seq.AppendCallback([] {
+                if (auto* audio = Common::Global::Object::audioManager.Get()) audio->PlaySounds(Common::MusicName::CollectStar);
+            });
+            // Each star's flight starts when the one before has landed.
+            seq.AppendCallback([this, star] {
+                if (engine::GameObject* s = star.Get()) StarFly(*s);
+            });
+            seq.AppendInterval(1.1f);
+        }
+    }
+    seq.SetLink(*this);
+    co_await seq;
+}
+
+engine::Sequence PlayMainTop::StarFly(engine::GameObject& star) {
+    ::Battle::Battle* battle = Common::Global::Object::battle.Get();
+    engine::GameObject* uiRoot = battle && battle->battleUI.IsLive() ? &battle->battleUI->GetGameObject() : nullptr;
+    engine::GameObject* fly = engine::Templates::Instantiate(screenStar, uiRoot);
+    auto seq = engine::Sequence::Create();
+    if (!fly) {
+        star.SetActive(true);
+        return seq;
+    }
+    engine::Transform& t = fly->GetTransform();
+    t.SetPosition(PositionOf(starStartTrans));
+    t.SetLocalScale({0.f, 0.f, 1.f});
+    MaskPanel::Show(1.f, uiRoot);
+    seq.Append(engine::DOMove(t, PositionOf(starEndTrans), 0.4f).SetEase(engine::Ease::OutQuint));
+    seq.Join(engine::DOScale(t, 3.f, 0.3f).SetEase(engine::Ease::OutQuart));
+    seq.Insert(0.3f, engine::DOScale(t, 2.f, 0.1f).SetEase(engine::Ease::InQuart));
+    if (t.ChildCount() >= 3) {
+        engine::Transform& ring = t.GetChild(0);
+        engine::Transform& flash = t.GetChild(1);
+        seq.InsertCallback(0.3f, [&ring, &flash, fly = engine::Ref<engine::GameObject>(fly)] {
+            if (!fly.IsLive()) return;
+            ring.GetGameObject().SetActive(true);
+            flash.GetGameObject().SetActive(true);
+            flash.SetLocalScale({0.f, 0.f, 1.f});
+            engine::DOScale(flash, 1.5f, 0.3f).SetEase(engine::Ease::Linear).OnComplete([fly, &flash] {
+                if (fly.IsLive()) flash.GetGameObject().SetActive(false);
+            });
+        });
+    }
+    seq.Append(engine::DOMove(t, star.GetTransform().Position(), 0.3f).SetEase(engine::Ease::OutSine));
+    seq.Join(engine::DOScale(t, 0.2f, 0.5f));
+    engine::Ref<engine::GameObject> flyRef = fly, starRef = &star;
+    seq.AppendCallback([flyRef, starRef] {
+        if (engine::GameObject* f = flyRef.Get()) f->SetActive(false);
+        if (engine::GameObject* s = starRef.Get()) s->SetActive(true);
+    });
+    seq.SetLink(*fly);
+    return seq;
+}
+
+engine::Task<> PlayMainTop::CoinProcessUpdate(int collected) {
+    const float whole = LevelMode() == static_cast<int>(GameMode::CollectCoins) ? kChallengeModeCoinsCount
+                                                                                  : kPlantModeDropsCount;
+    auto seq = engine::Sequence::Create();
+    if (engine::ui::Image* bar = ProcessImage.Get()) {
+        seq.Append(engine::DOFillAmount(*bar, static_cast<float>(collected) / whole, 1.f));
+    } else {
+        seq.AppendInterval(1.f);
+    }
+    seq.Join(engine::Tween::To([this] { return scores; },
+                               [this](int v) {
+                                   scores = v;
+                                   if (engine::Text* t = ScoresText.Get()) t->SetText(std::to_string(v));
+                               },
+                               collected, 1.f));
+    seq.SetLink(*this);
+    co_await seq;
+}
+
+void PlayMainTop::OnTurnEnd(int destroyedCount) {
+    if (PlayMain* hud = playMain.Get()) hud->OnTurnEnd(destroyedCount);
+}
+
+engine::Vec3 PlayMainTop::TargetImagePosition() const {
+    return TargetImage.Get() ? TargetImage->GetTransform().Position() : engine::Vec3{};
+}
+engine::Vec3 PlayMainTop::CoinIconPosition() const { return PositionOf(coinIcon); }
+engine::Vec3 PlayMainTop::ProcessImagePosition() const {
+    return ProcessImage.Get() ? ProcessImage->GetTransform().Position() : engine::Vec3{};
+}
+
+}  // namespace Battle

@@ -1,0 +1,352 @@
+#include "battle/presentation/hud.h"
+
+#include <algorithm>
+
+#include "battle/battle.h"
+#include "battle/battle_animation.h"
+#include "battle/player_bubbles.h"
+#include "battle/presentation/battle_panels_holder.h"
+#include "battle/presentation/battle_services.h"
+#include "battle/presentation/goal_bar.h"
+#include "battle/presentation/item_button.h"
+#include "battle/shooter.h"
+#include "core/audio_manager.h"
+#include "core/global.h"
+#include "engine/tween/transform_tweens.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_tweens.h"
+#include "features/daily_task/daily_task_manager.h"
+
+namespace Battle {
+
+namespace {
+void Play(Common::MusicName name) {
+    if (auto* audio = Common::Global::Object::audioManager.Get()) audio->PlaySounds(name);
+}
+template <class T>
+void SetShown(const engine::Ref<T>& ref, bool shown) {
+    if (T* c = ref.Get()) {
+        if constexpr (std::is_same_v<T, engine::GameObject>) c->SetActive(shown);
+        else c->GetGameObject().SetActive(shown);
+    }
+}
+void SetInteractable(const engine::Ref<engine::Button>& b, bool on) {
+    if (engine::Button* button = b.Get()) button->SetInteractable(on);
+}
+Animation* BattleMask() {
+    ::Battle::Battle* battle = Common::Global::Object::battle.Get();
+    return battle ? battle->animation.Get() : nullptr;
+}
+void Pulse(const engine::Ref<engine::Button>& b) {
+    if (engine::Button* button = b.Get()) {
+        engine::Transform& t = button->GetTransform();
+        t.SetLocalScale({0.9f, 0.9f, 1.f});
+        engine::DOScale(t, 1.f, 1.5f).SetLoops(-1, engine::LoopType::Yoyo).SetEase(engine::Ease::InOutSine);
+    }
+}
+}  // namespace
+
+void PlayMain::OpenMask() {
+    if (Animation* m = BattleMask()) m->OpenMask();
+}
+void PlayMain::HideMask() {
+    if (Animation* m = BattleMask()) m->HideMask();
+}
+
+void PlayMain::Init() {
+    const int levelId = Common::Global::BattleData::levelId;
+    const auto& lockOf = GetBattleServices().itemLock;
+    auto lock = [&](ItemType type) { return lockOf ? lockOf(levelId, static_cast<int>(type)) : std::pair{false, 0}; };
+    const auto& save = Common::Global::Config::save;
+    const std::pair<engine::Ref<Item>, std::pair<ItemType, int>> items[] = {
+        {itemRocket, {ItemType::Rocket, save.rocketItemCount}},
+        {itemLighting, {ItemType::Lightning, save.lightningCount}},
+        {itemLaser, {ItemType::Laser, save.laserCount}},
+        {itemUniversalColor, {ItemType::UniversalColor, save.universalColorCount}},
+    };
+    for (const auto& [item, info] : items) {
+        if (Item* it = item.Get()) {
+            auto [isLocked, unlockLevel] = lock(info.first);
+            it->Init(info.second, isLocked, unlockLevel);
+        }
+    }
+    const auto& table = Common::Global::Config::levelConfigTable;
+    const int mode = table && table->level ? table->level->mode : 0;
+    const int bombLevel = lock(ItemType::Bomb).second;
+    if (levelId < bombLevel && !Common::Global::BattleData::freeBomb && mode <= 2) {
+        SetShown(powerBtn, false);
+        SetShown(powerBubbleAdsBtn, false);
+        canTriggerPower = false;
+    } else {
+        canTriggerPower = true;
+    }
+    if (engine::Button* b = powerBtn.Get()) {
+        b->onClick.RemoveAllListeners();
+        b->onClick.AddListener(*this, [this] {
+            Manager::DailyTaskManager::Instance().OnTriggerTask(Manager::TaskEventArg{Manager::DailyTaskType::ActiveEnergy, 1});
+            Charging();
+        });
+    }
+    if (engine::Button* b = pauseBtn.Get()) {
+        b->onClick.RemoveAllListeners();
+        b->onClick.AddListener(*this, [] {
+            Play(Common::MusicName::Button);
+            if (auto& pause = GetBattleServices().showPausePanel) pause();
+        });
+    }
+    if (engine::Button* b = cancelBtn.Get()) {
+        b->onClick.RemoveAllListeners();
+        b->onClick.AddListener(*this, [this] {
+            if (Shooter* s = Shooter::Current()) s->CancelUseItem(false);
+            ShowItems();
+        });
+    }
+    if (engine::Button* b = powerBubbleAdsBtn.Get()) b->onClick.SetListener([this] { OnPowerAd(); });
+    if (engine::Button* b = addBubbleAdsBtn.Get()) b->onClick.SetListener([this] { OnAddBubblesAd(); });
+    if (PlayMainTop* top = MainTop.Get()) {
+        top->playMain = this;
+        top->Init();
+    }
+    Pulse(powerBubbleAdsBtn);
+    Pulse(addBubbleAdsBtn);
+    SetPercent(0.f);
+    if (engine::ui::Image* bar = processBar.Get()) bar->SetFillAmount(0.f);
+    if (engine::GameObject* f = finger.Get()) {
+        f->GetTransform().SetLocalScale({1.f, 1.f, 1.f});
+        engine::DOScale(f->GetTransform(), 0.8f, 0.5f).SetLoops(-1, engine::LoopType::Yoyo);
+    }
+    std::fill(std::begin(recordItemsUsedCount), std::end(recordItemsUsedCount), 0);
+}
+
+void PlayMain::Start() {
+    bubblesToken_ = Common::EventCenter::AddEventListener<int>(Common::EventType::PlayerBubblesChange,
+                                                               [this](const int& n) { UpdateAddBubblesState(n); });
+    if (engine::Button* b = powerBtn.Get()) {
+        if (Shooter* s = Shooter::Current()) {
+            engine::Vec3 p = b->GetTransform().Position();
+            p.y = s->GetTransform().Position().y;
+            b->GetTransform().SetPosition(p);
+        }
+    }
+}
+
+void PlayMain::OnDestroy() {
+    if (bubblesToken_ != 0) Common::EventCenter::RemoveListener(Common::EventType::PlayerBubblesChange, bubblesToken_);
+}
+
+void PlayMain::SetPercent(float value) {
+    percent = value;
+    if (percent >= 1.f) {
+        percent = 1.f;
+        ChargingCompleted(true);
+        return;  // ChargingCompleted has set the charge back to 0 through here
+    }
+    if (percent >= kHintFrom) {
+        SetShown(finger, true);
+        SetShown(fx, true);
+    }
+    if (engine::ui::Image* bar = processBar.Get()) {
+        engine::DOMaterialFloat(*bar, "_WaterDeep", 1.f - percent, 0.5f).SetEase(engine::Ease::OutExpo);
+    }
+    if (engine::Text* t = powerCollectionPercent.Get()) t->SetText(std::to_string(static_cast<int>(percent * 100.f)) + "%");
+}
+
+void PlayMain::OnTurnEnd(int bubbleCount) {
+    if (canTriggerPower) SetPercent(percent + kChargePerBubble * static_cast<float>(bubbleCount));
+}
+
+void PlayMain::Charging() {
+    Play(Common::MusicName::EnergyBallCharge);
+    Common::EventCenter::Broadcast(Common::EventType::ChargeEnergy);
+    engine::GameObject* flash = powerClickFx.Get();
+    OpenMask();
+    if (!flash) {
+        HideMask();
+        if (PlayerBubbles* pb = PlayerBubbles::Current()) pb->BubbleToPower();
+        SetPercent(percent + kChargePerPress);
+        return;
+    }
+    flash->SetActive(true);
+    engine::Transform& t = flash->GetTransform();
+    t.SetLocalScale({1.f, 1.f, 1.f});
+    auto seq = engine::Sequence::Create();
+    seq.Append(engine::DOScale(t, 0.f, 0.2f));
+    seq.Join(engine::DOLocalRotate(t, {0.f, 0.f, 720.f}, 0.2f, engine::RotateMode::FastBeyond360));
+    seq.AppendCallback([this] {
+        HideMask();
+        if (PlayerBubbles* pb = PlayerBubbles::Current()) pb->BubbleToPower();
+        SetPercent(percent + kChargePerPress);
+    });
+    seq.SetLink(*this);
+}
+
+void PlayMain::ChargingCompleted(bool isShowBombIcon) {
+    Play(Common::MusicName::EnergyBallGet);
+    OpenMask();
+    auto banner = engine::Sequence::Create();
+    banner.AppendCallback([this] {
+        SetShown(bombBg, true);
+        SetShown(bombIcon, true);
+        SetShown(bombText, true);
+    });
+    if (isShowBombIcon) {
+        if (engine::GameObject* icon = bombIcon.Get()) {
+            icon->GetTransform().SetLocalScale({0.f, 0.f, 1.f});
+            banner.Append(engine::DOScale(icon->GetTransform(), 1.f, 0.3f).SetEase(engine::Ease::OutCirc));
+        }
+        if (engine::GameObject* bg = bombBg.Get()) {
+            bg->GetTransform().SetLocalScale({0.f, 0.f, 1.f});
+            banner.Append(engine::DOScale(bg->GetTransform(), 1.f, 0.3f).SetEase(engine::Ease::OutCirc));
+        }
+        if (engine::GameObject* text = bombText.Get()) {
+            engine::Transform& tt = text->GetTransform();
+            engine::Vec3 p = tt.LocalPosition();
+            tt.SetLocalPosition({500.f, p.y, p.z});
+            banner.Join(engine::DOLocalMoveX(tt, 0.f, 0.3f).SetEase(engine::Ease::OutBack));
+        }
+        banner.AppendInterval(0.5f);
+    }
+    banner.AppendCallback([this] {
+        SetShown(bombBg, false);
+        SetShown(bombIcon, false);
+        SetShown(bombText, false);
+    });
+    banner.SetLink(*this);
+    engine::Tween::DelayedCall(0.3f, [this] {
+        powerAnimState = "New State";
+        SetShown(powerBtn, false);
+        HideMask();
+        if (PlayerBubbles* pb = PlayerBubbles::Current()) pb->GeneratorBombProp();
+    }).SetLink(*this);
+    powerAnimState = "CollectionPower";
+    SetPercent(0.f);
+    if (engine::ui::Image* bar = processBar.Get()) bar->SetFillAmount(0.f);
+    canTriggerPower = false;
+    SetShown(fx, false);
+    SetInteractable(powerBtn, false);
+    SetInteractable(powerBubbleAdsBtn, false);
+}
+
+void PlayMain::OnUsePowerBubble() {
+    canTriggerPower = true;
+    SetPercent(0.f);
+    if (engine::ui::Image* bar = processBar.Get()) bar->SetFillAmount(0.f);
+    SetInteractable(powerBubbleAdsBtn, true);
+    SetShown(powerBtn, true);
+    SetInteractable(powerBtn, true);
+    powerAnimState = "New State";
+    SetShown(finger, false);
+    SetShown(fx, false);
+}
+
+void PlayMain::OnPowerAd() {
+    const BattleServices& s = GetBattleServices();
+    if (!s.rewardedAdsIsReady || !s.rewardedAdsIsReady()) return;
+    if (!s.showRewardAds) return;
+    engine::Ref<PlayMain> self = this;
+    s.showRewardAds(kPowerAdRewardType, [self] {
+        if (PlayMain* hud = self.IsLive() ? self.Get() : nullptr) hud->ChargingCompleted(true);
+    });
+}
+
+void PlayMain::OnAddBubblesAd() {
+    const BattleServices& s = GetBattleServices();
+    if (!s.rewardedAdsIsReady || !s.rewardedAdsIsReady()) return;
+    isAddBubbles = true;
+    if (!s.showRewardAds) return;
+    s.showRewardAds(kPowerAdRewardType, [] {
+        if (PlayerBubbles* pb = PlayerBubbles::Current()) pb->AddPlayerBubbles(kAddedBubbles);
+    });
+}
+
+void PlayMain::UpdateAddBubblesState(int playerBubblesCount) {
+    SetShown(addBubbleAdsBtn, playerBubblesCount < kAddBubblesBelow && !isAddBubbles);
+}
+
+void PlayMain::OnUseItem(int itemType) {
+    static const char* const kKeys[] = {"UsedRocket", "UsedLightning", "UsedLaser", "UsedUniversalColor"};
+    const engine::Ref<Item>* buttons[] = {&itemRocket, &itemLighting, &itemLaser, &itemUniversalColor};
+    if (itemType == 0) return;
+    if (itemType < 1 || itemType > 4) {
+        engine::Log::Error("[PlayMain] OnUseItem: item type out of range: " + std::to_string(itemType));
+        return;
+    }
+    const int i = itemType - 1;
+    gaData[kKeys[i]] = ++recordItemsUsedCount[i];
+    if (Item* item = buttons[i]->Get()) item->UseItem();
+}
+
+void PlayMain::HideItems() {
+    SetShown(powerBtn, false);
+    HideLeftUI();
+    if (engine::RectTransform* rt = itemContainer.Get()) engine::DOAnchorPosY(*rt, -rt->Size().y, 0.2f);
+    SetShown(cancelBtn, true);
+}
+
+void PlayMain::ShowItems() {
+    if (canTriggerPower) SetShown(powerBtn, true);
+    ShowLeftUI();
+    if (engine::RectTransform* rt = itemContainer.Get()) engine::DOAnchorPosY(*rt, 0.f, 0.2f);
+    SetShown(cancelBtn, false);
+}
+
+void PlayMain::HideLeftUI() {
+    if (engine::RectTransform* rt = left.Get()) engine::DOAnchorPosX(*rt, -rt->Size().x, 0.2f);
+}
+
+void PlayMain::ShowLeftUI() {
+    if (engine::RectTransform* rt = left.Get()) engine::DOAnchorPosX(*rt, 0.f, 0.2f);
+}
+
+void PlayMain::NewbieGuide() {
+    if (engine::RectTransform* rt = itemContainer.Get()) {
+        engine::Vec2 p = rt->AnchoredPosition();
+        rt->SetAnchoredPosition({p.x, -rt->Size().y});
+    }
+}
+
+void PlayMain::OnAiming() {
+    SetInteractable(powerBubbleAdsBtn, false);
+    SetInteractable(addBubbleAdsBtn, false);
+    if (engine::RectTransform* rt = left.Get()) {
+        if (auto* group = rt->GetGameObject().GetComponent<engine::CanvasGroup>()) {
+            group->SetAlpha(0.3f);
+            group->SetBlocksRaycasts(false);
+        }
+    }
+    if (PlayMainTop* top = MainTop.Get()) {
+        if (auto* group = top->GetGameObject().GetComponent<engine::CanvasGroup>()) group->SetAlpha(0.4f);
+    }
+}
+
+void PlayMain::CancelAim() {
+    SetInteractable(powerBubbleAdsBtn, canTriggerPower);
+    SetInteractable(addBubbleAdsBtn, true);
+    if (engine::RectTransform* rt = left.Get()) {
+        if (auto* group = rt->GetGameObject().GetComponent<engine::CanvasGroup>()) {
+            group->SetAlpha(1.f);
+            group->SetBlocksRaycasts(true);
+        }
+    }
+    if (PlayMainTop* top = MainTop.Get()) {
+        if (auto* group = top->GetGameObject().GetComponent<engine::CanvasGroup>()) group->SetAlpha(1.f);
+    }
+}
+
+void PlayMain::BattleAnimStart() {
+    if (engine::RectTransform* rt = itemContainer.Get()) rt->GetGameObject().SetActive(false);
+    SetShown(center, false);
+    if (PlayMainTop* top = MainTop.Get()) top->GetGameObject().SetActive(false);
+}
+
+void PlayMain::BattleAnimEnd() {
+    if (engine::RectTransform* rt = itemContainer.Get()) rt->GetGameObject().SetActive(true);
+    SetShown(center, true);
+    if (PlayMainTop* top = MainTop.Get()) top->GetGameObject().SetActive(true);
+}
+
+}  // namespace Battle

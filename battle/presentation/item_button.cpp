@@ -1,0 +1,164 @@
+#include "battle/presentation/item_button.h"
+
+#include "battle/battle.h"
+#include "battle/presentation/battle_panels_holder.h"
+#include "battle/presentation/battle_services.h"
+#include "core/audio_manager.h"
+#include "core/global.h"
+#include "engine/tween/transform_tweens.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "platform/analytics.h"
+
+namespace Battle {
+
+namespace {
+int LevelMode() {
+    const auto& table = Common::Global::Config::levelConfigTable;
+    return table && table->level ? table->level->mode : 0;
+}
+BattleUI* CurrentBattleUI() {
+    ::Battle::Battle* battle = Common::Global::Object::battle.Get();
+    return battle && battle->battleUI.IsLive() ? battle->battleUI.Get() : nullptr;
+}
+void SetActive(const engine::Ref<engine::GameObject>& go, bool active) {
+    if (engine::GameObject* g = go.Get()) g->SetActive(active);
+}
+}  // namespace
+
+int* Item::SaveCounter(ItemType type) {
+    auto& save = Common::Global::Config::save;
+    switch (type) {
+        case ItemType::Rocket: return &save.rocketItemCount;
+        case ItemType::Lightning: return &save.lightningCount;
+        case ItemType::Laser: return &save.laserCount;
+        case ItemType::UniversalColor: return &save.universalColorCount;
+        default: return nullptr;
+    }
+}
+
+void Item::WireShopping() {
+    if (engine::Button* add = addBtn.Get()) {
+        add->GetGameObject().SetActive(true);
+        add->onClick.RemoveAllListeners();
+        add->onClick.AddListener(*this, [this] {
+            if (auto& shop = GetBattleServices().showShoppingPanel) shop(*this);
+        });
+    }
+}
+
+void Item::Init(int itemNum, bool isLock, int unlockLv) {
+    const int mode = LevelMode();
+    if (isLock && mode <= 2) {
+        if (engine::Text* t = unlockLvText.Get()) t->SetText("Lv" + std::to_string(unlockLv));
+        SetActive(locked, true);
+        SetActive(itemNumContainer, false);
+        return;
+    }
+    SetActive(locked, false);
+    SetActive(itemNumContainer, true);
+    if (itemNum <= 0) {
+        WireShopping();
+        return;
+    }
+    if (engine::Button* add = addBtn.Get()) add->GetGameObject().SetActive(false);
+    if (engine::Button* btn = itemBtn.Get()) {
+        btn->onClick.RemoveAllListeners();
+        btn->onClick.AddListener(*this, [this] { OnClickItem(); });
+    }
+    if (unlockLv == Common::Global::BattleData::levelId && mode <= 2 && !isInfinite) {
+        isInfinite = true;
+        guideToken_ = Common::EventCenter::AddEventListener(Common::EventType::NewbieGuideClose, [this] { OpenGuide(); });
+    }
+    itemCount = itemNum;
+    Render();
+}
+
+void Item::Render() {
+    if (itemCount > 0) {
+        if (engine::Text* t = itemCountText.Get()) t->SetText(isInfinite ? "∞" : std::to_string(itemCount));
+        if (engine::Button* add = addBtn.Get()) add->GetGameObject().SetActive(false);
+    } else {
+        WireShopping();
+    }
+}
+
+void Item::OnClickItem() {
+    if (auto* audio = Common::Global::Object::audioManager.Get()) audio->PlaySounds(Common::MusicName::Button);
+    BattleUI* ui = CurrentBattleUI();
+    if (ui) {
+        if (NewbieGuide* guide = ui->newbieGuide.Get()) guide->CloseItemGuide();
+    }
+    SetActive(hand, false);
+    if (itemCount > 0 || isInfinite) {
+        if (ui) ui->HideItem();
+        if (Shooter* shooter = Shooter::Current()) shooter->UseItem(itemType, bubbleType);
+    }
+}
+
+void Item::UseItem() {
+    if (isInfinite) return;
+    itemCount = std::max(0, itemCount - 1);
+    if (int* counter = SaveCounter(itemType)) {
+        *counter = itemCount;
+        Common::Global::Config::save.WriteData();
+    }
+    platform::Analytics::LogEvent("Item_Use", {{"item_type", std::string(ItemTypeName(itemType))},
+                                               {"item_count", itemCount}});
+    Render();
+}
+
+void Item::OpenGuide() {
+    if (!isInfinite) return;
+    if (BattleUI* ui = CurrentBattleUI()) {
+        if (NewbieGuide* guide = ui->newbieGuide.Get()) {
+            if (engine::Transform* parent = GetTransform().Parent()) guide->StartItemGuide(*parent);
+        }
+    }
+    if (engine::GameObject* h = hand.Get()) {
+        h->GetTransform().SetLocalScale({1.f, 1.f, 1.f});
+        engine::DOScale(h->GetTransform(), 1.2f, 0.5f).SetLoops(-1, engine::LoopType::Yoyo);
+        h->SetActive(true);
+    }
+}
+
+void Item::UnLock() {
+    if (int* counter = SaveCounter(itemType)) Init(*counter, false, 0);
+}
+
+std::string Item::GetIcon() const { return icon.Get() ? icon->Sprite() : std::string(); }
+
+std::pair<std::string, std::string> Item::GetPropTypeString() const { return {"Item", ItemTypeName(itemType)}; }
+
+void Item::AddCount(int count) {
+    if (int* counter = SaveCounter(itemType)) {
+        *counter += count;
+        Common::Global::Config::save.WriteData();
+    }
+}
+
+void Item::OnDestroy() {
+    if (guideToken_ != 0) Common::EventCenter::RemoveListener(Common::EventType::NewbieGuideClose, guideToken_);
+}
+
+void NewbieGuide::StartItemGuide(engine::Transform& itemTrans) {
+    parentList.clear();
+    engine::Transform* former = itemTrans.Parent();
+    parentList.emplace_back(&itemTrans.GetGameObject(), former ? &former->GetGameObject() : nullptr);
+    itemTrans.SetParent(&GetTransform(), true);
+    if (engine::GameObject* m = mask.Get()) m->SetActive(true);
+}
+
+void NewbieGuide::CloseItemGuide() {
+    if (parentList.empty()) return;
+    for (auto& [item, former] : parentList) {
+        engine::GameObject* go = item.Get();
+        if (!go) continue;
+        engine::GameObject* p = former.Get();
+        go->GetTransform().SetParent(p ? &p->GetTransform() : nullptr, true);
+    }
+    if (engine::GameObject* m = mask.Get()) m->SetActive(false);
+}
+
+}  // namespace Battle

@@ -1,0 +1,48 @@
+#include "battle/presentation/outcome_panel.h"
+
+#include "core/global.h"
+#include "core/util.h"
+#include "engine/base/log.h"
+#include "engine/object/scene_manager.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
+
+namespace Battle {
+
+void OutcomePanel::Start() {
+    if (engine::Button* b = retryBtn.Get()) b->onClick.SetListener([] { Common::Util::LoadBattle(true); });
+    if (engine::Button* b = nextBtn.Get()) {
+        b->onClick.SetListener([] {
+            Common::Global::BattleData::levelId += 1;
+            Common::Util::LoadBattle(true);
+        });
+    }
+    if (engine::Button* b = menuBtn.Get()) {
+        b->onClick.SetListener([] {
+            if (engine::SceneManager::HasScene("Main")) Common::Util::LoadMain(true);
+            else Common::Util::LoadBattle(true);
+        });
+    }
+}
+
+void OutcomePanel::Open(const std::string& heading, const std::string& body) {
+    message_ = heading + " " + body;
+    engine::Log::Info("[Battle] " + message_);
+    if (engine::Text* t = title.Get()) t->SetText(heading);
+    if (engine::Text* t = detail.Get()) t->SetText(body);
+    RealShow();
+}
+
+void OutcomePanel::ShowWon(int score, int stars) {
+    won_ = true;
+    if (engine::Button* b = nextBtn.Get()) b->GetGameObject().SetActive(true);
+    Open("Level won!", "Score " + std::to_string(score) + "  Stars " + std::to_string(stars));
+}
+
+void OutcomePanel::ShowLost(int score) {
+    won_ = false;
+    if (engine::Button* b = nextBtn.Get()) b->GetGameObject().SetActive(false);
+    Open("Out of bubbles", "Score " + std::to_string(score));
+}
+
+}  // namespace Battle

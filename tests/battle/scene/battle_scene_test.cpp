@@ -1,0 +1,205 @@
+// The battle scene on a headless engine: the start, the HUD's energy bar and a whole
+// battle on a one-row fixture level played by an input script to LevelWin.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "battle/battle.h"
+#include "battle/battle_animation.h"
+#include "battle/board.h"
+#include "battle/bubble_matrix.h"
+#include "battle/launcher_services.h"
+#include "battle/player_bubbles.h"
+#include "battle/presentation/battle_panels_holder.h"
+#include "battle/presentation/battle_services.h"
+#include "battle/presentation/hud.h"
+#include "battle/presentation/outcome_panel.h"
+#include "battle/battle_scene.h"
+#include "core/event_center.h"
+#include "core/global.h"
+#include "core/loader.h"
+#include "core/util.h"
+#include "engine/base/application.h"
+#include "engine/base/resources.h"
+#include "engine/base/time.h"
+#include "engine/input/input_script.h"
+#include "engine/loop/engine.h"
+#include "engine/loop/headless.h"
+#include "engine/object/scene_manager.h"
+#include "engine/object/templates.h"
+#include "engine/object/world.h"
+#include "engine/render/camera.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/button.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The game's resources with the fixture levels in place of the level folder.
+class BattleSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("battle_scene_" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root / "res" / "Levels");
+        const fs::path real = fs::path(BUBBLE_SOURCE_DIR) / "resources";
+        for (const auto& entry : fs::directory_iterator(real)) {
+            if (entry.path().filename() == "Levels") continue;
+            fs::create_directory_symlink(entry.path(), root / "res" / entry.path().filename());
+        }
+        fs::copy_file(fs::path(BUBBLE_SOURCE_DIR) / "tests/battle/scene/fixtures/level0001.json",
+                      root / "res/Levels/level0001.json");
+        fs::copy_file(real / "Levels/level0002.json", root / "res/Levels/level0002.json");
+        engine::Resources::SetRoot(root / "res");
+        fs::create_directories(root / "data");
+        engine::Application::SetDataPath(root / "data");
+        engine::Camera::SetScreenSize({1080.f, 1920.f});
+        engine::SceneManager::Reset();
+        ASSERT_TRUE(Common::Loader::LoadConfig());
+        Battle::RegisterBattleScene();
+        Battle::ResetBattleServices();
+        Battle::Battle::OnStartFailed() = [this](const std::string& why) { failure = why; };
+        Common::EventCenter::Clear();
+        Common::Global::BattleData::GameMode = 0;
+        Common::Global::BattleData::levelId = 1;
+    }
+    void TearDown() override {
+        engine::TweenManager::KillAll(false);
+        Common::EventCenter::Clear();
+        engine::World::Clear();
+        engine::SceneManager::Reset();
+        engine::Templates::Clear();
+        Battle::ResetBattleServices();
+        Battle::ResetLauncherServices();
+        Battle::BubbleMatrix::Instance().Clear();
+        engine::Time::SetTimeScale(1.f);
+        engine::Resources::SetRoot(fs::path(BUBBLE_SOURCE_DIR) / "resources");
+        engine::Application::ResetDataPath();
+        fs::remove_all(root);
+    }
+
+    Battle::Battle* StartBattle() {
+        EXPECT_TRUE(engine::SceneManager::LoadSceneNow("Battle"));
+        Battle::Battle* battle = Common::Global::Object::battle.Get();
+        EXPECT_NE(battle, nullptr);
+        return battle;
+    }
+
+    engine::test::HeadlessEngine eng;
+    fs::path root;
+    std::string failure;
+};
+
+TEST_F(BattleSceneTest, ViewIsAlways6525UnitsWide) {
+    EXPECT_NEAR(Battle::Battle::ViewHalfHeight(1080.f, 1920.f), 5.8f, 1e-4f);
+    EXPECT_NEAR(Battle::Battle::ViewHalfHeight(720.f, 1280.f), 5.8f, 1e-4f);
+}
+
+TEST_F(BattleSceneTest, StartBlocksInputUntilTheBoostersAreHandedOut) {
+    Common::Global::BattleData::addBall = true;
+    Battle::Battle* battle = StartBattle();
+    ASSERT_NE(battle, nullptr);
+    eng.Step();
+    EXPECT_TRUE(battle->animation->IsMaskShown());
+    ASSERT_TRUE(eng.StepUntil([&] { return battle->IsStarted(); }, 1200));
+    EXPECT_FALSE(battle->animation->IsMaskShown());
+    EXPECT_EQ(Battle::Animation::playingAnimCount, 0);
+    EXPECT_FALSE(Common::Global::BattleData::addBall);  // used once
+    // The fixture's info row gives the shots; the booster added five.
+    EXPECT_EQ(battle->playerBubbles->CurrentBubbles(), battle->levelInfo.bubbles + 5);
+    EXPECT_EQ(engine::Time::TimeScale(), 1.f);
+}
+
+TEST_F(BattleSceneTest, LevelPastTheInfoTableFailsTheStart) {
+    Common::Global::BattleData::levelId = 999999;
+    Battle::Battle* battle = StartBattle();
+    ASSERT_NE(battle, nullptr);
+    eng.Step(2);
+    EXPECT_TRUE(battle->StartFailed());
+    EXPECT_FALSE(failure.empty());
+}
+
+TEST_F(BattleSceneTest, MissingLevelFileFailsTheStart) {
+    Common::Global::BattleData::levelId = 3;  // in the info table, no file in the fixture folder
+    Battle::Battle* battle = StartBattle();
+    eng.Step(2);
+    ASSERT_NE(battle, nullptr);
+    EXPECT_TRUE(battle->StartFailed());
+    EXPECT_NE(failure.find("level"), std::string::npos);
+}
+
+TEST_F(BattleSceneTest, EnergyBarFillsFromRemovedBubblesAndQueuesTheBomb) {
+    Common::Global::BattleData::levelId = 2;
+    Battle::GetBattleServices().itemLock = [](int, int) { return std::pair{false, 1}; };
+    Battle::Battle* battle = StartBattle();
+    ASSERT_TRUE(eng.StepUntil([&] { return battle->IsStarted(); }, 1200));
+    Battle::PlayMain* hud = battle->battleUI->playMain.Get();
+    ASSERT_TRUE(hud->canTriggerPower);
+    hud->OnTurnEnd(35);
+    EXPECT_NEAR(hud->Percent(), 0.35f, 1e-5f);
+    hud->OnTurnEnd(60);
+    EXPECT_NEAR(hud->Percent(), 0.95f, 1e-5f);
+    EXPECT_TRUE(hud->finger->IsActiveSelf());
+    hud->OnTurnEnd(10);  // full: announced, queued, reset
+    EXPECT_EQ(hud->Percent(), 0.f);
+    EXPECT_FALSE(hud->canTriggerPower);
+    eng.StepMs(2000);
+    EXPECT_TRUE(battle->playerBubbles->IsBombWaiting());
+    EXPECT_EQ(Battle::Animation::playingAnimCount, 0);  // every mask request was closed
+}
+
+TEST_F(BattleSceneTest, AdButtonsDoNothingWhileNoAdIsReady) {
+    int shown = 0;
+    Battle::GetBattleServices().rewardedAdsIsReady = [] { return false; };
+    Battle::GetBattleServices().showRewardAds = [&](int, std::function<void()>) { ++shown; };
+    Battle::Battle* battle = StartBattle();
+    ASSERT_TRUE(eng.StepUntil([&] { return battle->IsStarted(); }, 1200));
+    Battle::PlayMain* hud = battle->battleUI->playMain.Get();
+    hud->powerBubbleAdsBtn->Click();
+    hud->addBubbleAdsBtn->Click();
+    EXPECT_EQ(shown, 0);
+    EXPECT_FALSE(hud->isAddBubbles);
+}
+
+TEST_F(BattleSceneTest, InputScriptPlaysTheFixtureLevelToAWin) {
+    Common::Global::Config::save.levelData.clear();
+    Battle::Battle* battle = StartBattle();
+    ASSERT_NE(battle, nullptr);
+    ASSERT_TRUE(eng.StepUntil([&] { return battle->IsStarted(); }, 1200));
+    int wins = 0;
+    WinPanel::LevelWinResult result;
+    Common::EventCenter::AddEventListener<WinPanel::LevelWinResult>(Common::EventType::LevelWin,
+                                                                     [&](const WinPanel::LevelWinResult& r) {
+                                                                         ++wins;
+                                                                         result = r;
+                                                                     });
+    // Aim straight up from the launcher and release.
+    const int64_t f = engine::Engine::FramesRun() + 2;
+    const std::string text = "frame " + std::to_string(f) + " down 540 1300\n" + "frame " + std::to_string(f + 3) +
+                             " move 541 1290\n" + "frame " + std::to_string(f + 6) + " move 540 1280\n" + "frame " +
+                             std::to_string(f + 9) + " up 540 1280\n";
+    engine::InputScript script = engine::InputScript::Parse(text, "win");
+    ASSERT_EQ(script.ErrorCount(), 0);
+    const int hook = engine::Engine::AddHook(engine::FramePhase::Input, [&script] {
+        script.Step(engine::Engine::FramesRun() + 1, engine::Time::UnscaledTime() * 1000.0);
+    });
+    const bool won = eng.StepUntil([&] { return wins > 0; }, 1800);
+    engine::Engine::RemoveHook(hook);
+    ASSERT_TRUE(won);
+    EXPECT_GT(result.scores, 0);
+    EXPECT_GE(result.starCount, 1);
+    ASSERT_TRUE(eng.StepUntil([&] { return battle->battleUI->outcomePanel->IsShown(); }, 1200));
+    EXPECT_TRUE(battle->battleUI->outcomePanel->IsWon());
+    // The stars are in the save and in its file.
+    int saved = -1;
+    for (const auto& level : Common::Global::Config::save.levelData) {
+        if (level.levelId == 1) saved = level.starCount;
+    }
+    EXPECT_EQ(saved, result.starCount);
+    EXPECT_TRUE(fs::exists(root / "data"));
+}
+
+}  // namespace
