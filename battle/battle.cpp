@@ -150,7 +150,16 @@ engine::Task<> Battle::StartBattle() {
     launcher.showItem = [self] {
         if (Battle* me = self.Get(); me && me->battleUI.IsLive()) me->battleUI->ShowItem();
     };
-    launcher.hideHud = [hud] { if (PlayMain* h = hud()) h->HideItems(); };
+    // Before the win panel: the bottom groups go, the top bar keeps showing the score.
+    launcher.hideHud = [hud] {
+        PlayMain* h = hud();
+        if (!h) return;
+        for (engine::GameObject* g : {h->itemContainer.Get() ? &h->itemContainer->GetGameObject() : nullptr,
+                                      h->left.Get() ? &h->left->GetGameObject() : nullptr, h->center.Get(),
+                                      h->cancelBtn.Get() ? &h->cancelBtn->GetGameObject() : nullptr}) {
+            SetActive(g, false);
+        }
+    };
     launcher.openWinPanel = [self](const WinPanel::LevelWinResult& r) {
         Battle* me = self.Get();
         BattleUI* ui = me ? me->battleUI.Get() : nullptr;

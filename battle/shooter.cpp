@@ -1,5 +1,6 @@
 #include "battle/shooter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <stdexcept>

@@ -4,10 +4,15 @@
 // base behaviour until theirs arrive.
 
 #include "battle/bubbles/add_ball_bubble.h"
+#include "battle/bubbles/bomb_bubble.h"
 #include "battle/bubbles/bubble.h"
 #include "battle/bubbles/coin_bubble.h"
 #include "battle/bubbles/color_bubble.h"
 #include "battle/bubbles/giant_coin_bubble.h"
+#include "battle/bubbles/laser_item_bubble.h"
+#include "battle/bubbles/lightning_item_bubble.h"
+#include "battle/bubbles/rocket_item_bubble.h"
+#include "battle/bubbles/universal_color_item_bubble.h"
 #include "battle/bubbles/water_drop_bubble.h"
 
 namespace Battle::Bubble {
@@ -37,10 +42,10 @@ class SlatePlaceholder final : public Bubble {};
 class SlateBubble final : public Bubble {};
 class AddBallBubble final : public AddBallBubbleBase {};
 class WaterDropBubble final : public WaterDropBubbleBase {};
-class BombBubble final : public Bubble {};
-class RocketItemBubble final : public Bubble {};
-class LightningItemBubble final : public Bubble {};
-class LaserItemBubble final : public Bubble {};
-class UniversalColorItemBubble final : public Bubble {};
+class BombBubble final : public BombBubbleBase {};
+class RocketItemBubble final : public RocketItemBubbleBase {};
+class LightningItemBubble final : public LightningItemBubbleBase {};
+class LaserItemBubble final : public LaserItemBubbleBase {};
+class UniversalColorItemBubble final : public UniversalColorItemBubbleBase {};
 
 }  // namespace Battle::Bubble

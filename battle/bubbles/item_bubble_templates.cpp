@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "battle/bubbles/bomb_bubble.h"
+#include "battle/bubbles/bubble_kinds.h"
 #include "battle/bubbles/bubble_templates.h"
 #include "battle/bubbles/laser_item_bubble.h"
 #include "battle/bubbles/lightning_item_bubble.h"
@@ -38,7 +38,7 @@ engine::GameObject& BuildItem(BubbleType type, engine::GameObject* parent) {
     r.SetSize(engine::Vec2{cell.x, cell.x});
     r.SetSortingLayerName(std::string(kBubbleLayer));
     bubble.bubbleSprite = r;
-    if constexpr (std::is_same_v<Kind, BombBubbleBase>) bubble.skeletonAnimation = r;
+    if constexpr (std::is_base_of_v<BombBubbleBase, Kind>) bubble.skeletonAnimation = r;
     return go;
 }
 
@@ -53,11 +53,11 @@ void Register(BubbleType type) {
 }  // namespace
 
 void RegisterItemBubbleTemplates() {
-    Register<BombBubbleBase>(BubbleType::Bomb);
-    Register<RocketItemBubbleBase>(BubbleType::RocketProp);
-    Register<LightningItemBubbleBase>(BubbleType::LightningProp);
-    Register<LaserItemBubbleBase>(BubbleType::LaserProp);
-    Register<UniversalColorItemBubbleBase>(BubbleType::UniversalColorProp);
+    Register<BombBubble>(BubbleType::Bomb);
+    Register<RocketItemBubble>(BubbleType::RocketProp);
+    Register<LightningItemBubble>(BubbleType::LightningProp);
+    Register<LaserItemBubble>(BubbleType::LaserProp);
+    Register<UniversalColorItemBubble>(BubbleType::UniversalColorProp);
 }
 
 }  // namespace Battle::Bubble

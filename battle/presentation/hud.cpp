@@ -125,13 +125,8 @@ void PlayMain::Init() {
 void PlayMain::Start() {
     bubblesToken_ = Common::EventCenter::AddEventListener<int>(Common::EventType::PlayerBubblesChange,
                                                                [this](const int& n) { UpdateAddBubblesState(n); });
-    if (engine::Button* b = powerBtn.Get()) {
-        if (Shooter* s = Shooter::Current()) {
-            engine::Vec3 p = b->GetTransform().Position();
-            p.y = s->GetTransform().Position().y;
-            b->GetTransform().SetPosition(p);
-        }
-    }
+    // The power button stands level with the launcher by the scene's layout: the HUD is drawn
+    // in canvas units, not in the world units of the shooter.
 }
 
 void PlayMain::OnDestroy() {

@@ -15,6 +15,9 @@
 #include "battle/presentation/battle_panels_holder.h"
 #include "battle/presentation/battle_services.h"
 #include "battle/presentation/hud.h"
+#include "battle/presentation/item_button.h"
+#include "battle/shooter.h"
+#include "engine/ui/text.h"
 #include "battle/presentation/outcome_panel.h"
 #include "battle/battle_scene.h"
 #include "core/event_center.h"
@@ -162,6 +165,31 @@ TEST_F(BattleSceneTest, AdButtonsDoNothingWhileNoAdIsReady) {
     hud->addBubbleAdsBtn->Click();
     EXPECT_EQ(shown, 0);
     EXPECT_FALSE(hud->isAddBubbles);
+}
+
+// Item buttons by unlock level: locked below it, free on it, counted above it.
+TEST_F(BattleSceneTest, ItemButtonsFollowTheirUnlockLevel) {
+    struct Case { int unlockLevel; bool locked; const char* shown; bool spends; };
+    const Case cases[] = {{5, true, "Lv5", false}, {1, false, "∞", false}, {0, false, "2", true}};
+    for (const Case& c : cases) {
+        Battle::GetBattleServices().itemLock = [c](int, int) { return std::pair{c.locked, c.unlockLevel}; };
+        Common::Global::Config::save.rocketItemCount = 2;
+        Battle::Battle* battle = StartBattle();
+        ASSERT_TRUE(eng.StepUntil([&] { return battle->IsStarted(); }, 1200));
+        Battle::Item* rocket = battle->battleUI->playMain->itemRocket.Get();
+        const std::string text = c.locked ? rocket->unlockLvText->GetText() : rocket->itemCountText->GetText();
+        EXPECT_EQ(text, c.shown) << c.unlockLevel;
+        EXPECT_EQ(rocket->locked->IsActiveSelf(), c.locked);
+        if (!c.locked) {
+            rocket->itemBtn->Click();  // arms the rocket; firing it reports the use
+            EXPECT_EQ(Battle::Shooter::Current()->CurrentItemType(), Battle::ItemType::Rocket);
+            battle->battleUI->playMain->OnUseItem(1);
+            EXPECT_EQ(Common::Global::Config::save.rocketItemCount, c.spends ? 1 : 2) << c.unlockLevel;
+            EXPECT_EQ(battle->battleUI->playMain->GetUsedItemInfo().at("UsedRocket"), 1);
+        }
+        engine::SceneManager::LoadScene("Battle");
+        eng.Step();
+    }
 }
 
 TEST_F(BattleSceneTest, InputScriptPlaysTheFixtureLevelToAWin) {

@@ -1,0 +1,34 @@
+// One headless frame of a running battle: every component, task and tween of a full board
+// and the HUD, with the null renderer.
+#include <benchmark/benchmark.h>
+
+#include "battle/battle.h"
+#include "battle/battle_scene.h"
+#include "core/global.h"
+#include "core/loader.h"
+#include "engine/loop/headless.h"
+#include "engine/object/scene_manager.h"
+#include "engine/render/camera.h"
+
+namespace {
+
+void BM_BattleFrame(benchmark::State& state) {
+    engine::test::HeadlessEngine eng;
+    engine::Camera::SetScreenSize({1080.f, 1920.f});
+    Common::Loader::LoadConfig();
+    Battle::RegisterBattleScene();
+    Common::Global::BattleData::levelId = static_cast<int>(state.range(0));
+    if (!engine::SceneManager::LoadSceneNow("Battle")) {
+        state.SkipWithError("no battle scene");
+        return;
+    }
+    Battle::Battle* battle = Common::Global::Object::battle.Get();
+    if (!eng.StepUntil([&] { return battle && battle->IsStarted(); }, 2000)) {
+        state.SkipWithError("the battle did not start");
+        return;
+    }
+    for (auto _ : state) eng.Step();
+}
+BENCHMARK(BM_BattleFrame)->Arg(1)->Arg(20)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
