@@ -8,7 +8,10 @@
 #include "core/loader.h"
 #include "engine/loop/headless.h"
 #include "engine/object/scene_manager.h"
+#include "engine/loop/engine.h"
 #include "engine/render/camera.h"
+#include "engine/render/null_renderer.h"
+#include "engine/render/render_pipeline.h"
 
 namespace {
 
@@ -27,7 +30,13 @@ void BM_BattleFrame(benchmark::State& state) {
         state.SkipWithError("the battle did not start");
         return;
     }
+    // The frame draws through the null renderer, as the game draws through SDL.
+    engine::NullRenderer renderer;
+    const int hook = engine::Engine::AddHook(engine::FramePhase::Render, [&renderer] {
+        engine::RenderPipeline::RenderFrame(renderer);
+    });
     for (auto _ : state) eng.Step();
+    engine::Engine::RemoveHook(hook);
 }
 BENCHMARK(BM_BattleFrame)->Arg(1)->Arg(20)->Unit(benchmark::kMicrosecond);
 

@@ -177,16 +177,15 @@ TEST_P(SwitchCaseTest, ResetsInOrderAndGatesTheInterstitial) {
 }
 INSTANTIATE_TEST_SUITE_P(Switches, SwitchCaseTest, ::testing::ValuesIn(kSwitchCases));
 
-TEST(UtilLevels, NextLevelAndCurrentLevelClamp) {
+using UtilLevels = PanelsFixture;
+
+TEST_F(UtilLevels, NextLevelAndCurrentLevelClamp) {
     struct Case { int from; int next; };
     for (Case c : {Case{5500, 5500}, Case{0, 1}, Case{-7, 1}, Case{41, 42}}) {
         Common::Global::BattleData::levelId = c.from;
-        engine::SceneManager::Reset();
-        engine::SceneManager::Register("Battle", 2, [] {});
         Util::LoadNextLevel();
         EXPECT_EQ(Common::Global::BattleData::levelId, c.next) << c.from;
     }
-    engine::SceneManager::Reset();
     for (auto [saved, expected] : {std::pair{0, 1}, std::pair{6000, 5500}, std::pair{17, 17}}) {
         Common::Global::Config::save.curLevelId = saved;
         EXPECT_EQ(Util::GetCurrentLevelId(), expected);
