@@ -1,5 +1,6 @@
 #include "app/game_setup.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -8,6 +9,7 @@
 #include "ads/threaded_callback.h"
 #include "battle/battle.h"
 #include "battle/battle_scene.h"
+#include "battle/launcher_services.h"
 #include "battle/presentation/battle_services.h"
 #include "core/global.h"
 #include "core/level_config_table.h"
@@ -17,6 +19,7 @@
 #include "engine/base/application.h"
 #include "engine/base/kv_store.h"
 #include "engine/base/log.h"
+#include "engine/base/resources.h"
 #include "engine/object/game_object.h"
 #include "engine/object/scene_manager.h"
 #include "features/daily_task/daily_task_manager.h"
@@ -42,6 +45,8 @@ void InstallServices(const Options& options) {
     util.adStartLevel = [] { return BaseAdsManager::INSTANCE->ReturnADStartLvl(); };
     util.showNormalInterstitial = [] { BaseAdsManager::INSTANCE->ShowNormalInterstitial(); };
     util.clearDailyTasks = [] { Manager::DailyTaskManager::Instance().Clear(); };
+
+    Battle::GetLauncherServices().abDifficulty = [] { return BaseAdsManager::AB_DIFFICULTY; };
 
     auto& battle = Battle::GetBattleServices();
     battle.rewardedAdsIsReady = [] { return BaseAdsManager::INSTANCE->RewardedAdsIsReady(); };
@@ -73,16 +78,26 @@ std::string SetUpGame(const Options& options, std::string& error) {
     Common::Loader::LoadConfig();
     InstallServices(options);
 
-    engine::SceneManager::Register("Start", 0, [] { engine::GameObject::Create("Start"); });
     Battle::RegisterBattleScene();
 
-    std::string scene = options.scene.empty() ? "Start" : options.scene;
+    // With no menu yet, the game starts straight into the battle of the player's current level.
+    std::string scene = options.scene.empty() ? "Battle" : options.scene;
     if (!engine::SceneManager::HasScene(scene)) {
         error = "unknown scene " + scene;
         return {};
     }
     if (scene == "Battle") {
-        const int level = options.level.value_or(1);
+        int level = options.level.value_or(0);
+        if (level == 0) {
+            level = std::max(1, Common::Global::Config::save.curLevelId);
+            // A save past the shipped levels replays the last one that exists.
+            auto shipped = [](int id) {
+                char path[32];
+                std::snprintf(path, sizeof path, "Levels/level%04d", id);
+                return engine::Resources::Exists(path);
+            };
+            while (level > 1 && !shipped(level)) --level;
+        }
         const int mode = options.mode.value_or(0);
         if (!CheckDevelopmentLevel(level, mode, error)) return {};
         Common::Global::BattleData::levelId = level;

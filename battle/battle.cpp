@@ -17,6 +17,7 @@
 #include "battle/presentation/goal_bar.h"
 #include "battle/presentation/hud.h"
 #include "battle/presentation/outcome_panel.h"
+#include "battle/presentation/ui_space.h"
 #include "battle/shooter.h"
 #include "battle/shot_board.h"
 #include "core/audio_manager.h"
@@ -147,6 +148,10 @@ engine::Task<> Battle::StartBattle() {
     launcher.cancelAim = [hud] { if (PlayMain* h = hud()) h->CancelAim(); };
     launcher.onUseItem = [hud](int type) { if (PlayMain* h = hud()) h->OnUseItem(type); };
     launcher.onUsePowerBubble = [hud] { if (PlayMain* h = hud()) h->OnUsePowerBubble(); };
+    launcher.powerButtonPosition = [hud]() -> engine::Vec3 {
+        PlayMain* h = hud();
+        return h && h->powerBtn.Get() ? UiSpace::UiToWorld(h->powerBtn->GetGameObject()) : engine::Vec3{};
+    };
     launcher.showItem = [self] {
         if (Battle* me = self.Get(); me && me->battleUI.IsLive()) me->battleUI->ShowItem();
     };

@@ -17,6 +17,7 @@
 #include "battle/presentation/mask_panel.h"
 #include "battle/presentation/outcome_panel.h"
 #include "battle/shooter.h"
+#include "battle/shooter_controller.h"
 #include "core/tip_manager.h"
 #include "core/util.h"
 #include "engine/object/game_object.h"
@@ -177,7 +178,28 @@ void BuildBattleScene() {
     player.secondBubbleTrans = &second;
     player.thirdBubbleTrans = &third;
     player.powerTrans = &power;
-    player.shooterBubbleContainer = &launcher;
+    // The slots get a container of their own: arming an item hides it, not the places.
+    player.shooterBubbleContainer = &GameObject::Create("Slots", &launcher);
+
+    // The launcher's layouts and the middle points its moves pass through.
+    auto& controller = launcher.AddComponent<ShooterController>();
+    auto layout = [&launcher](const char* name, std::initializer_list<engine::Vec2> points) {
+        GameObject& go = GameObject::Create(name, &launcher);
+        for (engine::Vec2 p : points) {
+            GameObject::Create("Place", &go).GetTransform().SetPosition({p.x, kShooterY + p.y, 0.f});
+        }
+        return engine::Ref<GameObject>(go);
+    };
+    controller.twoBall = layout("TwoBall", {{0.f, 0.f}, {-1.0f, -0.35f}});
+    controller.twoBallMiddlePos = layout("TwoBallMiddle", {{-0.5f, -0.45f}, {-0.5f, 0.2f}});
+    controller.threeBall = layout("ThreeBall", {{0.f, 0.f}, {-1.0f, -0.35f}, {-1.6f, -0.35f}});
+    controller.threeBallMiddlePos =
+        layout("ThreeBallMiddle", {{-0.5f, -0.45f}, {-0.5f, 0.2f}, {-0.8f, 0.35f}, {-1.3f, -0.5f}});
+    controller.fourBall = layout("FourBall", {{0.f, 0.f}, {-1.0f, -0.35f}, {-1.6f, -0.35f}, {-2.15f, -0.35f}});
+    controller.fourBallMiddlePos =
+        layout("FourBallMiddle", {{-0.5f, -0.45f}, {-1.3f, -0.5f}, {-1.9f, -0.5f}, {-1.1f, 0.35f}});
+    controller.swapDuration = player.swapDuration;
+    player.shooterController = controller;
     player.bubbleContainer = &container;
     player.shooter = &shooter;
     shooter.playerBubbles = &player;

@@ -7,6 +7,7 @@
 #include "battle/presentation/battle_services.h"
 #include "battle/presentation/hud.h"
 #include "battle/presentation/mask_panel.h"
+#include "battle/presentation/ui_space.h"
 #include "battle/score_calculation.h"
 #include "core/audio_manager.h"
 #include "core/global.h"
@@ -175,12 +176,15 @@ void PlayMainTop::OnTurnEnd(int destroyedCount) {
     if (PlayMain* hud = playMain.Get()) hud->OnTurnEnd(destroyedCount);
 }
 
+// The turn flies collectables in world units.
 engine::Vec3 PlayMainTop::TargetImagePosition() const {
-    return TargetImage.Get() ? TargetImage->GetTransform().Position() : engine::Vec3{};
+    return TargetImage.Get() ? UiSpace::UiToWorld(TargetImage->GetGameObject()) : engine::Vec3{};
 }
-engine::Vec3 PlayMainTop::CoinIconPosition() const { return PositionOf(coinIcon); }
+engine::Vec3 PlayMainTop::CoinIconPosition() const {
+    return coinIcon.Get() ? UiSpace::UiToWorld(*coinIcon.Get()) : engine::Vec3{};
+}
 engine::Vec3 PlayMainTop::ProcessImagePosition() const {
-    return ProcessImage.Get() ? ProcessImage->GetTransform().Position() : engine::Vec3{};
+    return ProcessImage.Get() ? UiSpace::UiToWorld(ProcessImage->GetGameObject()) : engine::Vec3{};
 }
 
 }  // namespace Battle

@@ -9,6 +9,7 @@
 #include "battle/presentation/battle_services.h"
 #include "battle/presentation/goal_bar.h"
 #include "battle/presentation/item_button.h"
+#include "battle/presentation/ui_space.h"
 #include "battle/shooter.h"
 #include "core/audio_manager.h"
 #include "core/global.h"
@@ -125,8 +126,14 @@ void PlayMain::Init() {
 void PlayMain::Start() {
     bubblesToken_ = Common::EventCenter::AddEventListener<int>(Common::EventType::PlayerBubblesChange,
                                                                [this](const int& n) { UpdateAddBubblesState(n); });
-    // The power button stands level with the launcher by the scene's layout: the HUD is drawn
-    // in canvas units, not in the world units of the shooter.
+    if (engine::Button* b = powerBtn.Get()) {
+        if (Shooter* s = Shooter::Current()) {
+            engine::Transform& t = b->GetTransform();
+            const engine::Vec3 level = UiSpace::WorldToUi(s->GetTransform().Position(), b->GetGameObject());
+            const engine::Vec3 p = t.Position();
+            t.SetPosition({p.x, level.y, p.z});
+        }
+    }
 }
 
 void PlayMain::OnDestroy() {

@@ -26,6 +26,12 @@ struct WorldState {
     size_t emptySlots = 0;
     std::vector<Ref<Component>> pendingStart;
     std::vector<PendingDestroy> destroys;
+
+    // Objects still alive at exit go first, while the lists their components leave are intact.
+    ~WorldState() {
+        active.reset();
+        persistent.reset();
+    }
 };
 
 WorldState& W() {
