@@ -163,6 +163,11 @@ void BuildBattleScene() {
     pre.SetActive(false);
     shooter.bubblePrePos = &pre;
     shooter.bubbleContainer = &container;
+    // Level 2's hint: a finger pulsing over the launcher until the first touch.
+    GameObject& newbieFinger = WorldSprite("NewbieFinger", &shooterGo, {0.45f, kShooterY - 0.55f, 0.f}, "icon_hand",
+                                           {0.8f, 0.8f}, 30);
+    newbieFinger.SetActive(false);
+    shooter.newbieFinger = &newbieFinger;
 
     GameObject& launcher = GameObject::Create("PlayerBubbles");
     auto& player = launcher.AddComponent<PlayerBubbles>();
@@ -315,6 +320,12 @@ void BuildBattleScene() {
     Kit::AddImage(flash, "soft_circle", Color{1.f, 1.f, 0.7f, 0.8f}).SetRaycastTarget(false);
     flash.SetActive(false);
     hud.powerClickFx = &flash;
+
+    // Tapping the launcher swaps the next bubbles: a clear button over the front place.
+    const float launcherY = 960.f + kShooterY * 1080.f / Battle::kViewWidth;
+    engine::Button& swap = Kit::MakeButton("SwapButton", &hudGo, {0.5f, 0.f}, {0.f, launcherY}, {170.f, 170.f}, "circle");
+    swap.GetGameObject().GetComponent<engine::ui::Image>()->SetColor(Color::Clear());
+    player.shooterButton = &swap;
 
     hud.cancelBtn = &Kit::MakeButton("Cancel", &hudGo, {0.5f, 0.f}, {0.f, 110.f}, {150.f, 150.f}, "icon_close");
     hud.cancelBtn->GetGameObject().SetActive(false);
