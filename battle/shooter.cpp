@@ -244,6 +244,12 @@ std::vector<engine::Vec3> Shooter::GetRenderPoints(engine::Vec3 start, engine::V
     return out;
 }
 
+void Shooter::CastWhiteLine(const engine::Vec3& dir) {
+    dotColor = engine::Color::White();
+    renderPoints.assign(1, firstBubblePos);
+    for (const engine::Vec3& p : GetRenderPoints(firstBubblePos, dir, 0.f, maxReflectTimes)) renderPoints.push_back(p);
+}
+
 void Shooter::ShowDots() {
     for (size_t k = 0; k < rayDots.size(); ++k) {
         engine::GameObject* dot = rayDots[k].Get();
@@ -352,9 +358,7 @@ void Shooter::ExplosiveBallShooter() {
         CloseDots();
         return;
     }
-    dotColor = engine::Color::White();
-    renderPoints.assign(1, firstBubblePos);
-    for (const engine::Vec3& p : GetRenderPoints(firstBubblePos, dir, 0.f, maxReflectTimes)) renderPoints.push_back(p);
+    CastWhiteLine(dir);
     if (!released) {
         DrawLine(renderPoints);
         ShowDots();
@@ -468,9 +472,7 @@ void Shooter::LightingShooter() {
         HideLine();
         return;
     }
-    dotColor = engine::Color::White();
-    renderPoints.assign(1, firstBubblePos);
-    for (const engine::Vec3& p : GetRenderPoints(firstBubblePos, dir, 0.f, maxReflectTimes)) renderPoints.push_back(p);
+    CastWhiteLine(dir);
     if (!released) {
         DrawLine(renderPoints);
         ShowDots();
@@ -555,9 +557,7 @@ void Shooter::UniversalColorShooter() {
         CloseDots();
         return;
     }
-    dotColor = engine::Color::White();
-    renderPoints.assign(1, firstBubblePos);
-    for (const engine::Vec3& p : GetRenderPoints(firstBubblePos, dir, 0.f, maxReflectTimes)) renderPoints.push_back(p);
+    CastWhiteLine(dir);
     Bubble::Bubble* item = ItemBubble();
     Bubble::Bubble* struck = castFoundTarget_ ? castBubble.Get() : nullptr;
     auto take = [&] {

@@ -67,6 +67,8 @@ public:
     // or the ceiling (LastCastFoundTarget); dis is not used.
     std::vector<engine::Vec3> GetRenderPoints(engine::Vec3 start, engine::Vec3 dir, float dis, int times);
     bool LastCastFoundTarget() const { return castFoundTarget_; }
+    // The bounced aim line from the launcher with white dots (the item shots' look).
+    void CastWhiteLine(const engine::Vec3& dir);
     void ShowDots();
     void CloseDots();
     // The flight, started and not awaited. Holds the input mask until the hand-over; a
