@@ -1,24 +1,20 @@
 #pragma once
-// The attachment kinds. Until their own rules arrive they never fire: a detection passes
-// them by and the bubble behaves as if bare.
+// The attachment kinds: the component class each attachment template carries.
 
 #include "battle/bubbles/base_attachment.h"
+#include "battle/bubbles/cloud_attachment.h"
+#include "battle/bubbles/ice_attachment.h"
+#include "battle/bubbles/net_attachment.h"
+#include "battle/bubbles/random_attachment.h"
+#include "battle/bubbles/shell_attachment.h"
 
 namespace Battle::Bubble {
 
-// Shared by the kinds that still carry the neutral behaviour.
-class InertAttachment : public BaseAttachment {
-public:
-    bool IsTriggerAttachment(AttachDetectType) override { return false; }
-    void DoTrigger() override {}
-    void TriggerAnim() override {}
-};
-
-class IceAttachment final : public InertAttachment {};
-class CloudAttachment final : public InertAttachment {};
-class NetAttachment final : public InertAttachment {};
-class RandomAttachment final : public InertAttachment {};
+class IceAttachment final : public IceAttachmentBase {};
+class CloudAttachment final : public CloudAttachmentBase {};
+class NetAttachment final : public NetAttachmentBase {};
+class RandomAttachment final : public RandomAttachmentBase {};
 // One class serves the open and the closed shell; `type` is the state it starts in.
-class ShellAttachment final : public InertAttachment {};
+class ShellAttachment final : public ShellAttachmentBase {};
 
 }  // namespace Battle::Bubble

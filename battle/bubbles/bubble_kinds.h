@@ -4,6 +4,7 @@
 // base behaviour until theirs arrive.
 
 #include "battle/bubbles/add_ball_bubble.h"
+#include "battle/bubbles/air_bubble.h"
 #include "battle/bubbles/bomb_bubble.h"
 #include "battle/bubbles/bubble.h"
 #include "battle/bubbles/coin_bubble.h"
@@ -11,7 +12,11 @@
 #include "battle/bubbles/giant_coin_bubble.h"
 #include "battle/bubbles/laser_item_bubble.h"
 #include "battle/bubbles/lightning_item_bubble.h"
+#include "battle/bubbles/road_block_bubble.h"
 #include "battle/bubbles/rocket_item_bubble.h"
+#include "battle/bubbles/slate_bubble.h"
+#include "battle/bubbles/spiked_bubble.h"
+#include "battle/bubbles/stone_bubble.h"
 #include "battle/bubbles/universal_color_item_bubble.h"
 #include "battle/bubbles/water_drop_bubble.h"
 
@@ -24,13 +29,13 @@ class GiantCoinPlaceholder final : public GiantCoinPlaceholderBase {};
 class GiantCoinBubble final : public GiantCoinBubbleBase {};
 class BoomBubble final : public Bubble {};
 class RocketBubble final : public Bubble {};
-class RoadBlockBubble final : public Bubble {};
+class RoadBlockBubble final : public RoadBlockBubbleBase {};
 class LightningBubble final : public Bubble {};
-class StoneBubble final : public Bubble {};
+class StoneBubble final : public StoneBubbleBase {};
 class PaintballBubble final : public Bubble {};
-class AirBubble final : public Bubble {};
+class AirBubble final : public AirBubbleBase {};
 class BrushBubble final : public Bubble {};
-class SpikedBubble final : public Bubble {};
+class SpikedBubble final : public SpikedBubbleBase {};
 class DoubleColorBubble final : public Bubble {
 public:
     // The half picture that shows the second colour.
@@ -38,8 +43,8 @@ public:
 };
 class ArrowBubble final : public Bubble {};
 class WindmillBubble final : public Bubble {};
-class SlatePlaceholder final : public Bubble {};
-class SlateBubble final : public Bubble {};
+class SlatePlaceholder final : public SlatePlaceholderBase {};
+class SlateBubble final : public SlateBubbleBase {};
 class AddBallBubble final : public AddBallBubbleBase {};
 class WaterDropBubble final : public WaterDropBubbleBase {};
 class BombBubble final : public BombBubbleBase {};

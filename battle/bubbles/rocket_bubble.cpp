@@ -1,0 +1,56 @@
+#include "battle/bubbles/rocket_bubble.h"
+
+#include <vector>
+
+#include "battle/board.h"
+#include "battle/bubble_matrix.h"
+#include "battle/presentation/effect_pool.h"
+#include "features/daily_task/daily_task_manager.h"
+
+namespace Battle::Bubble {
+
+void RocketBubbleBase::OnHit(Bubble* shot) {
+    Bubble::OnHit(shot);
+    OnMatched(shot);
+}
+
+void RocketBubbleBase::OnMatched(Bubble* triggerBubble) {
+    Bubble::OnMatched(triggerBubble);
+    if (!IsStateChange()) return;
+    ClearRow();
+}
+
+void RocketBubbleBase::OnDestroyed(Bubble* triggerBubble) {
+    if (!SetState(BubbleState::Destroy)) return;
+    // The advance is used up here, so a later OnMatched does not clear the row again.
+    IsStateChange();
+    ClearRow();
+}
+
+void RocketBubbleBase::ClearRow() {
+    ++Info.TriggerTimes;
+    if (auto row = BubbleMatrix::Instance().GetBubblesByRow(Info.mapPos.x)) {
+        std::vector<engine::Ref<Bubble>> refs(row->begin(), row->end());
+        // The rocket itself is left out: popping it again would undo what ice absorbed.
+        for (auto& ref : refs) {
+            if (Bubble* b = ref.Get(); b && b != this) b->OnMatched(this);
+        }
+    }
+    if (auto& onTask = Board::GetServices().onTriggerTask) {
+        onTask(Manager::TaskEventArg{Manager::DailyTaskType::TrigRocket, 1});
+    }
+}
+
+engine::Task<> RocketBubbleBase::Burst() {
+    if (EffectPool* pool = EffectPool::Instance()) pool->PlayFx(EffectType::Rocket, GetTransform().Position());
+    engine::Destroy(GetGameObject());
+    co_return;
+}
+
+engine::Task<> RocketBubbleBase::DropAnim() { return Burst(); }
+
+engine::Task<> RocketBubbleBase::MatchedAnim() { return Burst(); }
+
+engine::Task<> RocketBubbleBase::DestroyAnim() { return Burst(); }
+
+}  // namespace Battle::Bubble

@@ -1,0 +1,12 @@
+#include "battle/bubbles/slate_bubble.h"
+
+#include "engine/object/game_object.h"
+
+namespace Battle::Bubble {
+
+engine::Task<> SlatePlaceholderBase::DropAnim() {
+    engine::Destroy(GetGameObject());
+    co_return;
+}
+
+}  // namespace Battle::Bubble

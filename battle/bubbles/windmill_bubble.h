@@ -1,0 +1,58 @@
+#pragma once
+// The windmill (type 80): at the end of every shot and at every charge of the energy bar
+// it turns its six neighbours one step clockwise, bubbles and empty cells alike.
+//
+// Carries the rules; the WindmillBubble kind class takes it as its base.
+
+#include <array>
+#include <functional>
+
+#include "battle/bubbles/bubble.h"
+#include "core/event_center.h"
+#include "engine/render/sprite_renderer.h"
+
+namespace Battle {
+class BoardTurn;
+}
+
+namespace Battle::Bubble {
+
+class WindmillBubbleBase : public Bubble {
+public:
+    using Offset = MapPos;  // (row change, column change)
+
+    WindmillBubbleBase();
+
+    // Where windmills reach the board's turn (the scroll and the chained pass): the running
+    // battle's by default. Tests point it at their own and reset it after.
+    static std::function<BoardTurn*()>& TurnSource();
+    static void ResetTurnSource();
+
+    void OnTurnEndTrigger() { RotateBubbles(true); }
+    void OnNewTurn() { RotateBubbles(false); }
+    // Turns the neighbours at once (the grid is turned when this returns) and starts
+    // their 0.3 s moves; after a charge it also runs the pass that drops loose bubbles.
+    // Nobody awaits it.
+    engine::Task<> RotateBubbles(bool isTurnEnd);
+
+    // The cells the windmill turns, clockwise from the upper right, inside the grid's
+    // columns. A windmill at either end of its row turns the cells it has.
+    std::vector<MapPos> RingCells() const;
+
+    // The wheel drawn over the bubble; turns 60 degrees a step.
+    engine::Ref<engine::SpriteRenderer> wheel;
+    // Clockwise from the upper right: for rows of 11 cells and rows of 10 cells.
+    std::array<Offset, 6> rotationOrderOdd;
+    std::array<Offset, 6> rotationOrderEven;
+
+protected:
+    void OnEnable() override;
+    void OnDestroy() override;
+
+private:
+    Common::EventCenter::ListenerToken turnEndToken_ = 0;
+    Common::EventCenter::ListenerToken chargeToken_ = 0;
+    bool listening_ = false;
+};
+
+}  // namespace Battle::Bubble
