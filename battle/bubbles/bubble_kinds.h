@@ -1,24 +1,31 @@
 #pragma once
-// The component class of every bubble kind, the one its template carries. A kind whose
-// rules are written takes the class that holds them as its base; the others carry the
-// base behaviour until theirs arrive.
+// The component class of every bubble kind, the one its template carries; each takes the
+// class that holds its rules as its base.
 
 #include "battle/bubbles/add_ball_bubble.h"
 #include "battle/bubbles/air_bubble.h"
+#include "battle/bubbles/arrow_bubble.h"
 #include "battle/bubbles/bomb_bubble.h"
+#include "battle/bubbles/boom_bubble.h"
+#include "battle/bubbles/brush_bubble.h"
 #include "battle/bubbles/bubble.h"
 #include "battle/bubbles/coin_bubble.h"
 #include "battle/bubbles/color_bubble.h"
+#include "battle/bubbles/double_color_bubble.h"
 #include "battle/bubbles/giant_coin_bubble.h"
 #include "battle/bubbles/laser_item_bubble.h"
+#include "battle/bubbles/lightning_bubble.h"
 #include "battle/bubbles/lightning_item_bubble.h"
+#include "battle/bubbles/paintball_bubble.h"
 #include "battle/bubbles/road_block_bubble.h"
+#include "battle/bubbles/rocket_bubble.h"
 #include "battle/bubbles/rocket_item_bubble.h"
 #include "battle/bubbles/slate_bubble.h"
 #include "battle/bubbles/spiked_bubble.h"
 #include "battle/bubbles/stone_bubble.h"
 #include "battle/bubbles/universal_color_item_bubble.h"
 #include "battle/bubbles/water_drop_bubble.h"
+#include "battle/bubbles/windmill_bubble.h"
 
 namespace Battle::Bubble {
 
@@ -27,22 +34,18 @@ class GemBubble final : public GemBubbleBase {};
 class CoinBubble final : public CoinBubbleBase {};
 class GiantCoinPlaceholder final : public GiantCoinPlaceholderBase {};
 class GiantCoinBubble final : public GiantCoinBubbleBase {};
-class BoomBubble final : public Bubble {};
-class RocketBubble final : public Bubble {};
+class BoomBubble final : public BoomBubbleBase {};
+class RocketBubble final : public RocketBubbleBase {};
 class RoadBlockBubble final : public RoadBlockBubbleBase {};
-class LightningBubble final : public Bubble {};
+class LightningBubble final : public LightningBubbleBase {};
 class StoneBubble final : public StoneBubbleBase {};
-class PaintballBubble final : public Bubble {};
+class PaintballBubble final : public PaintballBubbleBase {};
 class AirBubble final : public AirBubbleBase {};
-class BrushBubble final : public Bubble {};
+class BrushBubble final : public BrushBubbleBase {};
 class SpikedBubble final : public SpikedBubbleBase {};
-class DoubleColorBubble final : public Bubble {
-public:
-    // The half picture that shows the second colour.
-    engine::Ref<engine::SpriteRenderer> anotherColor;
-};
-class ArrowBubble final : public Bubble {};
-class WindmillBubble final : public Bubble {};
+class DoubleColorBubble final : public DoubleColorBubbleBase {};
+class ArrowBubble final : public ArrowBubbleBase {};
+class WindmillBubble final : public WindmillBubbleBase {};
 class SlatePlaceholder final : public SlatePlaceholderBase {};
 class SlateBubble final : public SlateBubbleBase {};
 class AddBallBubble final : public AddBallBubbleBase {};

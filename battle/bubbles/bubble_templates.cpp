@@ -169,6 +169,7 @@ engine::GameObject& BuildBubble(const BubbleTemplateData& data, engine::GameObje
         auto& half = AddPicture(go, "Half", ColorSpriteName(C::Green, true), 1);
         static_cast<DoubleColorBubble&>(bubble).anotherColor = half;
     }
+    if (data.type == T::Windmill) static_cast<WindmillBubble&>(bubble).wheel = picture;
     if (data.type == T::Air) go.SetLayer(engine::Layers::kIgnoreRaycast);
     if (data.highlights) {
         bubble.selectedStaticFx = AddHighlight(go, "SelectedStatic", engine::Color::White());

@@ -84,9 +84,9 @@ engine::Task<> WindmillBubbleBase::RotateBubbles(bool isTurnEnd) {
     for (size_t k = last; k >= 1; --k) {
         BubbleSlot* slot = grid.GetBubbleSlot(cells[k].x, cells[k].y);
         Bubble* b = grid.GetBubble(cells[k - 1]);
-        if (!b) continue;  // an empty cell moves on as empty
+        if (!b || !slot) continue;  // an empty cell moves on as empty
         grid.RemoveBubble(b);
-        if (slot) moveInto(b, *slot);
+        moveInto(b, *slot);
     }
     if (Bubble* b = carriedRef.Get()) {
         if (BubbleSlot* slot = grid.GetBubbleSlot(cells[0].x, cells[0].y)) moveInto(b, *slot);

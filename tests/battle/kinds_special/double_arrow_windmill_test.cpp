@@ -278,5 +278,22 @@ TEST_F(WindmillTest, AShotInAWindmillLevelTurnsTheRingOnceAtItsEnd) {
     EXPECT_EQ(At(2, 4), nullptr);
 }
 
+TEST_F(WindmillTest, AWindmillOffTheGridOrGoneTurnsNothing) {
+    Column(3, 4);
+    auto& mill = static_cast<TestWindmill&>(Put(80, {3, 4}));
+    auto& a = Put(55, {3, 5});
+    Ready();
+    matrix().RemoveBubble(&mill);  // popped this turn, its object still playing
+    Common::EventCenter::Broadcast(Common::EventType::ChargeEnergy);
+    EXPECT_EQ(At(3, 5), &a);
+    const size_t listening = Common::EventCenter::ListenerCount(Common::EventType::TurnEnd);
+    engine::Destroy(mill.GetGameObject());
+    eng.Step(2);
+    EXPECT_EQ(Common::EventCenter::ListenerCount(Common::EventType::TurnEnd), listening - 1);
+    Common::EventCenter::Broadcast(Common::EventType::TurnEnd);
+    Common::EventCenter::Broadcast(Common::EventType::ChargeEnergy);
+    EXPECT_EQ(At(3, 5), &a);
+}
+
 }  // namespace
 }  // namespace special_test
