@@ -9,9 +9,15 @@
 #include "ads/threaded_callback.h"
 #include "battle/battle.h"
 #include "battle/battle_scene.h"
+#include "battle/bubbles/prefab_map.h"
 #include "battle/launcher_services.h"
 #include "battle/presentation/battle_services.h"
+#include "battle/presentation/newbie_tips_manager.h"
+#include "core/debug_panel.h"
 #include "core/global.h"
+#include "core/reward_manager.h"
+#include "core/reward_panel.h"
+#include "core/gpu_memory_manager.h"
 #include "core/level_config_table.h"
 #include "core/loader.h"
 #include "core/tip_manager.h"
@@ -40,6 +46,24 @@ void InstallServices(const Options& options) {
     Manager::GuardBubblePlanetManager::InstallSaveHook();
     if (!options.analyticsFile.empty()) platform::Analytics::SetFileOutput(true, options.analyticsFile);
     Common::TipManager::InstallHooks();
+
+    UI::Panel::RewardPanel::Install();
+    Common::RewardManager::GetHooks().showDoubleRewardAd = [](std::function<void()> onPaid) {
+        BaseAdsManager::INSTANCE->ShowRewardAds(BaseAdsManager::RewardType::DoubleReward, std::move(onPaid));
+    };
+    auto& rewardPanel = UI::Panel::RewardPanel::GetHooks();
+    rewardPanel.rewardSprite = [](int code) {
+        Battle::PrefabMap* map = Battle::PrefabMap::Current();
+        return map ? map->rewardSpriteMap.GetSpriteByIndex(code) : std::string();
+    };
+    rewardPanel.flowerSprite = [](int id) {
+        Battle::PrefabMap* map = Battle::PrefabMap::Current();
+        return map ? map->flowerSpriteMap.GetSpriteByIndex(id) : std::string();
+    };
+    rewardPanel.panelParent = []() -> engine::GameObject* {
+        Battle::Battle* battle = Common::Global::Object::battle.Get();
+        return battle ? &battle->GetGameObject() : nullptr;
+    };
 
     auto& util = Common::Util::GetServices();
     util.adStartLevel = [] { return BaseAdsManager::INSTANCE->ReturnADStartLvl(); };
@@ -79,6 +103,19 @@ std::string SetUpGame(const Options& options, std::string& error) {
     InstallServices(options);
 
     Battle::RegisterBattleScene();
+    Battle::InstallLevelStartTips();
+    // Releases painted artwork on low memory and scene changes, for the whole run.
+    engine::GameObject& memory = engine::GameObject::Create("GPUMemoryManager");
+    memory.AddComponent<Common::GPUMemoryManager>();
+    engine::DontDestroyOnLoad(memory);
+#if BUBBLE_DEV
+    auto& cheats = Common::DebugPanel::GetHooks();
+    cheats.inBattle = [] { return Common::Global::Object::battle.IsLive(); };
+    cheats.battleLevelMode = [] {
+        Battle::Battle* b = Common::Global::Object::battle.Get();
+        return b ? b->levelData.mode : 0;
+    };
+#endif
 
     // With no menu yet, the game starts straight into the battle of the player's current level.
     std::string scene = options.scene.empty() ? "Battle" : options.scene;

@@ -15,6 +15,7 @@
 #include "battle/presentation/hud.h"
 #include "battle/presentation/item_button.h"
 #include "battle/presentation/mask_panel.h"
+#include "battle/presentation/newbie_tips_manager.h"
 #include "battle/presentation/outcome_panel.h"
 #include "battle/shooter.h"
 #include "battle/shooter_controller.h"
@@ -367,6 +368,7 @@ void BuildBattleScene() {
     guideMask.SetActive(false);
     newbie.mask = &guideMask;
     ui.newbieGuide = &newbie;
+    NewbieTipsManager::Create(uiGo);
 
     // The plain outcome panel.
     GameObject& outcomeGo = Kit::Stretch("OutcomePanel", &uiGo);

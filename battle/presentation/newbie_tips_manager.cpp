@@ -1,0 +1,70 @@
+#include "battle/presentation/newbie_tips_manager.h"
+
+#include <string>
+
+#include "battle/presentation/battle_services.h"
+#include "battle/presentation/newbie_guide_base_panel.h"
+#include "battle/presentation/newbie_tip_templates.h"
+#include "core/util.h"
+#include "engine/base/log.h"
+#include "engine/object/templates.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+
+namespace Battle {
+
+NewbieTipsManager* NewbieTipsManager::Instance() {
+    if (mInstance.IsLive()) return mInstance.Get();
+    NewbieTipsManager* found = engine::FindObjectOfType<NewbieTipsManager>(true);
+    mInstance = found;
+    return found;
+}
+
+NewbieTipsManager& NewbieTipsManager::Create(engine::GameObject& parent) {
+    engine::GameObject& root = Common::UiKit::Stretch("NewbieTipsManager", &parent);
+    engine::GameObject& backdrop = Common::UiKit::Stretch("Mask", &root);
+    Common::UiKit::AddImage(backdrop, "white", engine::Color{0.f, 0.f, 0.f, 0.6f});
+    backdrop.SetActive(false);
+    auto& manager = root.AddComponent<NewbieTipsManager>();
+    manager.mask = &backdrop;
+    return manager;
+}
+
+NewbieGuideBasePanel* NewbieTipsManager::ShowNewbiePanel(int levelId) {
+    const std::string path = kTemplatePrefix + std::to_string(levelId);
+    if (!engine::Templates::Has(path)) return nullptr;
+    engine::GameObject* go = engine::Templates::Instantiate(path, &GetGameObject());
+    if (!go) return nullptr;
+    go->SetActive(true);
+    auto* panel = go->GetComponent<NewbieGuideBasePanel>();
+    if (!panel) {
+        engine::Log::Error("Tip template " + path + " has no NewbieGuideBasePanel at its root");
+        engine::Destroy(*go);
+        return nullptr;
+    }
+    panel->Create();
+    panel->Show();
+    return panel;
+}
+
+void NewbieTipsManager::ShowMask() {
+    if (engine::GameObject* m = mask.Get()) m->SetActive(true);
+}
+
+void NewbieTipsManager::HideMask() {
+    if (engine::GameObject* m = mask.Get()) m->SetActive(false);
+}
+
+void InstallLevelStartTips() {
+    RegisterLevelStartTipTemplates();
+    GetBattleServices().showNewbiePanel = [](int levelId) {
+        NewbieTipsManager* m = NewbieTipsManager::Instance();
+        // A scene without its own manager gets one over its first canvas.
+        if (!m) {
+            if (auto* canvas = engine::FindObjectOfType<engine::Canvas>()) m = &NewbieTipsManager::Create(canvas->GetGameObject());
+        }
+        if (m) m->ShowNewbiePanel(levelId);
+    };
+}
+
+}  // namespace Battle
