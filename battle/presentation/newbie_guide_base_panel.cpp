@@ -294,15 +294,19 @@ void NewbieGuideBasePanel::InsertResets(engine::Sequence& s, float at) {
     });
 }
 
+void NewbieGuideBasePanel::InsertFingerTap(engine::Sequence& s, Vec3 back, float fadeOut) {
+    engine::GameObject* finger = fingerTran.Get();
+    if (!finger) return;
+    engine::Transform& ft = finger->GetTransform();
+    s.Insert(0.f, FingerFade(1.f, 0.2f));
+    s.Insert(0.2f, Linear(engine::DOMove(ft, fingerDestPos, 0.5f)));
+    s.InsertCallback(0.5f, [this] { Tap(); });
+    s.Insert(0.7f, Linear(engine::DOMove(ft, back, 0.5f)));
+    s.Insert(0.7f, FingerFade(0.f, fadeOut));
+}
+
 void NewbieGuideBasePanel::InsertOpening(engine::Sequence& s, Vec3 shot) {
-    if (engine::GameObject* finger = fingerTran.Get()) {
-        engine::Transform& ft = finger->GetTransform();
-        s.Insert(0.f, FingerFade(1.f, 0.2f));
-        s.Insert(0.2f, Linear(engine::DOMove(ft, fingerDestPos, 0.5f)));
-        s.InsertCallback(0.5f, [this] { Tap(); });
-        s.Insert(0.7f, Linear(engine::DOMove(ft, fingerStartPos, 0.5f)));
-        s.Insert(0.7f, FingerFade(0.f, 0.5f));
-    }
+    InsertFingerTap(s, fingerStartPos);
     if (auto* sh = shooterGo.Get()) s.Insert(0.7f, Linear(engine::DOMove(sh->GetTransform(), shot, 0.5f)));
     s.Insert(0.7f, GroupFade(lineTran.Get(), 0.f, 0.2f));
 }

@@ -145,6 +145,9 @@ protected:
     engine::Tween FingerFade(float alpha, float duration);
     engine::Tween GroupFade(engine::GameObject* go, float alpha, float duration);
     void Tap();
+    // The finger's tap: fades in, goes to fingerDestPos with a tap at 0.5, comes back to
+    // `back` fading out from 0.7. Nothing without a finger.
+    void InsertFingerTap(engine::Sequence& s, engine::Vec3 back, float fadeOut = 0.5f);
     // The common opening: finger fades in, goes to fingerDestPos with a tap at 0.5, comes
     // back fading out from 0.7 while the launcher bubble flies to shot and the dots fade.
     void InsertOpening(engine::Sequence& s, engine::Vec3 shot);

@@ -173,14 +173,7 @@ void NewbieGuide_Level23::PlayGuide() {
 void NewbieGuide_Level28::PlayGuide() {
     newbieSeq.Kill();
     Sequence s = Sequence::Create().SetLink(*this);
-    if (engine::GameObject* finger = fingerTran.Get()) {
-        engine::Transform& ft = finger->GetTransform();
-        s.Insert(0.f, FingerFade(1.f, 0.2f));
-        s.Insert(0.2f, Linear(engine::DOMove(ft, fingerDestPos, 0.5f)));
-        s.InsertCallback(0.5f, [this] { Tap(); });
-        s.Insert(0.7f, Linear(engine::DOMove(ft, fingerStartPos, 0.5f)));
-        s.Insert(0.7f, FingerFade(0.f, 0.5f));
-    }
+    InsertFingerTap(s, fingerStartPos);
     engine::Ref<BubblesBroken> broken = bubblesBroken;
     engine::Ref<engine::ParticleSystem> effect = fx;
     s.InsertCallback(0.7f, [broken, effect] {
@@ -205,14 +198,7 @@ void NewbieGuide_Level36::PlayGuide() {
     engine::Ref<BubblesBroken> broken = bubblesBroken;
     if (auto* b = broken.Get()) b->HideBubbleMask();
     Sequence s = Sequence::Create().SetLink(*this);
-    if (engine::GameObject* finger = fingerTran.Get()) {
-        engine::Transform& ft = finger->GetTransform();
-        s.Insert(0.f, FingerFade(1.f, 0.2f));
-        s.Insert(0.2f, Linear(engine::DOMove(ft, fingerDestPos, 0.5f)));
-        s.InsertCallback(0.5f, [this] { Tap(); });
-        s.Insert(0.7f, Linear(engine::DOMove(ft, GetTransform().TransformPoint({0.f, -332.f, -10.f}), 0.5f)));
-        s.Insert(0.7f, FingerFade(0.f, 0.5f));
-    }
+    InsertFingerTap(s, GetTransform().TransformPoint({0.f, -332.f, -10.f}));
     if (auto* line = lineTran.Get()) s.Insert(0.5f, Linear(engine::DOLocalRotate(line->GetTransform(), {0.f, 0.f, 40.f}, 0.2f)));
     s.InsertCallback(0.7f, [broken] {
         if (auto* b = broken.Get()) b->ShowBubbleMask();
@@ -238,14 +224,7 @@ void NewbieGuide_Level36::PlayGuide() {
 void NewbieGuide_Level41::PlayGuide() {
     newbieSeq.Kill();
     Sequence s = Sequence::Create().SetLink(*this);
-    if (engine::GameObject* finger = fingerTran.Get()) {
-        engine::Transform& ft = finger->GetTransform();
-        s.Insert(0.f, FingerFade(1.f, 0.2f));
-        s.Insert(0.2f, Linear(engine::DOMove(ft, fingerDestPos, 0.5f)));
-        s.InsertCallback(0.5f, [this] { Tap(); });
-        s.Insert(0.7f, Linear(engine::DOMove(ft, fingerStartPos, 0.5f)));
-        s.Insert(0.7f, FingerFade(0.f, 0.4f));
-    }
+    InsertFingerTap(s, fingerStartPos, 0.4f);
     if (auto* sh = shooterGo.Get())
         s.Insert(0.7f, engine::DOLocalMove(sh->GetTransform(), {0.f, -41.f, 0.f}, 0.4f).SetEase(Ease::InExpo));
     s.Insert(0.7f, GroupFade(lineTran.Get(), 0.f, 0.2f));
