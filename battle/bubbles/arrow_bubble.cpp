@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "battle/launcher_services.h"
-#include "battle/presentation/effect_pool.h"
+#include "battle/bubbles/effect_pool.h"
 #include "engine/physics/physics_2d.h"
 
 namespace Battle::Bubble {

@@ -4,7 +4,7 @@
 
 #include "battle/bubble_matrix.h"
 #include "battle/launcher_services.h"
-#include "battle/presentation/effect_pool.h"
+#include "battle/bubbles/effect_pool.h"
 #include "engine/tween/tween.h"
 
 namespace Battle::Bubble {

@@ -5,7 +5,7 @@
 #include "battle/bubble_matrix.h"
 #include "battle/bubbles/prefab_map.h"
 #include "battle/player_bubbles.h"
-#include "battle/presentation/effect_pool.h"
+#include "battle/bubbles/effect_pool.h"
 #include "engine/tween/tween.h"
 
 namespace Battle::Bubble {

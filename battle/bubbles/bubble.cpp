@@ -6,7 +6,7 @@
 #include "battle/bubble_matrix.h"
 #include "battle/bubbles/base_attachment.h"
 #include "battle/bubbles/bubble_anim.h"
-#include "battle/presentation/scores_text_sink.h"
+#include "battle/bubbles/scores_text_sink.h"
 #include "engine/base/log.h"
 #include "engine/base/random.h"
 #include "engine/base/time.h"

@@ -1,7 +1,7 @@
 #include "battle/bubbles/cloud_attachment.h"
 
 #include "battle/bubbles/attachment_look.h"
-#include "battle/presentation/effect_pool.h"
+#include "battle/bubbles/effect_pool.h"
 
 namespace Battle::Bubble {
 

@@ -5,7 +5,7 @@
 #include "battle/bubbles/base_attachment.h"
 #include "battle/bubbles/bubble_anim.h"
 #include "battle/bubbles/collectable_bubble.h"
-#include "battle/presentation/effect_pool.h"
+#include "battle/bubbles/effect_pool.h"
 #include "core/env.h"
 
 namespace Battle::Bubble {

@@ -6,7 +6,7 @@
 #include "battle/bubble_matrix.h"
 #include "battle/bubbles/bubble_anim.h"
 #include "battle/bubbles/prefab_map.h"
-#include "battle/presentation/effect_pool.h"
+#include "battle/bubbles/effect_pool.h"
 #include "core/env.h"
 
 namespace Battle::Bubble {

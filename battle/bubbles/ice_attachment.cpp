@@ -3,7 +3,7 @@
 #include "battle/bubbles/attachment_look.h"
 #include "battle/bubbles/bubble.h"
 #include "battle/bubbles/bubble_anim.h"
-#include "battle/presentation/effect_pool.h"
+#include "battle/bubbles/effect_pool.h"
 
 namespace Battle::Bubble {
 

@@ -7,7 +7,7 @@
 #include "battle/bubbles/bubble_anim.h"
 #include "battle/bubbles/double_color_bubble.h"
 #include "battle/bubbles/prefab_map.h"
-#include "battle/presentation/effect_pool.h"
+#include "battle/bubbles/effect_pool.h"
 #include "core/env.h"
 #include "engine/anim/animator.h"
 

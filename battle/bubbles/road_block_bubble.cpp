@@ -1,6 +1,6 @@
 #include "battle/bubbles/road_block_bubble.h"
 
-#include "battle/presentation/effect_pool.h"
+#include "battle/bubbles/effect_pool.h"
 #include "engine/object/game_object.h"
 
 namespace Battle::Bubble {

@@ -4,7 +4,7 @@
 
 #include "battle/board.h"
 #include "battle/bubble_matrix.h"
-#include "battle/presentation/effect_pool.h"
+#include "battle/bubbles/effect_pool.h"
 #include "features/daily_task/daily_task_manager.h"
 
 namespace Battle::Bubble {

@@ -10,7 +10,7 @@
 #include "battle/shooter.h"
 #include "core/audio_manager.h"
 #include "core/global.h"
-#include "core/panel_manager.h"
+#include "ui/panel_manager.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/ui/button.h"

@@ -11,7 +11,7 @@
 #include "battle/score_calculation.h"
 #include "core/audio_manager.h"
 #include "core/global.h"
-#include "core/util.h"
+#include "ui/util.h"
 #include "engine/object/templates.h"
 #include "engine/tween/transform_tweens.h"
 #include "engine/ui/button.h"

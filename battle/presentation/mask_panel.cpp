@@ -1,7 +1,7 @@
 #include "battle/presentation/mask_panel.h"
 
 #include "battle/bubbles/prefab_map.h"
-#include "core/util.h"
+#include "ui/util.h"
 #include "engine/object/templates.h"
 #include "engine/task/task.h"
 #include "engine/ui/image.h"

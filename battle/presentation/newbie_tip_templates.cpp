@@ -4,7 +4,7 @@
 
 #include "battle/presentation/newbie_guide_base_panel.h"
 #include "battle/presentation/newbie_tips_manager.h"
-#include "core/util.h"
+#include "ui/util.h"
 #include "engine/object/templates.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"

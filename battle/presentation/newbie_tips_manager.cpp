@@ -5,7 +5,7 @@
 #include "battle/presentation/battle_services.h"
 #include "battle/presentation/newbie_guide_base_panel.h"
 #include "battle/presentation/newbie_tip_templates.h"
-#include "core/util.h"
+#include "ui/util.h"
 #include "engine/base/log.h"
 #include "engine/object/templates.h"
 #include "engine/ui/canvas.h"

@@ -1,7 +1,7 @@
 #include "battle/presentation/outcome_panel.h"
 
 #include "core/global.h"
-#include "core/util.h"
+#include "ui/util.h"
 #include "engine/base/log.h"
 #include "engine/object/scene_manager.h"
 #include "engine/ui/button.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/panel.h"
+#include "ui/panel.h"
 #include "engine/base/object.h"
 
 namespace engine {

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "battle/presentation/scores_text_sink.h"
+#include "battle/bubbles/scores_text_sink.h"
 #include "core/object_pool.h"
 
 namespace Battle {

@@ -8,7 +8,7 @@
 #include "engine/base/date_time.h"
 #include "engine/base/log.h"
 #include "engine/base/random.h"
-#include "shell/unlock_prop/unlock_prop_table.h"
+#include "core/unlock_prop_table.h"
 
 namespace Manager {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/bubbles/base_attachment.h"
-#include "battle/presentation/scores_text_sink.h"
+#include "battle/bubbles/scores_text_sink.h"
 #include "engine/base/log.h"
 #include "tests/battle/grid_fixture.h"
 

@@ -19,7 +19,7 @@
 #include "battle/bubbles/slate_bubble.h"
 #include "battle/bubbles/spiked_bubble.h"
 #include "battle/bubbles/stone_bubble.h"
-#include "battle/presentation/scores_text_sink.h"
+#include "battle/bubbles/scores_text_sink.h"
 #include "engine/object/layers.h"
 #include "engine/physics/collider_2d.h"
 #include "engine/physics/physics_2d.h"

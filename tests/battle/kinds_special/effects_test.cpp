@@ -1,6 +1,6 @@
 // What the special kinds' effects show: colours and turns.
 
-#include "battle/presentation/effect_pool.h"
+#include "battle/bubbles/effect_pool.h"
 #include "core/env.h"
 #include "engine/object/templates.h"
 #include "tests/battle/kinds_special/special_fixture.h"

@@ -23,7 +23,7 @@
 #include "core/event_center.h"
 #include "core/global.h"
 #include "core/loader.h"
-#include "core/util.h"
+#include "ui/util.h"
 #include "engine/base/application.h"
 #include "engine/base/resources.h"
 #include "engine/base/time.h"

@@ -18,7 +18,7 @@
 #include "battle/bubbles/item_bubble_templates.h"
 #include "battle/launcher_services.h"
 #include "battle/player_bubbles.h"
-#include "battle/presentation/scores_text_sink.h"
+#include "battle/bubbles/scores_text_sink.h"
 #include "battle/shooter.h"
 #include "battle/shooter_controller.h"
 #include "core/event_center.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "battle/presentation/effect_pool.h"
+#include "battle/bubbles/effect_pool.h"
 #include "battle/presentation/score_text.h"
 #include "battle/presentation/score_text_pool.h"
 #include "core/object_pool.h"

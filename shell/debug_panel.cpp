@@ -1,0 +1,180 @@
+#include "shell/debug_panel.h"
+
+#if BUBBLE_DEV
+
+#include <charconv>
+#include <cstdio>
+#include <string>
+
+#include "core/constant.h"
+#include "core/global.h"
+#include "ui/util.h"
+#include "engine/base/json.h"
+#include "engine/base/kv_store.h"
+#include "engine/base/log.h"
+#include "engine/input/input.h"
+
+namespace Common {
+
+namespace {
+
+constexpr int kCollectCoins = 3;
+constexpr int kCollectDrops = 4;
+constexpr int kWowChallenge = 5;
+
+bool InBattle() {
+    auto& h = DebugPanel::GetHooks();
+    return h.inBattle && h.inBattle();
+}
+
+}  // namespace
+
+DebugPanel::Hooks& DebugPanel::GetHooks() {
+    static Hooks hooks;
+    return hooks;
+}
+
+std::optional<int> DebugPanel::ParseInt(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    int value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+void DebugPanel::Start() {
+    if (engine::GameObject* c = container.Get()) c->SetActive(false);
+    engine::Ref<DebugPanel> self(this);
+    auto wire = [&](const engine::Ref<engine::Button>& btn, std::function<void(DebugPanel&)> action) {
+        if (engine::Button* b = btn.Get()) {
+            b->onClick.AddListener(*this, [self, action] {
+                if (DebugPanel* p = self.Get()) action(*p);
+            });
+        }
+    };
+    wire(debugPanelBtn, [](DebugPanel& p) { p.ToggleContainer(); });
+    wire(nextLevelBtn, [](DebugPanel& p) { p.NextLevel(); });
+    wire(enterLevelBtn, [](DebugPanel& p) { p.EnterLevel(); });
+    wire(changeBubblesBtn, [](DebugPanel& p) { p.ChangeBubbles(); });
+    wire(winBtn, [](DebugPanel& p) {
+        Win();
+        p.ToggleContainer();
+    });
+    wire(clearBtn, [](DebugPanel& p) {
+        Clear();
+        p.ToggleContainer();
+    });
+    if (engine::Button* b = nextLevelBtn.Get()) b->GetGameObject().SetActive(true);
+}
+
+void DebugPanel::Update() {
+    if (engine::Input::GetKeyDown(engine::Key::W)) Win();
+    if (engine::Input::GetKeyDown(engine::Key::S)) FinishChallengeLevel();
+}
+
+void DebugPanel::ToggleContainer() {
+    if (engine::GameObject* c = container.Get()) c->SetActive(!c->IsActiveSelf());
+}
+
+void DebugPanel::NextLevel() {
+    auto& h = GetHooks();
+    if (h.loadNextLevel) {
+        h.loadNextLevel();
+    } else {
+        Util::LoadNextLevel();
+    }
+    if (engine::Text* t = level.Get()) t->SetText(std::to_string(Global::BattleData::levelId));
+}
+
+void DebugPanel::EnterLevel() {
+    if (engine::Toggle* t = isCollectDrops.Get(); t && t->IsOn()) Global::BattleData::GameMode = kCollectDrops;
+    engine::InputField* field = inputLevelNum.Get();
+    const std::optional<int> n = field ? ParseInt(field->GetText()) : std::nullopt;
+    if (!n) return;
+    if (*n > kMaxJumpLevel) {
+        engine::Log::Error("[DebugPanel] level " + std::to_string(*n) + " is beyond " + std::to_string(kMaxJumpLevel));
+        return;
+    }
+    Save& save = Global::Config::save;
+    save.levelData.clear();
+    for (int i = 1; i < *n; ++i) {
+        LevelData d;
+        d.levelId = i;
+        d.starCount = 2;
+        save.levelData.push_back(d);
+    }
+    save.curLevelId = *n;
+    save.WriteData();
+    auto& h = GetHooks();
+    if (h.loadMain) {
+        h.loadMain(true);
+    } else {
+        Util::LoadMain(true);
+    }
+}
+
+void DebugPanel::ChangeBubbles() {
+    if (!InBattle()) return;
+    engine::InputField* field = inputBubblesNum.Get();
+    const std::optional<int> n = field ? ParseInt(field->GetText()) : std::nullopt;
+    auto& h = GetHooks();
+    if (n && *n > 0 && h.setCurrentBubbles) h.setCurrentBubbles(*n);
+}
+
+void DebugPanel::Win() {
+    if (!InBattle()) return;
+    auto& h = GetHooks();
+    const int mode = h.battleLevelMode ? h.battleLevelMode() : Global::BattleData::GameMode;
+    if (mode == kCollectCoins || mode == kCollectDrops) {
+        if (h.openSpecialVictory) h.openSpecialVictory(mode);
+        return;
+    }
+    if (mode == kWowChallenge) {
+        Global::BattleResult::isPlayAmi = false;
+        Global::BattleResult::levelId = Global::BattleData::levelId;
+    } else {
+        Global::BattleResult::isPlayAmi = Global::Config::save.AddAndSaveLevelData(Global::BattleData::levelId, 3);
+        Global::BattleResult::starCount = 3;
+        Global::BattleResult::levelId = Global::BattleData::levelId;
+    }
+    if (h.openWinPanel) h.openWinPanel(3, 50000);
+}
+
+void DebugPanel::Clear() {
+    for (const char* key :
+         {"PenguinComeHomeEndTime", "PenguinComeHomeProcess", "PenguinComeHomePenguins", "PenguinComeHomeFailEndTime",
+          "WowChallengeFailEndTime", "WowChallengeEndTime", "WowChallengProcess", "CollectBubblesNum",
+          "CollectBubblesLevel", "CollectBubblesEndTime", "CollectBubblesRewards"}) {
+        engine::KeyValueStore::DeleteKey(key);
+    }
+}
+
+void DebugPanel::FinishChallengeLevel() {
+    if (!InBattle()) return;
+    Global::BattleResult::isChallenge = true;
+    Global::Config::save.coin += Constant::GamePlayConfig::ChallengeLevelTotalCount;
+    Global::Config::save.WriteData();
+    auto& h = GetHooks();
+    if (h.coinProcessUpdate) h.coinProcessUpdate(200);
+
+    const engine::DateTime date = Global::BattleData::dateInfo;
+    char key[16];
+    std::snprintf(key, sizeof key, "%04d-%02d", date.Year(), date.Month());
+    const std::string stored = engine::KeyValueStore::GetString(key, "[]");
+    std::optional<engine::Json> days = engine::JsonParse(stored, key);
+    if (!days || !days->is_array()) {
+        // A broken list is left as it is rather than overwritten.
+        engine::Log::Error(std::string("[DebugPanel] challenge days under ") + key + " are not a list");
+        return;
+    }
+    days->push_back(date.Day());
+    const std::string text = engine::JsonDumpCompact(*days);
+    engine::KeyValueStore::SetString(key, text);
+    engine::Log::Info(text);
+}
+
+}  // namespace Common
+
+#endif

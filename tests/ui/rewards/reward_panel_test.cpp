@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include "ui/ami.h"
+#include "core/global.h"
+#include "ui/panel_manager.h"
+#include "ui/reward_manager.h"
+#include "ui/reward_panel.h"
+#include "engine/loop/headless.h"
+#include "engine/object/templates.h"
+#include "platform/analytics.h"
+#include "tests/core/core_test_support.h"
+
+namespace {
+
+using Common::Global;
+using Common::RewardType;
+using UI::Panel::RewardPanel;
+
+Config::RewardData Record(std::vector<std::pair<int, int>> slots) {
+    Config::RewardData data;
+    data.id = 1;
+    for (size_t i = 0; i < slots.size(); ++i) data.SetSlot(static_cast<int>(i) + 1, slots[i].first, slots[i].second);
+    return data;
+}
+
+engine::GameObject& BuildPanel(engine::GameObject* parent) {
+    auto& go = engine::GameObject::Create("RewardPanel", parent);
+    auto& panel = go.AddComponent<RewardPanel>();
+    for (int i = 0; i < 5; ++i) {
+        auto& slot = engine::GameObject::Create("Item" + std::to_string(i), &go);
+        auto& item = slot.AddComponent<UI::RewardItem>();
+        item.icon = &engine::GameObject::Create("Icon", &slot).AddComponent<engine::ui::Image>();
+        item.numberText = &engine::GameObject::Create("Number", &slot).AddComponent<engine::Text>();
+        item.titleText = &engine::GameObject::Create("Title", &slot).AddComponent<engine::Text>();
+        panel.rewardList.push_back(&item);
+    }
+    auto& buttons = engine::GameObject::Create("Buttons", &go);
+    panel.buttonContainer = &buttons;
+    panel.claimBtn = &engine::GameObject::Create("Claim", &buttons).AddComponent<engine::Button>();
+    panel.doubleClaimBtn = &engine::GameObject::Create("Double", &buttons).AddComponent<engine::Button>();
+    panel.bag = &engine::GameObject::Create("Bag", &go);
+    panel.tipcontentText = &engine::GameObject::Create("Tip", &go).AddComponent<engine::Text>();
+    panel.PenguinRace = &engine::GameObject::Create("Race", &go);
+    panel.PenguinRaceText = &engine::GameObject::Create("RaceText", &go).AddComponent<engine::Text>();
+    return go;
+}
+
+class RewardPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Global::Config::save = Common::Save{};
+        platform::Analytics::Clear();
+        Common::RewardManager::GetHooks() = {};
+        RewardPanel::GetHooks() = {};
+        engine::Templates::Register(RewardPanel::kTemplatePath, [](engine::GameObject* parent) -> engine::GameObject& {
+            return BuildPanel(parent);
+        });
+        RewardPanel::Install();
+        RewardPanel::GetHooks().highlightCoinObj = [this](engine::GameObject&) { ++lifted; };
+        RewardPanel::GetHooks().restoreHighlightCoinObj = [this] { ++restored; };
+        engine::GameObject::Create("Ami").AddComponent<Common::Ami>();
+        panel = RewardPanel::LoadPanel();
+        ASSERT_NE(panel, nullptr);
+    }
+    void TearDown() override {
+        Common::RewardManager::GetHooks() = {};
+        RewardPanel::GetHooks() = {};
+        Common::PanelManager::RewardPanelShower() = {};
+    }
+    bool SlotShown(int i) const { return panel->rewardList[static_cast<size_t>(i)].Get()->GetGameObject().IsActiveSelf(); }
+
+    core_test::TempDataDir dir;
+    engine::test::HeadlessEngine eng;
+    RewardPanel* panel = nullptr;
+    int lifted = 0;
+    int restored = 0;
+};
+
+TEST_F(RewardPanelTest, LoadPanelKeepsOneHiddenPopup) {
+    EXPECT_FALSE(panel->GetGameObject().IsActiveSelf());
+    EXPECT_EQ(RewardPanel::LoadPanel(), panel);
+}
+
+TEST_F(RewardPanelTest, SlotsFollowTheRecordAndCoinsInTheFirstThreeLiftTheCoinBar) {
+    Common::RewardManager::Instance().Show(RewardType::DailyCoins, Record({{1, 50}}), false);
+    EXPECT_TRUE(SlotShown(0));
+    EXPECT_EQ(panel->rewardList[0].Get()->numberText.Get()->GetText(), "x50");
+    for (int i = 1; i < 5; ++i) EXPECT_FALSE(SlotShown(i));
+    EXPECT_EQ(lifted, 1);
+    EXPECT_FALSE(panel->tipcontentText.Get()->GetGameObject().IsActiveSelf());
+
+    panel->Hide();
+    EXPECT_EQ(restored, 1);
+    Common::RewardManager::Instance().Show(RewardType::DailyCoins, Record({{0, 0}, {0, 0}, {0, 0}, {1, 5}}), false);
+    EXPECT_EQ(lifted, 1);
+}
+
+TEST_F(RewardPanelTest, PlainClaimCreditsAndClosesWhenTheFlightEnds) {
+    const int coins = Global::Config::save.coin;
+    Common::PanelManager::RewardPanelShower()(std::any(Config::RewardParam(RewardType::DailyTask, Record({{101, 1}}), false, "", false, true, {})));
+    EXPECT_TRUE(panel->claimBtn.Get()->GetGameObject().IsActiveSelf());
+    EXPECT_FALSE(panel->doubleClaimBtn.Get()->GetGameObject().IsActiveSelf());
+    eng.Step(40);
+    panel->claimBtn.Get()->Click();
+    EXPECT_FALSE(panel->claimBtn.Get()->Interactable());
+    eng.Step(60 * 3);
+    EXPECT_FALSE(panel->GetGameObject().IsActiveSelf());
+    EXPECT_EQ(Global::Config::save.coin, coins);
+    EXPECT_TRUE(platform::Analytics::LastEvent("Daily_Claim_1"));
+    EXPECT_EQ(panel->claimBtn.Get()->onClick.ListenerCount(), 0u);
+
+    // Reopened, every slot shows again although the flight hid them.
+    Common::RewardManager::Instance().Show(RewardType::DailyTask, Record({{101, 1}}), false);
+    EXPECT_TRUE(SlotShown(0));
+    EXPECT_TRUE(panel->rewardList[0].Get()->icon.Get()->GetGameObject().IsActiveSelf());
+}
+
+TEST_F(RewardPanelTest, DoubleOfferComesFirstAndThePlainClaimJoinsAtTwoSeconds) {
+    Common::RewardManager::Instance().Show(RewardType::DailyTask, Record({{101, 1}}), true);
+    engine::Button* dbl = panel->doubleClaimBtn.Get();
+    engine::Button* claim = panel->claimBtn.Get();
+    EXPECT_FALSE(dbl->GetGameObject().IsActiveSelf());
+    eng.Step(60);  // 1 s
+    EXPECT_TRUE(dbl->GetGameObject().IsActiveSelf());
+    EXPECT_TRUE(dbl->Interactable());
+    EXPECT_FALSE(claim->GetGameObject().IsActiveSelf());
+    eng.Step(66);  // 2.1 s
+    EXPECT_TRUE(claim->GetGameObject().IsActiveSelf());
+    EXPECT_FALSE(dbl->Interactable());
+    eng.Step(30);  // 2.6 s
+    EXPECT_TRUE(dbl->Interactable());
+    EXPECT_TRUE(claim->Interactable());
+    EXPECT_NEAR(dbl->GetTransform().LocalPosition().x, RewardPanel::kSlideX, 1e-3f);
+    EXPECT_NEAR(claim->GetTransform().LocalPosition().x, -RewardPanel::kSlideX, 1e-3f);
+}
+
+TEST_F(RewardPanelTest, PenguinRaceShowsItsCounterInPlaceOfSlotZero) {
+    Common::RewardManager::Instance().Show(RewardType::PenguinRace, Record({{1, 7}, {101, 1}}), false);
+    EXPECT_TRUE(panel->PenguinRace.Get()->IsActiveSelf());
+    EXPECT_EQ(panel->PenguinRaceText.Get()->GetText(), "7");
+    EXPECT_FALSE(SlotShown(0));
+    EXPECT_TRUE(SlotShown(1));
+}
+
+TEST_F(RewardPanelTest, GardenModeFliesIconsRunsTheCallbackAndClosesWithoutCrediting) {
+    auto& guideBtn = engine::GameObject::Create("GuideBtn");
+    RewardPanel::GetHooks().gardenTarget = [&](bool isSeeds) { return isSeeds ? &guideBtn : nullptr; };
+    int guideShown = -1;
+    RewardPanel::GetHooks().showGardenGuide = [&](int id) { guideShown = id; };
+    Global::Misc::firstHarvestFlowerId = 3;
+    const std::string before = Global::Config::save.ToText();
+    int calls = 0;
+    RewardPanel::LoadPanel()->Show(Config::RewardParam(RewardType::Garden, Record({{1003, 1}}), false, "", true, true,
+                                                       [&] { ++calls; }));
+    panel->claimBtn.Get()->Click();
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(panel->GetGameObject().IsActiveSelf());
+    EXPECT_EQ(guideBtn.GetTransform().ChildCount(), 1);
+    eng.Step(60);
+    EXPECT_EQ(guideShown, 3);
+    EXPECT_EQ(Global::Misc::firstHarvestFlowerId, -1);
+    EXPECT_EQ(Global::Config::save.ToText(), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RewardPanelTest, DoubleClaimPaysTwiceOnlyAfterTheAdAndClosesThePopup) {
+    std::function<void()> pending;
+    const int coins = Global::Config::save.coin;
+    Common::RewardManager::Instance().Show(RewardType::DailyTask, Record({{1, 10}}), true);
+    eng.Step(60);
+    // Without an ad service the offer stays usable.
+    panel->doubleClaimBtn.Get()->Click();
+    EXPECT_TRUE(panel->doubleClaimBtn.Get()->Interactable());
+    Common::RewardManager::GetHooks().showDoubleRewardAd = [&](std::function<void()> onPaid) { pending = std::move(onPaid); };
+    panel->doubleClaimBtn.Get()->Click();
+    EXPECT_FALSE(panel->doubleClaimBtn.Get()->Interactable());
+    EXPECT_EQ(Global::Config::save.coin, coins);
+    ASSERT_TRUE(pending);
+    pending();
+    EXPECT_EQ(Global::Config::save.coin, coins + 20);
+    EXPECT_TRUE(platform::Analytics::LastEvent("Daily_DoubleClaim_1"));
+    eng.Step(60 * 2);
+    EXPECT_FALSE(panel->GetGameObject().IsActiveSelf());
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+#include "ui/coins_view.h"
+
+#include <string>
+
+#include "core/global.h"
+
+namespace UI {
+
+using Common::EventCenter;
+using Common::EventType;
+
+void CoinsView::UpdateCoin(int coin) {
+    if (engine::Text* t = coinsText.Get()) t->SetText(std::to_string(coin));
+}
+
+void CoinsView::OnEnable() {
+    UpdateCoin(Common::Global::Config::save.coin);
+    engine::Ref<CoinsView> self(this);
+    token = EventCenter::AddEventListener<int>(EventType::UpdateCoin, [self](const int& coin) {
+        if (CoinsView* view = self.Get()) view->UpdateCoin(coin);
+    });
+}
+
+void CoinsView::OnDisable() {
+    if (token != 0) EventCenter::RemoveListener(EventType::UpdateCoin, token);
+    token = 0;
+}
+
+}  // namespace UI

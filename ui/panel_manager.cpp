@@ -1,0 +1,149 @@
+#include "ui/panel_manager.h"
+
+#include <string>
+
+#include "core/global.h"
+#include "ui/tip_manager.h"
+#include "engine/base/log.h"
+#include "engine/task/task.h"
+
+namespace Common {
+
+namespace {
+bool IsOverlayKind(PanelType type) { return type == PanelType::RewardPanel || type == PanelType::TipsPanel; }
+}  // namespace
+
+std::function<void(const std::any&)>& PanelManager::RewardPanelShower() {
+    static std::function<void(const std::any&)> shower;
+    return shower;
+}
+
+bool PanelManager::IsBattleRunning() {
+    // The battle type lives in a higher layer; its object is enough to tell whether it is live.
+    const engine::Object* battle = engine::ObjectRegistry::Resolve(Global::Object::battle.Id());
+    return battle && !battle->IsMarkedForDestroy();
+}
+
+Panel* PanelManager::CurrentPanel() const { return currentPanel.IsLive() ? currentPanel.Get() : nullptr; }
+
+Panel* PanelManager::Find(PanelType type) const {
+    auto it = dict.find(type);
+    return it != dict.end() && it->second.IsLive() ? it->second.Get() : nullptr;
+}
+
+void PanelManager::Init(engine::GameObject& uiRoot) {
+    dict.clear();
+    for (Panel* panel : uiRoot.GetComponentsInChildren<Panel>(true)) {
+        dict.try_emplace(panel->panelType, panel);
+    }
+}
+
+void PanelManager::Show(PanelType type, std::function<void()> onShow) {
+    Panel* panel = Find(type);
+    if (!panel) {
+        engine::Log::Error(std::string("没有找到type:") + PanelTypeName(type) + "的Panel");
+        return;
+    }
+    panel->onShow = std::move(onShow);
+    panel->Show();
+}
+
+void PanelManager::Show(PanelType type, const std::any& param, std::function<void()> onShow) {
+    if (type == PanelType::TipsPanel) {
+        if (const auto* tips = std::any_cast<::Config::TipsParam>(&param)) {
+            TipManager::Instance().ShowSecondaryConfirm(*tips);
+        } else {
+            engine::Log::Error("TipsPanel needs a TipsParam");
+        }
+        return;
+    }
+    if (type == PanelType::RewardPanel) {
+        if (auto& shower = RewardPanelShower()) shower(param);
+        return;
+    }
+    Panel* panel = Find(type);
+    if (!panel) {
+        engine::Log::Error(std::string("没有找到type:") + PanelTypeName(type) + "的Panel");
+        return;
+    }
+    panel->onShow = std::move(onShow);
+    panel->Init(param);
+    panel->Show();
+}
+
+void PanelManager::PrepareShow(PanelType type, Panel& panel) {
+    if (IsOverlayKind(type)) {
+        if (Panel* cur = CurrentPanel()) {
+            if (engine::GameObject* d = cur->dim.Get()) d->SetActive(false);
+        }
+        panel.RealShow();
+        return;
+    }
+    if (type == PanelType::None) {
+        panel.RealShow();
+        return;
+    }
+    if (CurrentPanel() == &panel) {
+        engine::Log::Info(panel.GetGameObject().Name() + "...............................");
+        return;
+    }
+    const int key = static_cast<int>(type);
+    if (auto it = sortedList.find(key); it != sortedList.end() && it->second.IsLive()) {
+        engine::Log::Error("Key already exist. " + panel.GetGameObject().Name() + " = " +
+                           it->second->GetGameObject().Name() + " ?");
+    } else {
+        sortedList[key] = &panel;
+    }
+    if (!CurrentPanel()) {
+        RealShowPanel();
+        currentPanel = &panel;
+    }
+}
+
+void PanelManager::HidePanel(PanelType type) {
+    if (IsOverlayKind(type)) {
+        if (Panel* cur = CurrentPanel()) {
+            if (engine::GameObject* d = cur->dim.Get()) d->SetActive(true);
+        }
+        return;
+    }
+    currentPanel.Reset();
+    RealShowPanel();
+}
+
+void PanelManager::Clear() { sortedList.clear(); }
+
+void PanelManager::RealShowPanel() {
+    if (IsBattleRunning() || CurrentPanel()) return;
+    if (sortedList.empty()) return;
+    if (Global::BattleResult::isPlayAmi) {
+        Global::BattleResult::isPlayAmi = false;
+        engine::Spawn(*this, DelayedShow()).Forget();
+        return;
+    }
+    ShowHighest();
+}
+
+void PanelManager::ShowHighest() {
+    while (!sortedList.empty()) {
+        auto it = std::prev(sortedList.end());
+        engine::Ref<Panel> next = it->second;
+        sortedList.erase(it);
+        if (Panel* panel = next.IsLive() ? next.Get() : nullptr) {
+            panel->RealShow();
+            currentPanel = panel;
+            return;
+        }
+    }
+}
+
+engine::Task<> PanelManager::DelayedShow() {
+    co_await engine::Delay(kDelayedShowMs);
+    // Much can change in the wait: a scene switch empties the queue, a battle may start,
+    // a panel may have opened meanwhile. Show only when the way is still clear.
+    if (sortedList.empty() || IsBattleRunning()) co_return;
+    if (Panel* cur = CurrentPanel(); cur && cur->IsShown()) co_return;
+    ShowHighest();
+}
+
+}  // namespace Common

@@ -1,0 +1,220 @@
+#include "ui/reward_manager.h"
+
+#include <array>
+#include <limits>
+
+#include "ui/ami.h"
+#include "core/audio_manager.h"
+#include "core/global.h"
+#include "engine/base/log.h"
+#include "platform/analytics.h"
+
+namespace Common {
+
+namespace {
+
+// Counters are plain ints; a sum beyond their range stops at the bound instead of wrapping.
+int SaturatingAdd(int value, long long add) {
+    long long sum = static_cast<long long>(value) + add;
+    if (sum > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (sum < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(sum);
+}
+
+int Scaled(int n, int r) {
+    long long product = static_cast<long long>(n) * r;
+    if (product > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (product < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(product);
+}
+
+void PlaySound(MusicName name) {
+    if (auto* audio = Global::Object::audioManager.Get()) audio->PlaySounds(name);
+}
+
+bool KnownType(RewardType type) {
+    int v = static_cast<int>(type);
+    return v >= static_cast<int>(RewardType::DailyBonus) && v <= static_cast<int>(RewardType::PenguinRace);
+}
+
+}  // namespace
+
+RewardManager::Hooks& RewardManager::GetHooks() {
+    static Hooks hooks;
+    return hooks;
+}
+
+std::optional<std::string> RewardManager::EventName(RewardType rewardType, int rewardRatio, int id) {
+    const char* prefix = nullptr;
+    switch (rewardType) {
+        case RewardType::DailyBonus:
+        case RewardType::DailyTask: prefix = "Daily"; break;
+        case RewardType::LuckyWheel: prefix = "Wheel"; break;
+        case RewardType::StageRewards: prefix = "Stage"; break;
+        case RewardType::DailyCoins: prefix = "DailyCoins"; break;
+        case RewardType::Shop: prefix = "Shop"; break;
+        case RewardType::Plant: prefix = "Plant"; break;
+        case RewardType::CollectBubbles: prefix = "CollectBubbles"; break;
+        case RewardType::PenguinRace: prefix = "PenguinRace"; break;
+        case RewardType::Garden:
+        default: return std::nullopt;
+    }
+    return std::string(prefix) + (rewardRatio >= 2 ? "_DoubleClaim_" : "_Claim_") + std::to_string(id);
+}
+
+std::optional<RewardManager::RewardResult> RewardManager::GetReward(int code, int rewardNum, int rewardRatio,
+                                                                   int itemIndex) {
+    if (code > kMaxRewardCode) {
+        engine::Log::Error("GetReward: reward code " + std::to_string(code) + " is out of range");
+        return std::nullopt;
+    }
+    Save& save = Global::Config::save;
+    const int amount = Scaled(rewardNum, rewardRatio);
+    RewardResult result;
+    auto item = [&](int& counter) {
+        counter = SaturatingAdd(counter, amount);
+        result.flyIndex = itemIndex;
+    };
+    auto seed = [&](int id, int type) {
+        save.AddBagItems(BagItemData{id, type, amount, 0});
+        result.flyIndex = itemIndex;
+    };
+    switch (code) {
+        case static_cast<int>(RewardsPropType::Coin):
+            save.coin = SaturatingAdd(save.coin, amount);
+            result.coins = amount;
+            result.coinIndex = itemIndex;
+            break;
+        case static_cast<int>(RewardsPropType::Rocket): item(save.rocketItemCount); break;
+        case static_cast<int>(RewardsPropType::Lightning): item(save.lightningCount); break;
+        case static_cast<int>(RewardsPropType::LaserProp): item(save.laserCount); break;
+        case static_cast<int>(RewardsPropType::UniversalColorCount): item(save.universalColorCount); break;
+        case static_cast<int>(RewardsPropType::BombBooster): item(save.laserAssitCount); break;
+        case static_cast<int>(RewardsPropType::TwoRocket): item(save.roketAssistCount); break;
+        case static_cast<int>(RewardsPropType::AddSlot): item(save.addBallCount); break;
+        case static_cast<int>(RewardsPropType::Fertilizer): seed(1, BagItemData::kFertilizer); break;
+        case static_cast<int>(RewardsPropType::FlowerSeed): result.flyIndex = itemIndex; break;
+        default:
+            if (code >= static_cast<int>(RewardsPropType::Flower1)) seed(code - 1000, BagItemData::kSeed);
+            break;
+    }
+    return result;
+}
+
+void RewardManager::Show(RewardType rewardType, const Config::RewardData& rewardData, bool canDoubleClaim) {
+    auto& show = GetHooks().showPanel;
+    if (!show) {
+        engine::Log::Error("RewardManager: no reward panel is registered");
+        return;
+    }
+    show(Config::RewardParam(rewardType, rewardData, canDoubleClaim, "", false, true, {}));
+}
+
+bool RewardManager::DoubleClaim(RewardType rewardType, const Config::RewardData& rewardData,
+                                std::function<void()> callback) {
+    auto& ad = GetHooks().showDoubleRewardAd;
+    if (!ad) {
+        engine::Log::Error("RewardManager: no rewarded-ad service is registered");
+        return false;
+    }
+    engine::Ref<RewardManager> self(this);
+    ad([self, rewardType, rewardData, callback = std::move(callback)] {
+        RewardManager* manager = self.Get();
+        if (!manager) return;
+        PlaySound(MusicName::GetGold);
+        manager->Claim(rewardType, rewardData, 2, callback);
+    });
+    return true;
+}
+
+bool RewardManager::Claim(RewardType rewardType, const Config::RewardData& rewardData, int rewardRatio,
+                          std::function<void()> callback,
+                          const std::vector<std::pair<int, engine::Ref<engine::GameObject>>>& dailybonusList) {
+    if (!KnownType(rewardType)) {
+        engine::Log::Error("Claim: rewardType " + std::to_string(static_cast<int>(rewardType)) + " is out of range");
+        return false;
+    }
+    // A bad code refuses the whole record before anything is credited or logged.
+    for (int slot = 1; slot <= 5; ++slot) {
+        if (int code = rewardData.Slot(slot).first; code > kMaxRewardCode) {
+            engine::Log::Error("Claim: reward code " + std::to_string(code) + " in slot " + std::to_string(slot) +
+                               " is out of range; nothing granted");
+            return false;
+        }
+    }
+
+    Save& save = Global::Config::save;
+    if (rewardType == RewardType::StageRewards) save.receivedStageRewardsIndex = rewardData.id;
+    if (rewardType == RewardType::DailyTask) {
+        for (DailyTaskInfo& task : save.dailyTaskInfoList)
+            if (task.id == rewardData.id) task.isClaim = 1;
+    }
+    if (auto name = EventName(rewardType, rewardRatio, rewardData.id)) platform::Analytics::LogEvent(*name);
+
+    std::array<RewardResult, 5> results{};
+    int totalCoins = 0;
+    int coinSlot = -1;
+    for (int i = 0; i < 5; ++i) {
+        auto [code, number] = rewardData.Slot(i + 1);
+        results[static_cast<size_t>(i)] = GetReward(code, number, rewardRatio, i).value_or(RewardResult{});
+        totalCoins = SaturatingAdd(totalCoins, results[static_cast<size_t>(i)].coins);
+        if (results[static_cast<size_t>(i)].coinIndex != -1) coinSlot = i;
+    }
+
+    if (rewardType == RewardType::Plant) {
+        save.WriteData();
+        return true;
+    }
+
+    Ami* ami = Global::Object::ami.Get();
+    const Hooks& hooks = GetHooks();
+    int flights = 0;
+    if (rewardType == RewardType::DailyBonus) {
+        engine::Text* coinText = hooks.dailyBonusCoinText ? hooks.dailyBonusCoinText() : nullptr;
+        engine::GameObject* bag = hooks.dailyBonusBag ? hooks.dailyBonusBag() : nullptr;
+        for (const auto& [code, iconRef] : dailybonusList) {
+            engine::GameObject* icon = iconRef.Get();
+            if (!ami || !icon) continue;
+            if (code == static_cast<int>(RewardsPropType::Coin)) {
+                if (!coinText) continue;
+                ami->ButtonCoinAmi(*icon, coinText->GetGameObject(), *coinText, totalCoins, callback);
+            } else {
+                if (!bag) continue;
+                ami->ItemFlyAnim({icon}, *bag, callback, false);
+            }
+            ++flights;
+        }
+    } else if (auto targets = hooks.popupTargets ? hooks.popupTargets() : std::nullopt) {
+        auto slotObject = [&](int i) -> engine::GameObject* {
+            return i >= 0 && static_cast<size_t>(i) < targets->slots.size() ? targets->slots[static_cast<size_t>(i)]
+                                                                             : nullptr;
+        };
+        engine::Text* coinText = hooks.mainCoinText ? hooks.mainCoinText() : nullptr;
+        if (ami && coinSlot != -1 && slotObject(coinSlot) && coinText) {
+            ami->ButtonCoinAmi(*slotObject(coinSlot), coinText->GetGameObject(), *coinText, totalCoins, callback);
+            ++flights;
+        }
+        std::vector<engine::GameObject*> flying;
+        for (int i = 0; i < 5; ++i)
+            if (results[static_cast<size_t>(i)].flyIndex != -1 && slotObject(i)) flying.push_back(slotObject(i));
+        const int coin = static_cast<int>(RewardsPropType::Coin);
+        if (rewardData.reward1 == coin || rewardData.reward2 == coin || rewardData.reward3 == coin)
+            PlaySound(MusicName::GetGold);
+        PlaySound(MusicName::Button);
+        if (ami && targets->bag && !flying.empty()) {
+            ami->ItemFlyAnim(flying, *targets->bag, callback, true);
+            ++flights;
+        }
+    } else {
+        engine::Log::Error("Claim: no reward panel to fly from");
+    }
+    // Without a flight nothing would ever close the pop-up.
+    if (flights == 0 && callback) callback();
+
+    if (hooks.updateMainBtn) hooks.updateMainBtn();
+    save.WriteData();
+    engine::Log::Info("Success Get Reward");
+    return true;
+}
+
+}  // namespace Common

@@ -1,0 +1,267 @@
+#include "ui/reward_panel.h"
+
+#include "ui/ami.h"
+#include "core/audio_manager.h"
+#include "core/global.h"
+#include "ui/panel_manager.h"
+#include "ui/reward_manager.h"
+#include "engine/base/log.h"
+#include "engine/object/templates.h"
+#include "engine/tween/transform_tweens.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_tweens.h"
+
+namespace UI {
+
+void RewardItem::Init(std::string iconSprite, int number, std::string itemname) {
+    if (auto* i = icon.Get()) i->SetSprite(std::move(iconSprite));
+    if (auto* t = numberText.Get()) t->SetText("x" + std::to_string(number));
+    if (auto* t = titleText.Get()) t->SetText(std::move(itemname));
+    GetGameObject().SetActive(true);
+}
+
+namespace Panel {
+
+namespace {
+
+engine::Ref<RewardPanel>& LivePanel() {
+    static engine::Ref<RewardPanel> live;
+    return live;
+}
+
+void PlaySound(Common::MusicName name) {
+    if (auto* audio = Common::Global::Object::audioManager.Get()) audio->PlaySounds(name);
+}
+
+// Slides a button to an anchored x (its local x without a rect) and enables it on arrival.
+engine::Tween SlideX(engine::Button& button, float x, float duration) {
+    engine::Tween tween = button.GetComponent<engine::RectTransform>()
+                              ? engine::DOAnchorPosX(*button.GetComponent<engine::RectTransform>(), x, duration)
+                              : engine::DOLocalMoveX(button.GetTransform(), x, duration);
+    engine::Ref<engine::Button> ref(&button);
+    tween.SetEase(engine::Ease::InOutElastic).OnComplete([ref] {
+        if (auto* b = ref.Get()) b->SetInteractable(true);
+    });
+    return tween;
+}
+
+}  // namespace
+
+RewardPanel::Hooks& RewardPanel::GetHooks() {
+    static Hooks hooks;
+    return hooks;
+}
+
+void RewardPanel::Install() {
+    auto& manager = Common::RewardManager::GetHooks();
+    manager.showPanel = [](const Config::RewardParam& param) {
+        if (RewardPanel* panel = LoadPanel()) panel->Show(param);
+    };
+    manager.popupTargets = []() -> std::optional<Common::RewardManager::PopupTargets> {
+        RewardPanel* panel = LivePanel().Get();
+        if (!panel) return std::nullopt;
+        Common::RewardManager::PopupTargets targets;
+        for (const auto& item : panel->rewardList) targets.slots.push_back(item ? &item.Get()->GetGameObject() : nullptr);
+        targets.bag = panel->bag.Get();
+        return targets;
+    };
+    Common::PanelManager::RewardPanelShower() = [](const std::any& param) {
+        const auto* rewardParam = std::any_cast<Config::RewardParam>(&param);
+        if (!rewardParam) {
+            engine::Log::Error("RewardPanel: the parameter is not a RewardParam");
+            return;
+        }
+        if (RewardPanel* panel = LoadPanel()) panel->Show(*rewardParam);
+    };
+}
+
+RewardPanel* RewardPanel::LoadPanel() {
+    if (RewardPanel* live = LivePanel().Get(); live && LivePanel().IsLive()) return live;
+    engine::GameObject* parent = GetHooks().panelParent ? GetHooks().panelParent() : nullptr;
+    if (!parent) parent = &Common::RewardManager::Instance().GetGameObject();
+    engine::GameObject* made = engine::Templates::Instantiate(kTemplatePath, parent);
+    RewardPanel* panel = made ? made->GetComponentInChildren<RewardPanel>(true) : nullptr;
+    if (!panel) {
+        engine::Log::Error("RewardPanel: the template has no reward panel");
+        if (made) engine::Destroy(*made);
+        return nullptr;
+    }
+    panel->panelType = Common::PanelType::RewardPanel;
+    panel->GetGameObject().SetActive(false);
+    LivePanel() = panel;
+    return panel;
+}
+
+void RewardPanel::OnEnable() {
+    if (auto* container = buttonContainer.Get()) {
+        container->GetTransform().SetLocalScale({0.f, 0.f, 0.f});
+        engine::DOScale(container->GetTransform(), 1.f, 0.5f).SetEase(engine::Ease::OutBack).SetLink(*this);
+    }
+}
+
+void RewardPanel::FillSlot(int index, int code, int number) {
+    RewardItem* item = static_cast<size_t>(index) < rewardList.size() ? rewardList[static_cast<size_t>(index)].Get() : nullptr;
+    if (!item) return;
+    if (code <= 0) {
+        item->GetGameObject().SetActive(false);
+        return;
+    }
+    const Hooks& hooks = GetHooks();
+    if (code <= static_cast<int>(Common::RewardsPropType::FlowerSeed)) {
+        item->Init(hooks.rewardSprite ? hooks.rewardSprite(code) : "", number, "");
+        return;
+    }
+    const int flowerId = code - 1000;
+    const auto* flower = Common::Global::Config::nurturingConfigTable.GetFlowerDataById(flowerId);
+    if (!flower) engine::Log::Error("RewardPanel: no flower " + std::to_string(flowerId) + "; the slot shows no name");
+    item->Init(hooks.flowerSprite ? hooks.flowerSprite(flowerId) : "", number, flower ? flower->name : "");
+}
+
+void RewardPanel::Show(const Config::RewardParam& rewardParam) {
+    param_ = rewardParam;
+    // The flights of an earlier claim left the slots hidden.
+    for (const auto& ref : rewardList) {
+        RewardItem* item = ref.Get();
+        if (!item) continue;
+        item->GetGameObject().SetActive(true);
+        engine::Transform& t = item->GetTransform();
+        for (int i = 0; i < t.ChildCount(); ++i) t.GetChild(i).GetGameObject().SetActive(true);
+    }
+    const Config::RewardData& data = param_.rewardData;
+    for (int i = 0; i < 5; ++i) {
+        auto [code, number] = data.Slot(i + 1);
+        FillSlot(i, code, number);
+    }
+    if (auto* b = doubleClaimBtn.Get()) {
+        b->GetGameObject().SetActive(param_.canDoubleClaim);
+        b->onClick.AddListener(*this, [this] { OnDoubleClaim(); });
+    }
+    if (auto* b = claimBtn.Get()) b->onClick.AddListener(*this, [this] { OnClaim(); });
+    if (auto* tip = tipcontentText.Get()) {
+        tip->GetGameObject().SetActive(!param_.tips.empty());
+        tip->SetText(param_.tips);
+    }
+    const int coin = static_cast<int>(Common::RewardsPropType::Coin);
+    if ((data.reward1 == coin || data.reward2 == coin || data.reward3 == coin) && GetHooks().highlightCoinObj)
+        GetHooks().highlightCoinObj(GetGameObject());
+    Common::Panel::Show();
+    if (param_.canDoubleClaim) {
+        StartDoubleClaimSequence();
+    } else {
+        if (auto* b = doubleClaimBtn.Get()) b->GetGameObject().SetActive(false);
+        if (auto* b = claimBtn.Get()) b->GetGameObject().SetActive(true);
+    }
+    const bool race = param_.rewardType == Common::RewardType::PenguinRace;
+    if (auto* counter = PenguinRace.Get()) counter->SetActive(race);
+    if (race) {
+        if (auto* t = PenguinRaceText.Get()) t->SetText(std::to_string(data.number1));
+        if (!rewardList.empty())
+            if (auto* first = rewardList[0].Get()) first->GetGameObject().SetActive(false);
+    }
+}
+
+void RewardPanel::StartDoubleClaimSequence() {
+    engine::Button* dbl = doubleClaimBtn.Get();
+    engine::Button* claim = claimBtn.Get();
+    if (!dbl || !claim) return;
+    dbl->GetGameObject().SetActive(false);
+    claim->GetGameObject().SetActive(false);
+    SetButtonsInteractable(false);
+    engine::Ref<engine::Button> dblRef(dbl), claimRef(claim);
+    auto pulse = std::make_shared<engine::Tween>();
+    doubleSequence_ = engine::Sequence::Create();
+    doubleSequence_.InsertCallback(0.5f, [this, dblRef, pulse] {
+        engine::Button* b = dblRef.Get();
+        if (!b) return;
+        b->GetGameObject().SetActive(true);
+        b->GetTransform().SetLocalScale({0.f, 0.f, 0.f});
+        engine::DOScale(b->GetTransform(), 1.f, 0.5f).SetEase(engine::Ease::OutBack).SetLink(*this).OnComplete([this, dblRef, pulse] {
+            engine::Button* button = dblRef.Get();
+            if (!button) return;
+            button->SetInteractable(true);
+            *pulse = engine::DOScale(button->GetTransform(), 1.15f, 0.5f).SetLoops(-1, engine::LoopType::Yoyo).SetLink(*this);
+        });
+    });
+    doubleSequence_.InsertCallback(2.f, [this, dblRef, claimRef, pulse] {
+        pulse->Kill();
+        engine::Button* b = dblRef.Get();
+        engine::Button* c = claimRef.Get();
+        if (!b || !c) return;
+        b->SetInteractable(false);
+        c->GetGameObject().SetActive(true);
+        SlideX(*b, kSlideX, 0.5f).SetLink(*this);
+        SlideX(*c, -kSlideX, 0.5f).SetLink(*this);
+    });
+    doubleSequence_.SetLink(*this);
+}
+
+void RewardPanel::SetButtonsInteractable(bool on) {
+    if (auto* b = claimBtn.Get()) b->SetInteractable(on);
+    if (auto* b = doubleClaimBtn.Get()) b->SetInteractable(on);
+}
+
+void RewardPanel::OnClaim() {
+    SetButtonsInteractable(false);
+    if (!param_.isGarden) {
+        engine::Ref<RewardPanel> self(this);
+        Common::RewardManager::Instance().Claim(param_.rewardType, param_.rewardData, 1, [self] {
+            if (auto* p = self.Get()) p->Hide();
+        });
+        return;
+    }
+    PlaySound(Common::MusicName::Button);
+    engine::GameObject* target = GetHooks().gardenTarget ? GetHooks().gardenTarget(param_.isSeeds) : nullptr;
+    Common::Ami* ami = Common::Global::Object::ami.Get();
+    const Config::RewardData& data = param_.rewardData;
+    const int codes[] = {data.reward1, data.reward2, data.reward3};
+    for (int i = 0; i < 3; ++i) {
+        RewardItem* item = static_cast<size_t>(i) < rewardList.size() ? rewardList[static_cast<size_t>(i)].Get() : nullptr;
+        if (codes[i] <= 0 || !item || !target || !ami) continue;
+        ami->GardenItemFlyAnim(item->GetGameObject(), *target, [] {
+            if (RewardPanel* live = LivePanel().Get()) live->ShowGardenGuideOnFirstFlowerHarvest();
+        });
+    }
+    if (param_.callback) param_.callback();
+    Hide();
+}
+
+void RewardPanel::OnDoubleClaim() {
+    SetButtonsInteractable(false);
+    engine::Ref<RewardPanel> self(this);
+    const bool requested = Common::RewardManager::Instance().DoubleClaim(param_.rewardType, param_.rewardData, [self] {
+        if (auto* p = self.Get()) p->Hide();
+    });
+    if (!requested) SetButtonsInteractable(true);
+}
+
+void RewardPanel::Reset() {
+    SetButtonsInteractable(true);
+    if (auto* tip = tipcontentText.Get()) tip->GetGameObject().SetActive(false);
+    for (engine::Button* b : {claimBtn.Get(), doubleClaimBtn.Get()}) {
+        if (!b) continue;
+        b->onClick.RemoveAllListeners();
+        b->GetTransform().SetLocalPosition({0.f, 0.f, 0.f});
+        if (auto* rect = b->GetComponent<engine::RectTransform>()) rect->SetAnchoredPosition({0.f, 0.f});
+        engine::DOKill(b->GetTransform());
+    }
+    doubleSequence_.Kill();
+}
+
+void RewardPanel::Hide() {
+    const Hooks& hooks = GetHooks();
+    if (hooks.updateMainBtn) hooks.updateMainBtn();
+    Reset();
+    Common::Panel::Hide();
+    if (hooks.restoreHighlightCoinObj) hooks.restoreHighlightCoinObj();
+}
+
+void RewardPanel::ShowGardenGuideOnFirstFlowerHarvest() {
+    int& flowerId = Common::Global::Misc::firstHarvestFlowerId;
+    if (flowerId == -1) return;
+    const int id = flowerId;
+    flowerId = -1;
+    if (GetHooks().showGardenGuide) GetHooks().showGardenGuide(id);
+}
+
+}  // namespace Panel
+}  // namespace UI

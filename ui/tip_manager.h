@@ -1,0 +1,58 @@
+#pragma once
+// Toasts and the confirm dialog. A toast is a short text under a screen element that goes
+// away by itself after `duration` seconds; while a text is showing, the same text is not
+// shown again. The confirm dialog is a TipPanel made under the main menu on first use.
+// A persistent service: its toast timers survive scene switches. Main thread only.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "core/config_tables.h"
+#include "core/singleton.h"
+#include "ui/tip_panel.h"
+#include "engine/base/object.h"
+#include "engine/object/game_object.h"
+#include "engine/task/task.h"
+
+namespace Common {
+
+class TipManager final : public GameMain::Singleton<TipManager> {
+public:
+    static constexpr const char* kTipPanelTemplate = "Misc/TipPanel";
+    static constexpr const char* kTipNormalTemplate = "Misc/TipNormal";
+    static constexpr const char* AssetPath = "Misc";
+    // Registers plain toast and dialog templates under the paths above unless the game
+    // registered its own.
+    static void RegisterDefaultTemplates();
+    // Points Global::Hooks::showTip at this service.
+    static void InstallHooks();
+
+    void ShowTip(const std::string& text, engine::Ref<engine::GameObject> parent);
+    // A toast that stays until task has ended. A failing task's failure passes on to the
+    // caller, and its toast goes all the same.
+    engine::Task<> ShowWaitTip(std::string text, engine::Ref<engine::GameObject> parent, engine::Task<> task);
+    void ShowSecondaryConfirm(const ::Config::TipsParam& tipsParam);
+    void ShowSecondaryConfirm(const std::string& text, engine::Ref<engine::GameObject> parent,
+                              std::shared_ptr<const engine::Sprite> sprite, std::function<void()> callback);
+    void LoadPrefab();
+
+    bool IsShowing(const std::string& text) const { return tipTextDic.count(text) != 0; }
+
+    float duration = 2.f;
+    std::string tipPanelPrefab = kTipPanelTemplate;
+    std::string tipNormalPrefab = kTipNormalTemplate;
+    std::map<std::string, engine::Ref<engine::GameObject>> tipTextDic;
+    engine::Ref<UI::Panel::TipPanel> tipPanel;
+
+protected:
+    void Awake() override;
+
+private:
+    bool MakeToast(const std::string& text, engine::GameObject* parent);
+    void RemoveToast(const std::string& text);
+    engine::Task<> ToastTimer(std::string text);
+};
+
+}  // namespace Common

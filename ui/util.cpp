@@ -1,0 +1,159 @@
+#include "ui/util.h"
+
+#include <cmath>
+
+#include "core/constant.h"
+#include "core/event_center.h"
+#include "core/global.h"
+#include "ui/panel_manager.h"
+#include "engine/base/log.h"
+#include "engine/object/game_object.h"
+#include "engine/object/scene_manager.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+
+namespace Common {
+
+namespace {
+bool IsLiveObject(engine::ObjectId id) {
+    const engine::Object* o = engine::ObjectRegistry::Resolve(id);
+    return o && !o->IsMarkedForDestroy();
+}
+int ClampLevel(int64_t level) {
+    const int maxLevel = Constant::GamePlayConfig::MaxLevel;
+    if (level < 1) return 1;
+    if (level > maxLevel) return maxLevel;
+    return static_cast<int>(level);
+}
+}  // namespace
+
+Util::Services& Util::GetServices() {
+    static Services services;
+    return services;
+}
+
+void Util::InterstitialTest() {
+    const Services& s = GetServices();
+    if (!s.adStartLevel) return;
+    if (Global::BattleData::levelId >= s.adStartLevel() && s.showNormalInterstitial) s.showNormalInterstitial();
+}
+
+void Util::ResetSceneState(bool panelsBeforeTasks) {
+    engine::TweenManager::KillAll(false);
+    EventCenter::Clear();
+    auto clearTasks = [] {
+        if (auto& clear = GetServices().clearDailyTasks) clear();
+    };
+    if (!panelsBeforeTasks) clearTasks();
+    PanelManager::Instance().Clear();
+    if (panelsBeforeTasks) clearTasks();
+}
+
+void Util::LoadMain(bool isFromBattle) {
+    if (isFromBattle) {
+        Global::BattleData::GameMode = 0;
+        Global::BattleData::freeBomb = false;
+        Global::BattleData::twoRocket = false;
+        Global::BattleData::addSlot = false;
+        Global::BattleData::addBall = false;
+        InterstitialTest();
+    }
+    ResetSceneState(true);
+    engine::SceneManager::LoadScene("Main");
+}
+
+void Util::LoadBattle(bool isFromBattle) {
+    if (isFromBattle) InterstitialTest();
+    ResetSceneState(false);
+    engine::SceneManager::LoadScene("Battle");
+}
+
+void Util::LoadNextLevel() {
+    Global::BattleData::levelId = ClampLevel(static_cast<int64_t>(Global::BattleData::levelId) + 1);
+    engine::Log::Info("==============level: " + std::to_string(Global::BattleData::levelId));
+    ResetSceneState(true);
+    engine::SceneManager::LoadScene("Battle");
+}
+
+int Util::GetCurrentLevelId() { return ClampLevel(Global::Config::save.curLevelId); }
+
+bool Util::IsBattle() { return IsLiveObject(Global::Object::battle.Id()); }
+
+bool Util::IsMain() { return IsLiveObject(Global::Object::main.Id()); }
+
+bool Util::IsOneDay(const engine::DateTime& t1, const engine::DateTime& t2) {
+    return t1.Year() == t2.Year() && t1.Month() == t2.Month() && t1.Day() == t2.Day();
+}
+
+bool Util::IsCountdownOver(const engine::DateTime& preTime, int needSeconds) {
+    // Ticks in 64 bits: the need in seconds times ticks per second would overflow 32 bits.
+    const int64_t elapsed = (engine::WallClock::Now() - preTime).Ticks();
+    return elapsed >= static_cast<int64_t>(needSeconds) * engine::TimeSpan::kTicksPerSecond;
+}
+
+float Util::GetAngleByVector(engine::Vec2 dir, bool isHorizontalDir) {
+    const engine::Vec2 axis = isHorizontalDir ? engine::Vec2{1.f, 0.f} : engine::Vec2{0.f, 1.f};
+    const float len = std::sqrt(dir.x * dir.x + dir.y * dir.y);
+    const engine::Vec2 unit = len > 1e-5f ? engine::Vec2{dir.x / len, dir.y / len} : engine::Vec2{0.f, 0.f};
+    // Rounding can push the dot of two unit vectors just past ±1, where acos gives NaN.
+    float dot = axis.x * unit.x + axis.y * unit.y;
+    dot = std::clamp(dot, -1.f, 1.f);
+    const float angle = std::acos(dot) * 57.29578f;
+    const float cross = dir.y * axis.x - dir.x * axis.y;
+    return cross > 0.f ? angle : -angle;
+}
+
+namespace UiKit {
+
+engine::GameObject& Rect(const std::string& name, engine::GameObject* parent, engine::Vec2 anchor, engine::Vec2 pos,
+                         engine::Vec2 size) {
+    engine::GameObject& go = engine::GameObject::Create(name, parent);
+    engine::RectTransform& rt = engine::EnsureRect(go);
+    rt.SetAnchors(anchor, anchor);
+    rt.SetSizeDelta(size);
+    rt.SetAnchoredPosition(pos);
+    return go;
+}
+
+engine::GameObject& Stretch(const std::string& name, engine::GameObject* parent) {
+    engine::GameObject& go = engine::GameObject::Create(name, parent);
+    engine::RectTransform& rt = engine::EnsureRect(go);
+    rt.Stretch();
+    return go;
+}
+
+engine::ui::Image& AddImage(engine::GameObject& go, const std::string& sprite, engine::Color color) {
+    auto& img = go.AddComponent<engine::ui::Image>();
+    img.SetSprite(sprite);
+    img.SetColor(color);
+    return img;
+}
+
+engine::Text& AddText(engine::GameObject& go, const std::string& text, int fontSize, engine::Color color) {
+    auto& t = go.AddComponent<engine::Text>();
+    t.SetText(text);
+    t.SetFontSize(fontSize);
+    t.SetColor(color);
+    t.SetAlignment(engine::TextAnchor::MiddleCenter);
+    t.SetRaycastTarget(false);
+    return t;
+}
+
+engine::Button& MakeButton(const std::string& name, engine::GameObject* parent, engine::Vec2 anchor, engine::Vec2 pos,
+                           engine::Vec2 size, const std::string& sprite, const std::string& label, int fontSize) {
+    engine::GameObject& go = Rect(name, parent, anchor, pos, size);
+    AddImage(go, sprite);
+    auto& button = go.AddComponent<engine::Button>();
+    if (!label.empty()) {
+        engine::GameObject& text = Stretch("Text", &go);
+        AddText(text, label, fontSize);
+    }
+    return button;
+}
+
+}  // namespace UiKit
+
+}  // namespace Common
