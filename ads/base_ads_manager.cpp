@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "ads/ads_core_hooks.h"
+#include "ads/ad_service_provider.h"
 #include "ads/threaded_callback.h"
 #include "engine/base/kv_store.h"
 #include "engine/base/log.h"
@@ -86,7 +86,7 @@ void NullAdsManager::Update() {
 }
 
 void BaseAdsManager::CreationStep() {
-    ads::InstallCoreHooks();
+    ads::ProvideAdService();
     engine::Time::SetTargetFrameRate(60);
     if (const Rizor::AdsInfoSetting* setting = Rizor::RizorAdsBase::Setting()) {
         AdsInfoSetting = *setting;

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "ads/ads_setting.h"
+#include "core/ad_service.h"
 #include "engine/object/component.h"
 
 class BaseAdsManager;
@@ -47,22 +48,7 @@ public:
     using Callback = std::function<void()>;
 
     // The purpose of a rewarded ad; its name is the ad's analytics placement.
-    enum class RewardType : int {
-        Null = 0,
-        GetMoney = 1,
-        DoubleReward = 2,
-        DoubleMoney = 3,
-        Upgrade = 4,
-        GetSkin = 5,
-        Revive = 6,
-        SkinProgress = 7,
-        Test = 8,
-        GetItem = 9,
-        GetPowerBubble = 10,
-        WheelBonus = 11,
-        DailyTask = 12,
-        AddBubble = 13,
-    };
+    using RewardType = Common::AdRewardType;
     // "GetMoney", ...; a value outside the list as its decimal text.
     static std::string RewardTypeName(RewardType type);
 

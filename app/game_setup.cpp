@@ -4,24 +4,20 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "ads/ads_core_hooks.h"
+#include "ads/ad_service_provider.h"
 #include "ads/base_ads_manager.h"
 #include "ads/threaded_callback.h"
 #include "battle/battle.h"
 #include "battle/battle_scene.h"
+#include "battle/battle_services.h"
 #include "battle/bubbles/prefab_map.h"
-#include "battle/launcher_services.h"
-#include "battle/presentation/battle_services.h"
 #include "battle/presentation/newbie_tips_manager.h"
-#include "shell/debug_panel.h"
 #include "core/global.h"
-#include "ui/reward_manager.h"
-#include "ui/reward_panel.h"
 #include "core/gpu_memory_manager.h"
 #include "core/level_config_table.h"
 #include "core/loader.h"
-#include "ui/tip_manager.h"
-#include "ui/util.h"
+#include "core/services.h"
+#include "core/unlock_prop_table.h"
 #include "engine/base/application.h"
 #include "engine/base/kv_store.h"
 #include "engine/base/log.h"
@@ -32,55 +28,88 @@
 #include "features/planet/guard_bubble_planet_manager.h"
 #include "platform/analytics.h"
 #include "platform/desktop_java_classes.h"
-#include "core/unlock_prop_table.h"
+#include "services/oppo_game_analytics_manager.h"
+#include "shell/debug_panel.h"
+#include "ui/reward_manager.h"
+#include "ui/reward_panel.h"
+#include "ui/reward_services.h"
+#include "ui/tip_manager.h"
+#include "ui/util.h"
 
 namespace app {
 
 namespace {
 
+// Adapters from the interfaces the lower layers declare to the services that fill them.
+class TaskSink final : public Battle::ITaskSink {
+public:
+    void OnTriggerTask(const Manager::TaskEventArg& arg) override { Manager::DailyTaskManager::Instance().OnTriggerTask(arg); }
+};
+
+class DailyTaskCache final : public Common::IDailyTaskCache {
+public:
+    void Clear() override { Manager::DailyTaskManager::Instance().Clear(); }
+};
+
+class LevelTracking final : public Battle::ILevelTracking {
+public:
+    void TrackLevelStart(int id) override { OppoGameAnalyticsManager::Instance().TrackGameLevelStart(id); }
+    void TrackLevelSuccess(int id) override { OppoGameAnalyticsManager::Instance().TrackGameLevelSuccessful(id); }
+    void TrackLevelFailed(int id) override { OppoGameAnalyticsManager::Instance().TrackGameLevelFailed(id); }
+};
+
+class RewardArt final : public UI::IRewardArt {
+public:
+    std::string RewardSprite(int code) override {
+        Battle::PrefabMap* map = Battle::PrefabMap::Current();
+        return map ? map->rewardSpriteMap.GetSpriteByIndex(code) : std::string();
+    }
+    std::string FlowerSprite(int id) override {
+        Battle::PrefabMap* map = Battle::PrefabMap::Current();
+        return map ? map->flowerSpriteMap.GetSpriteByIndex(id) : std::string();
+    }
+};
+
+class PopupHost final : public UI::IPopupHost {
+public:
+    engine::GameObject* PopupParent() override {
+        Battle::Battle* battle = Common::Global::Object::battle.Get();
+        return battle ? &battle->GetGameObject() : nullptr;
+    }
+};
+
+// A development start has no menu to return to: a level that cannot start ends the program.
+class ExitOnStartFailure final : public Battle::IBattleStartFailure {
+public:
+    void OnStartFailed(const std::string& why) override {
+        std::fprintf(stderr, "bubble: %s\n", why.c_str());
+        engine::Application::Quit();
+    }
+};
+
+// The default start: past the last shipped level, "next" replays the last one.
+class ReplayLastShipped final : public Battle::IBattleStartFailure {
+public:
+    void OnStartFailed(const std::string& why) override;
+};
+
 void InstallServices(const Options& options) {
+    using Common::Services;
     platform::RegisterDesktopJavaClasses();
     BaseAdsManager::INSTANCE.Get();
-    ads::InstallCoreHooks();
+    ads::ProvideAdService();
     ThreadedCallbackManager::EnsureInstance();
     Manager::GuardBubblePlanetManager::InstallSaveHook();
     if (!options.analyticsFile.empty()) platform::Analytics::SetFileOutput(true, options.analyticsFile);
-    Common::TipManager::InstallHooks();
-
-    UI::Panel::RewardPanel::Install();
-    Common::RewardManager::GetHooks().showDoubleRewardAd = [](std::function<void()> onPaid) {
-        BaseAdsManager::INSTANCE->ShowRewardAds(BaseAdsManager::RewardType::DoubleReward, std::move(onPaid));
-    };
-    auto& rewardPanel = UI::Panel::RewardPanel::GetHooks();
-    rewardPanel.rewardSprite = [](int code) {
-        Battle::PrefabMap* map = Battle::PrefabMap::Current();
-        return map ? map->rewardSpriteMap.GetSpriteByIndex(code) : std::string();
-    };
-    rewardPanel.flowerSprite = [](int id) {
-        Battle::PrefabMap* map = Battle::PrefabMap::Current();
-        return map ? map->flowerSpriteMap.GetSpriteByIndex(id) : std::string();
-    };
-    rewardPanel.panelParent = []() -> engine::GameObject* {
-        Battle::Battle* battle = Common::Global::Object::battle.Get();
-        return battle ? &battle->GetGameObject() : nullptr;
-    };
-
-    auto& util = Common::Util::GetServices();
-    util.adStartLevel = [] { return BaseAdsManager::INSTANCE->ReturnADStartLvl(); };
-    util.showNormalInterstitial = [] { BaseAdsManager::INSTANCE->ShowNormalInterstitial(); };
-    util.clearDailyTasks = [] { Manager::DailyTaskManager::Instance().Clear(); };
-
-    Battle::GetLauncherServices().abDifficulty = [] { return BaseAdsManager::AB_DIFFICULTY; };
-
-    auto& battle = Battle::GetBattleServices();
-    battle.rewardedAdsIsReady = [] { return BaseAdsManager::INSTANCE->RewardedAdsIsReady(); };
-    battle.showRewardAds = [](int type, std::function<void()> onPaid) {
-        BaseAdsManager::INSTANCE->ShowRewardAds(static_cast<BaseAdsManager::RewardType>(type), std::move(onPaid));
-    };
-    battle.itemLock = [](int levelId, int itemType) {
-        Shell::ItemLock lock = Shell::UnlockPropTable::Current().SelectItemLockByLevelId(levelId, itemType);
-        return std::pair{lock.isLocked, lock.unlockLevel};
-    };
+    Common::TipManager::ProvideToasts();
+    Services::Provide<Battle::ITaskSink, TaskSink>();
+    Services::Provide<Common::IDailyTaskCache, DailyTaskCache>();
+    Services::Provide<Battle::ILevelTracking, LevelTracking>();
+    Services::Provide<UI::IRewardArt, RewardArt>();
+    Services::Provide<UI::IPopupHost, PopupHost>();
+#if BUBBLE_DEV
+    Common::ProvideBattleCheats();
+#endif
 }
 
 // A development battle: the level must be in the info table and its file must load.
@@ -94,6 +123,16 @@ int LastShippedLevelUpTo(int id) {
     int level = std::max(1, id);
     while (level > 1 && !shipped(level)) --level;
     return level;
+}
+
+void ReplayLastShipped::OnStartFailed(const std::string& why) {
+    const int last = LastShippedLevelUpTo(Common::Global::BattleData::levelId);
+    if (last == Common::Global::BattleData::levelId) {
+        ExitOnStartFailure{}.OnStartFailed(why);
+        return;
+    }
+    Common::Global::BattleData::levelId = last;
+    engine::SceneManager::LoadScene("Battle");
 }
 
 bool CheckDevelopmentLevel(int level, int mode, std::string& error) {
@@ -120,14 +159,6 @@ std::string SetUpGame(const Options& options, std::string& error) {
     engine::GameObject& memory = engine::GameObject::Create("GPUMemoryManager");
     memory.AddComponent<Common::GPUMemoryManager>();
     engine::DontDestroyOnLoad(memory);
-#if BUBBLE_DEV
-    auto& cheats = Common::DebugPanel::GetHooks();
-    cheats.inBattle = [] { return Common::Global::Object::battle.IsLive(); };
-    cheats.battleLevelMode = [] {
-        Battle::Battle* b = Common::Global::Object::battle.Get();
-        return b ? b->levelData.mode : 0;
-    };
-#endif
 
     // With no menu yet, the game starts straight into the battle of the player's current level.
     std::string scene = options.scene.empty() ? "Battle" : options.scene;
@@ -143,23 +174,9 @@ std::string SetUpGame(const Options& options, std::string& error) {
         Common::Global::BattleData::levelId = level;
         Common::Global::BattleData::GameMode = mode;
         if (options.scene.empty()) {
-            // Past the last shipped level, "next" replays the last one.
-            Battle::Battle::OnStartFailed() = [](const std::string& why) {
-                const int last = LastShippedLevelUpTo(Common::Global::BattleData::levelId);
-                if (last == Common::Global::BattleData::levelId) {
-                    std::fprintf(stderr, "bubble: %s\n", why.c_str());
-                    engine::Application::Quit();
-                    return;
-                }
-                Common::Global::BattleData::levelId = last;
-                engine::SceneManager::LoadScene("Battle");
-            };
+            Common::Services::Provide<Battle::IBattleStartFailure, ReplayLastShipped>();
         } else {
-            // No menu to return to: a level that fails later ends the program with its reason.
-            Battle::Battle::OnStartFailed() = [](const std::string& why) {
-                std::fprintf(stderr, "bubble: %s\n", why.c_str());
-                engine::Application::Quit();
-            };
+            Common::Services::Provide<Battle::IBattleStartFailure, ExitOnStartFailure>();
         }
     }
     return scene;

@@ -4,26 +4,25 @@
 #include <vector>
 
 #include "battle/battle_animation.h"
+#include "battle/battle_services.h"
 #include "battle/board.h"
 #include "battle/board_turn.h"
 #include "battle/bubble_matrix.h"
 #include "battle/bubbles/bubble.h"
 #include "battle/bubbles/bubble_templates.h"
 #include "battle/bubbles/prefab_map.h"
-#include "battle/launcher_services.h"
 #include "battle/player_bubbles.h"
 #include "battle/presentation/battle_panels_holder.h"
-#include "battle/presentation/battle_services.h"
 #include "battle/presentation/goal_bar.h"
 #include "battle/presentation/hud.h"
+#include "battle/presentation/newbie_tips_manager.h"
 #include "battle/presentation/outcome_panel.h"
 #include "battle/presentation/ui_space.h"
 #include "battle/shooter.h"
 #include "battle/shot_board.h"
 #include "core/audio_manager.h"
 #include "core/global.h"
-#include "ui/panel_manager.h"
-#include "ui/util.h"
+#include "core/services.h"
 #include "engine/base/log.h"
 #include "engine/base/random.h"
 #include "engine/base/time.h"
@@ -39,6 +38,8 @@
 #include "engine/ui/ui_tweens.h"
 #include "features/daily_task/daily_task_manager.h"
 #include "platform/analytics.h"
+#include "ui/panel_manager.h"
+#include "ui/util.h"
 
 namespace Battle {
 
@@ -69,11 +70,8 @@ void SetActive(engine::GameObject* go, bool active) {
 
 }  // namespace
 
-std::function<void(const std::string&)>& Battle::OnStartFailed() {
-    static std::function<void(const std::string&)> hook = [](const std::string&) {
-        if (engine::SceneManager::HasScene("Main")) Common::Util::LoadMain(true);
-    };
-    return hook;
+void IBattleStartFailure::OnStartFailed(const std::string&) {
+    if (engine::SceneManager::HasScene("Main")) Common::Util::LoadMain(true);
 }
 
 float Battle::ViewHalfHeight(float screenWidth, float screenHeight) {
@@ -86,6 +84,7 @@ void Battle::Awake() {
 }
 
 void Battle::OnDestroy() {
+    if (&Common::Services::Get<ILauncherHud>() == this) Common::Services::Withdraw<ILauncherHud>();
     // The shooter holds the adapter; the turn goes with the battle.
     if (Shooter* s = shooter.Get()) s->shotBoard.reset();
     boardTurn.reset();
@@ -100,10 +99,51 @@ void Battle::ScreenAdaptation() {
 
 void Battle::Start() { StartRoutine(StartBattle()); }
 
+void Battle::OnAiming() {
+    if (PlayMain* h = Hud(*this)) h->OnAiming();
+}
+void Battle::CancelAim() {
+    if (PlayMain* h = Hud(*this)) h->CancelAim();
+}
+void Battle::OnUseItem(int itemType) {
+    if (PlayMain* h = Hud(*this)) h->OnUseItem(itemType);
+}
+void Battle::OnUsePowerBubble() {
+    if (PlayMain* h = Hud(*this)) h->OnUsePowerBubble();
+}
+std::optional<engine::Vec3> Battle::PowerButtonPosition() {
+    PlayMain* h = Hud(*this);
+    return h && h->powerBtn.Get() ? UiSpace::UiToWorld(h->powerBtn->GetGameObject()) : engine::Vec3{};
+}
+void Battle::ShowItem() {
+    if (battleUI.IsLive()) battleUI->ShowItem();
+}
+void Battle::HideHud() {
+    PlayMain* h = Hud(*this);
+    if (!h) return;
+    for (engine::GameObject* g : {h->itemContainer.Get() ? &h->itemContainer->GetGameObject() : nullptr,
+                                  h->left.Get() ? &h->left->GetGameObject() : nullptr, h->center.Get(),
+                                  h->cancelBtn.Get() ? &h->cancelBtn->GetGameObject() : nullptr}) {
+        SetActive(g, false);
+    }
+}
+void Battle::OpenWinPanel(const WinPanel::LevelWinResult& r) {
+    if (Common::Services::Get<IBattlePanels>().OpenWinPanel(r)) return;
+    BattleUI* ui = battleUI.Get();
+    if (ui && ui->outcomePanel.IsLive()) ui->outcomePanel->ShowWon(r.scores, r.starCount);
+}
+void Battle::OpenSpecialVictory(int mode) {
+    if (Common::Services::Get<IBattlePanels>().OpenSpecialVictory(mode)) return;
+    BattleUI* ui = battleUI.Get();
+    Board* bd = board.Get();
+    const int score = bd && bd->scoreCalculation ? bd->scoreCalculation->curScores : 0;
+    if (ui && ui->outcomePanel.IsLive()) ui->outcomePanel->ShowWon(score, Common::Global::BattleResult::starCount);
+}
+
 void Battle::Fail(const std::string& why) {
     failed_ = true;
     engine::Log::Error("[Battle] cannot start the level: " + why);
-    if (auto& hook = OnStartFailed()) hook(why);
+    Common::Services::Get<IBattleStartFailure>().OnStartFailed(why);
 }
 
 engine::Task<> Battle::StartBattle() {
@@ -138,45 +178,7 @@ engine::Task<> Battle::StartBattle() {
     boardTurn->_animation = animation;
     shotBoard = std::make_shared<TurnShotBoard>(*boardTurn);
 
-    LauncherServices& launcher = GetLauncherServices();
-    engine::Ref<Battle> self = this;
-    auto hud = [self]() -> PlayMain* {
-        Battle* me = self.IsLive() ? self.Get() : nullptr;
-        return me ? Hud(*me) : nullptr;
-    };
-    launcher.onAiming = [hud] { if (PlayMain* h = hud()) h->OnAiming(); };
-    launcher.cancelAim = [hud] { if (PlayMain* h = hud()) h->CancelAim(); };
-    launcher.onUseItem = [hud](int type) { if (PlayMain* h = hud()) h->OnUseItem(type); };
-    launcher.onUsePowerBubble = [hud] { if (PlayMain* h = hud()) h->OnUsePowerBubble(); };
-    launcher.powerButtonPosition = [hud]() -> engine::Vec3 {
-        PlayMain* h = hud();
-        return h && h->powerBtn.Get() ? UiSpace::UiToWorld(h->powerBtn->GetGameObject()) : engine::Vec3{};
-    };
-    launcher.showItem = [self] {
-        if (Battle* me = self.Get(); me && me->battleUI.IsLive()) me->battleUI->ShowItem();
-    };
-    // Before the win panel: the bottom groups go, the top bar keeps showing the score.
-    launcher.hideHud = [hud] {
-        PlayMain* h = hud();
-        if (!h) return;
-        for (engine::GameObject* g : {h->itemContainer.Get() ? &h->itemContainer->GetGameObject() : nullptr,
-                                      h->left.Get() ? &h->left->GetGameObject() : nullptr, h->center.Get(),
-                                      h->cancelBtn.Get() ? &h->cancelBtn->GetGameObject() : nullptr}) {
-            SetActive(g, false);
-        }
-    };
-    launcher.openWinPanel = [self](const WinPanel::LevelWinResult& r) {
-        Battle* me = self.Get();
-        BattleUI* ui = me ? me->battleUI.Get() : nullptr;
-        if (ui && ui->outcomePanel.IsLive()) ui->outcomePanel->ShowWon(r.scores, r.starCount);
-    };
-    launcher.openSpecialVictory = [self](int) {
-        Battle* me = self.Get();
-        BattleUI* ui = me ? me->battleUI.Get() : nullptr;
-        Board* bd = me ? me->board.Get() : nullptr;
-        const int score = bd && bd->scoreCalculation ? bd->scoreCalculation->curScores : 0;
-        if (ui && ui->outcomePanel.IsLive()) ui->outcomePanel->ShowWon(score, Common::Global::BattleResult::starCount);
-    };
+    Common::Services::ProvideRef<ILauncherHud>(*this);
 
     if (Shooter* s = shooter.Get()) {
         s->board = board;
@@ -229,7 +231,7 @@ engine::Task<> Battle::BattleStartAnim(GameMode mode) {
 
     if (mode == GameMode::Normal) {
         const int tipLevel = Common::Global::BattleData::levelId != 0 ? Common::Global::BattleData::levelId : id;
-        if (auto& tip = GetBattleServices().showNewbiePanel) tip(tipLevel);
+        ShowLevelStartTip(tipLevel);
         if (Common::Global::BattleData::levelId == 2 && shooter.IsLive()) shooter->StartNewbieGuide();
     }
     if (shooter.IsLive()) shooter->GetGameObject().SetActive(true);

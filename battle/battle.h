@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "battle/battle_services.h"
 #include "battle/match_result.h"
 #include "core/level_config_table.h"
 #include "engine/base/object.h"
@@ -35,11 +36,17 @@ class PlayerBubbles;
 class ShotBoard;
 class Shooter;
 
-class Battle final : public engine::Component {
+// What happens when a level cannot be started (bad id, missing file). The default returns
+// to the main menu when the game has one; the development start provides one that exits.
+class IBattleStartFailure {
 public:
-    // Called when the level cannot be started (bad id, missing file). The default returns
-    // to the main menu when the game has one; the development start exits instead.
-    static std::function<void(const std::string& why)>& OnStartFailed();
+    virtual ~IBattleStartFailure() = default;
+    virtual void OnStartFailed(const std::string& why);
+};
+
+// The battle scene's root: starts the level and serves as the launcher's HUD while it lives.
+class Battle final : public engine::Component, public ILauncherHud {
+public:
     // The orthographic half-height that shows exactly 6.525 world units across.
     static float ViewHalfHeight(float screenWidth, float screenHeight);
     static constexpr float kViewWidth = 6.525f;
@@ -68,6 +75,17 @@ public:
 
     std::unique_ptr<BoardTurn> boardTurn;
     std::shared_ptr<ShotBoard> shotBoard;
+
+    void OnAiming() override;
+    void CancelAim() override;
+    void OnUseItem(int itemType) override;
+    void OnUsePowerBubble() override;
+    std::optional<engine::Vec3> PowerButtonPosition() override;
+    void ShowItem() override;
+    // Before the win panel: the bottom groups go, the top bar keeps showing the score.
+    void HideHud() override;
+    void OpenWinPanel(const WinPanel::LevelWinResult& result) override;
+    void OpenSpecialVictory(int mode) override;
 
 protected:
     void Awake() override;

@@ -4,13 +4,14 @@
 #include <cmath>
 #include <exception>
 
+#include "battle/battle_services.h"
 #include "battle/bubbles/base_attachment.h"
 #include "battle/bubbles/bubble_templates.h"
 #include "core/global.h"
+#include "core/services.h"
 #include "engine/base/log.h"
 #include "engine/base/time.h"
 #include "engine/object/templates.h"
-#include "services/oppo_game_analytics_manager.h"
 
 namespace Battle {
 
@@ -18,23 +19,7 @@ namespace {
 
 constexpr int kMaxVisibleRows = BubbleMatrix::kSlotRows - 1;
 
-Board::Services DefaultServices() {
-    Board::Services s;
-    s.trackLevelStart = [](int id) { OppoGameAnalyticsManager::Instance().TrackGameLevelStart(id); };
-    s.trackLevelSuccess = [](int id) { OppoGameAnalyticsManager::Instance().TrackGameLevelSuccessful(id); };
-    s.trackLevelFailed = [](int id) { OppoGameAnalyticsManager::Instance().TrackGameLevelFailed(id); };
-    s.onTriggerTask = [](const Manager::TaskEventArg& arg) { Manager::DailyTaskManager::Instance().OnTriggerTask(arg); };
-    return s;
-}
-
 }  // namespace
-
-Board::Services& Board::GetServices() {
-    static Services services = DefaultServices();
-    return services;
-}
-
-void Board::ResetServices() { GetServices() = DefaultServices(); }
 
 Board::Board() = default;
 
@@ -82,9 +67,8 @@ void Board::Init(const Config::Level& level, const Config::LevelInfo& levelInfo)
                                             {DailyTaskType::PopGreen, green},
                                             {DailyTaskType::PopRed, red},
                                             {DailyTaskType::PopYellow, yellow}};
-    if (auto& send = GetServices().onTriggerTask) {
-        for (const auto& e : events) send(e);
-    }
+    ITaskSink& tasks = Common::Services::Get<ITaskSink>();
+    for (const auto& e : events) tasks.OnTriggerTask(e);
     TrackLevelStart();
 }
 
@@ -291,8 +275,14 @@ void Board::TrackLevel(const std::function<void(int)>& call, const char* tracked
     }
 }
 
-void Board::TrackLevelStart() { TrackLevel(GetServices().trackLevelStart, "start", "start"); }
-void Board::TrackLevelSuccess() { TrackLevel(GetServices().trackLevelSuccess, "success", "success"); }
-void Board::TrackLevelFailed() { TrackLevel(GetServices().trackLevelFailed, "failed", "failed"); }
+void Board::TrackLevelStart() {
+    TrackLevel([](int id) { Common::Services::Get<ILevelTracking>().TrackLevelStart(id); }, "start", "start");
+}
+void Board::TrackLevelSuccess() {
+    TrackLevel([](int id) { Common::Services::Get<ILevelTracking>().TrackLevelSuccess(id); }, "success", "success");
+}
+void Board::TrackLevelFailed() {
+    TrackLevel([](int id) { Common::Services::Get<ILevelTracking>().TrackLevelFailed(id); }, "failed", "failed");
+}
 
 }  // namespace Battle

@@ -40,17 +40,6 @@ class Board final : public engine::Component {
 public:
     using BubbleRefs = std::vector<engine::Ref<Bubble::Bubble>>;
 
-    // Where the board reports level progress and pop tasks. Defaults: the OPPO tracking
-    // wrapper and the daily-task manager; tests and tools may replace them.
-    struct Services {
-        std::function<void(int levelId)> trackLevelStart;
-        std::function<void(int levelId)> trackLevelSuccess;
-        std::function<void(int levelId)> trackLevelFailed;
-        std::function<void(const Manager::TaskEventArg&)> onTriggerTask;
-    };
-    static Services& GetServices();
-    static void ResetServices();
-
     Board();
 
     // Builds the board of a level from its file and info row.

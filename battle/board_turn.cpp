@@ -5,18 +5,20 @@
 #include <cstdio>
 #include <deque>
 
+#include "battle/battle_services.h"
 #include "battle/bubbles/bubble_anim.h"
 #include "core/constant.h"
 #include "core/event_center.h"
 #include "core/global.h"
+#include "core/services.h"
 #include "engine/base/json.h"
 #include "engine/base/kv_store.h"
 #include "engine/base/log.h"
 #include "engine/base/time.h"
-#include "features/collect_bubble/collect_bubble_task_manager.h"
-#include "features/daily_task/daily_task_manager.h"
 #include "engine/tween/transform_tweens.h"
 #include "engine/tween/tween.h"
+#include "features/collect_bubble/collect_bubble_task_manager.h"
+#include "features/daily_task/daily_task_manager.h"
 #include "platform/analytics.h"
 
 namespace Battle {
@@ -426,7 +428,7 @@ engine::Task<> BoardTurn::DroppedBubbleDetection() {
         Manager::TaskEventArg drop;
         drop.dailyTaskType = Manager::DailyTaskType::Drop;
         drop.taskProgress = static_cast<int>(result->droppedBubbles.size());
-        if (auto& onTask = Board::GetServices().onTriggerTask) onTask(drop);
+        Common::Services::Get<ITaskSink>().OnTriggerTask(drop);
     }
     b.oneTurnDestroyBubbleCount += static_cast<int>(result->matchBubbles.size() + result->droppedBubbles.size());
 

@@ -4,13 +4,15 @@
 #include <exception>
 
 #include "battle/battle_animation.h"
+#include "battle/battle_services.h"
 #include "battle/board.h"
 #include "battle/bubbles/bubble_kinds.h"
 #include "battle/bubbles/bubble_templates.h"
-#include "battle/launcher_services.h"
 #include "battle/shooter.h"
 #include "battle/shooter_controller.h"
+#include "core/ad_service.h"
 #include "core/global.h"
+#include "core/services.h"
 #include "engine/base/log.h"
 #include "engine/base/random.h"
 #include "engine/object/templates.h"
@@ -21,7 +23,6 @@
 
 namespace Battle {
 
-using launcher_detail::PlaySound;
 using Common::EventCenter;
 using Common::EventType;
 using Common::MusicName;
@@ -145,7 +146,7 @@ void PlayerBubbles::Init(const Config::LevelInfo& levelInfo, const std::vector<i
             if (PlayerBubbles* p = self.Get()) p->ForceChangeSecondBubbleType(t);
         };
     }
-    if (!ctx.abDifficulty) ctx.abDifficulty = GetLauncherServices().abDifficulty;
+    if (!ctx.abDifficulty) ctx.abDifficulty = [] { return Common::Services::Get<Common::IAdService>().AbDifficulty(); };
 
     StopListening();
     // The hand listens to LevelWin before the launcher, so the win flight runs with the
@@ -218,15 +219,15 @@ void PlayerBubbles::GeneratorBubble() {
         sh->isUseItemBubble = false;
         return;
     }
-    const LauncherServices& hooks = GetLauncherServices();
+    ILauncherHud& hud = Common::Services::Get<ILauncherHud>();
     if (isUseBombProp) {
         isUseBombProp = false;
         if (curShooterBubbleCount > maxColorBubbleCount) {
             ChangeBubble();
-            launcher_detail::Call(hooks.onUsePowerBubble);
+            hud.OnUsePowerBubble();
             return;
         }
-        launcher_detail::Call(hooks.onUsePowerBubble);
+        hud.OnUsePowerBubble();
     }
     if (Place(0)) {
         if (hand->CurrentBubbles() == 0) BroadcastContinue();
@@ -437,8 +438,8 @@ void PlayerBubbles::BubbleToPower() {
     OpenMask();
     hand->SetCurrentBubbles(hand->CurrentBubbles() - 1);
     if (Bubble::Bubble* b = LoadedBubble(front)) b->SetSpriteOrder(1, "UI");
-    const engine::Vec3 target = GetLauncherServices().powerButtonPosition ? GetLauncherServices().powerButtonPosition()
-                                                                            : front->GetTransform().Position();
+    const engine::Vec3 target =
+        Common::Services::Get<ILauncherHud>().PowerButtonPosition().value_or(front->GetTransform().Position());
     engine::Transform& t = front->GetTransform();
     engine::DOKill(t);
     engine::Tween move = engine::DOMove(t, target, swapDuration);
@@ -564,12 +565,12 @@ void PlayerBubbles::RemainingBubbleFlightAnimation(const WinPanel::LevelWinResul
         seq.AppendInterval(0.5f);
         seq.AppendCallback([mode, result] {
             try {
-                const LauncherServices& hooks = GetLauncherServices();
+                ILauncherHud& hud = Common::Services::Get<ILauncherHud>();
                 if (mode == static_cast<int>(GameMode::CollectCoins) || mode == static_cast<int>(GameMode::CollectDrops)) {
-                    launcher_detail::Call(hooks.openSpecialVictory, mode);
+                    hud.OpenSpecialVictory(mode);
                 } else {
-                    launcher_detail::Call(hooks.hideHud);
-                    launcher_detail::Call(hooks.openWinPanel, result);
+                    hud.HideHud();
+                    hud.OpenWinPanel(result);
                 }
             } catch (const std::exception& e) {
                 engine::Log::Error(std::string("[PlayerBubbles] win panel failed: ") + e.what());

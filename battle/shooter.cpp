@@ -6,14 +6,15 @@
 #include <stdexcept>
 
 #include "battle/battle_animation.h"
+#include "battle/battle_services.h"
 #include "battle/board.h"
-#include "battle/bubbles/color_bubble.h"
 #include "battle/bubbles/bubble_templates.h"
+#include "battle/bubbles/color_bubble.h"
 #include "battle/bubbles/laser_item_bubble.h"
 #include "battle/bubbles/prefab_map.h"
-#include "battle/launcher_services.h"
 #include "battle/player_bubbles.h"
 #include "core/global.h"
+#include "core/services.h"
 #include "engine/base/log.h"
 #include "engine/input/input.h"
 #include "engine/object/layers.h"
@@ -29,8 +30,6 @@
 
 namespace Battle {
 
-using launcher_detail::Call;
-using launcher_detail::PlaySound;
 using Manager::DailyTaskType;
 
 namespace {
@@ -146,11 +145,11 @@ void Shooter::ResetHighlights() {
     if (Board* b = board.Get()) b->ResetAllColorBubbles();
 }
 
-void Shooter::CallOnAiming() { Call(GetLauncherServices().onAiming); }
-void Shooter::CallCancelAim() { Call(GetLauncherServices().cancelAim); }
+void Shooter::CallOnAiming() { Common::Services::Get<ILauncherHud>().OnAiming(); }
+void Shooter::CallCancelAim() { Common::Services::Get<ILauncherHud>().CancelAim(); }
 
 void Shooter::ReportTask(int taskType, int progress) {
-    Call(GetLauncherServices().onTriggerTask, Manager::TaskEventArg{static_cast<DailyTaskType>(taskType), progress});
+    Common::Services::Get<ITaskSink>().OnTriggerTask(Manager::TaskEventArg{static_cast<DailyTaskType>(taskType), progress});
 }
 
 engine::GameObject* Shooter::FrontSlot() const {
@@ -637,12 +636,12 @@ void Shooter::CancelUseItem(bool isUseItem) {
     }
     itemSlot_ = {};
     if (PlayerBubbles* pb = playerBubbles.Get()) pb->itemBubble = {};
-    const LauncherServices& hooks = GetLauncherServices();
-    Call(hooks.showItem);
+    ILauncherHud& hud = Common::Services::Get<ILauncherHud>();
+    hud.ShowItem();
     if (isUseItem) {
         // Counted only while the item is still armed, so a fired item is spent once.
         const int type = static_cast<int>(_itemType);
-        if (type >= 1 && type <= 4) Call(hooks.onUseItem, type);
+        if (type >= 1 && type <= 4) hud.OnUseItem(type);
     } else {
         isUseItemBubble = false;
     }

@@ -1,13 +1,10 @@
 #include "core/global.h"
 
-#include "engine/base/log.h"
+#include "core/ad_service.h"
+#include "core/services.h"
+#include "core/toast_service.h"
 
 namespace Common {
-
-Global::Hooks& Global::GetHooks() {
-    static Hooks hooks;
-    return hooks;
-}
 
 void Global::ResetBattleData() {
     BattleData::GameMode = 0;
@@ -23,17 +20,12 @@ void Global::ResetBattleResult() {
 }
 
 void Global::RewardAdsCommonMethod(std::function<void()> callback, engine::Ref<engine::GameObject> parent) {
-    Hooks& hooks = GetHooks();
-    bool ready = hooks.rewardedAdsIsReady && hooks.rewardedAdsIsReady() && hooks.showGetMoneyAd;
-    if (!ready) {
-        constexpr std::string_view kLoading = "The Ad is loading. Please try again later.";
-        if (hooks.showTip)
-            hooks.showTip(kLoading, parent);
-        else
-            engine::Log::Info(std::string("[Global] ") + std::string(kLoading));
+    IAdService& ads = Services::Get<IAdService>();
+    if (!ads.RewardedAdsIsReady()) {
+        Services::Get<IToastService>().ShowTip("The Ad is loading. Please try again later.", parent);
         return;
     }
-    hooks.showGetMoneyAd([callback = std::move(callback)] {
+    ads.ShowRewardAds(AdRewardType::GetMoney, [callback = std::move(callback)] {
         if (callback) callback();
     });
 }

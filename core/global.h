@@ -84,15 +84,6 @@ public:
         static inline ::Config::PlantConfig plantConfig;
     };
 
-    // The advertising and toast services, registered by their layers at start-up.
-    struct Hooks {
-        std::function<bool()> rewardedAdsIsReady;
-        // Plays a rewarded ad of purpose GetMoney; runs the action only when the ad pays.
-        std::function<void(std::function<void()> onPaid)> showGetMoneyAd;
-        std::function<void(std::string_view text, engine::Ref<engine::GameObject> parent)> showTip;
-    };
-    static Hooks& GetHooks();
-
     // GameMode 0 and the four booster flags off; the level id and event flags stay.
     static void ResetBattleData();
     // Star count and level id 0; isPlayAmi and isChallenge stay.

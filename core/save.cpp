@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/ad_service.h"
+#include "core/services.h"
 #include "engine/base/application.h"
 #include "engine/base/file_util.h"
 #include "engine/base/log.h"
@@ -371,10 +373,6 @@ std::optional<Save> Save::FromText(std::string_view text, std::string_view what)
     return save;
 }
 
-Save::Hooks& Save::GetHooks() {
-    static Hooks hooks;
-    return hooks;
-}
 
 std::string Save::SavePath() { return engine::Application::DataPath() + "/Save.json"; }
 std::string Save::BackupPath() { return SavePath() + ".bak"; }
@@ -480,9 +478,8 @@ bool Save::WriteData() {
 }
 
 bool Save::AddAndSaveLevelData(int levelId, int starCount) {
-    Hooks& hooks = GetHooks();
     auto addStars = [&](int stars) {
-        if (stars > 0 && hooks.addPlanetStars) hooks.addPlanetStars(stars);
+        if (stars > 0) Services::Get<IPlanetStars>().AddStars(stars);
     };
     // A level stored twice (by an older version) counts once: the best entry decides the gain.
     int best = -1;
@@ -510,7 +507,7 @@ bool Save::AddAndSaveLevelData(int levelId, int starCount) {
         addStars(starCount);
     }
     WriteData();
-    if (hooks.currentLevelChanged) hooks.currentLevelChanged(curLevelId);
+    Services::Get<IAdService>().SetCurrentLevel(curLevelId);
     return true;
 }
 

@@ -124,6 +124,14 @@ struct GuardBubblePlanetInfo {
     friend bool operator==(const GuardBubblePlanetInfo&, const GuardBubblePlanetInfo&) = default;
 };
 
+// Where the stars of a win or a better replay go besides the level list: the guard-planet
+// event adds them to its record (and ignores them while it has none).
+class IPlanetStars {
+public:
+    virtual ~IPlanetStars() = default;
+    virtual void AddStars(int stars) {}
+};
+
 class Save {
 public:
     int coin = 1600;
@@ -150,16 +158,6 @@ public:
     int health = 5;
     GuardBubblePlanetInfo guardBubblePlanetInfo;
     bool uploaded = false;
-
-    // Hooks for the layers above the core, registered at start-up. Either may be empty.
-    struct Hooks {
-        // Stars earned by a win or a better replay; the guard-planet manager adds them to its
-        // bound record (and ignores them while it has none).
-        std::function<void(int stars)> addPlanetStars;
-        // The new curLevelId after a first win; the ad service uses it.
-        std::function<void(int curLevelId)> currentLevelChanged;
-    };
-    static Hooks& GetHooks();
 
     // "<data folder>/Save.json", from the application's data path at the time of the call.
     static std::string SavePath();

@@ -8,11 +8,12 @@
 
 #include "core/constant.h"
 #include "core/global.h"
-#include "ui/util.h"
+#include "core/services.h"
 #include "engine/base/json.h"
 #include "engine/base/kv_store.h"
 #include "engine/base/log.h"
 #include "engine/input/input.h"
+#include "ui/util.h"
 
 namespace Common {
 
@@ -22,17 +23,15 @@ constexpr int kCollectCoins = 3;
 constexpr int kCollectDrops = 4;
 constexpr int kWowChallenge = 5;
 
-bool InBattle() {
-    auto& h = DebugPanel::GetHooks();
-    return h.inBattle && h.inBattle();
-}
+ICheatTarget& Target() { return Services::Get<ICheatTarget>(); }
+
+bool InBattle() { return Target().InBattle(); }
 
 }  // namespace
 
-DebugPanel::Hooks& DebugPanel::GetHooks() {
-    static Hooks hooks;
-    return hooks;
-}
+int ICheatTarget::BattleLevelMode() { return Global::BattleData::GameMode; }
+void ICheatTarget::LoadNextLevel() { Util::LoadNextLevel(); }
+void ICheatTarget::LoadMain(bool isFromBattle) { Util::LoadMain(isFromBattle); }
 
 std::optional<int> DebugPanel::ParseInt(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -79,12 +78,7 @@ void DebugPanel::ToggleContainer() {
 }
 
 void DebugPanel::NextLevel() {
-    auto& h = GetHooks();
-    if (h.loadNextLevel) {
-        h.loadNextLevel();
-    } else {
-        Util::LoadNextLevel();
-    }
+    Target().LoadNextLevel();
     if (engine::Text* t = level.Get()) t->SetText(std::to_string(Global::BattleData::levelId));
 }
 
@@ -107,28 +101,22 @@ void DebugPanel::EnterLevel() {
     }
     save.curLevelId = *n;
     save.WriteData();
-    auto& h = GetHooks();
-    if (h.loadMain) {
-        h.loadMain(true);
-    } else {
-        Util::LoadMain(true);
-    }
+    Target().LoadMain(true);
 }
 
 void DebugPanel::ChangeBubbles() {
     if (!InBattle()) return;
     engine::InputField* field = inputBubblesNum.Get();
     const std::optional<int> n = field ? ParseInt(field->GetText()) : std::nullopt;
-    auto& h = GetHooks();
-    if (n && *n > 0 && h.setCurrentBubbles) h.setCurrentBubbles(*n);
+    if (n && *n > 0) Target().SetCurrentBubbles(*n);
 }
 
 void DebugPanel::Win() {
     if (!InBattle()) return;
-    auto& h = GetHooks();
-    const int mode = h.battleLevelMode ? h.battleLevelMode() : Global::BattleData::GameMode;
+    ICheatTarget& target = Target();
+    const int mode = target.BattleLevelMode();
     if (mode == kCollectCoins || mode == kCollectDrops) {
-        if (h.openSpecialVictory) h.openSpecialVictory(mode);
+        target.OpenSpecialVictory(mode);
         return;
     }
     if (mode == kWowChallenge) {
@@ -139,7 +127,7 @@ void DebugPanel::Win() {
         Global::BattleResult::starCount = 3;
         Global::BattleResult::levelId = Global::BattleData::levelId;
     }
-    if (h.openWinPanel) h.openWinPanel(3, 50000);
+    target.OpenWinPanel(3, 50000);
 }
 
 void DebugPanel::Clear() {
@@ -156,8 +144,7 @@ void DebugPanel::FinishChallengeLevel() {
     Global::BattleResult::isChallenge = true;
     Global::Config::save.coin += Constant::GamePlayConfig::ChallengeLevelTotalCount;
     Global::Config::save.WriteData();
-    auto& h = GetHooks();
-    if (h.coinProcessUpdate) h.coinProcessUpdate(200);
+    Target().CoinProcessUpdate(200);
 
     const engine::DateTime date = Global::BattleData::dateInfo;
     char key[16];

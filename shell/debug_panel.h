@@ -18,21 +18,28 @@
 
 namespace Common {
 
+// What the developer panel reaches in the battle and the scene switches. The defaults are
+// outside a battle and switch scenes through Util; the game provides the battle's.
+class ICheatTarget {
+public:
+    virtual ~ICheatTarget() = default;
+    virtual bool InBattle() { return false; }
+    // The mode of the battle's level file.
+    virtual int BattleLevelMode();
+    virtual void SetCurrentBubbles(int shots) {}
+    virtual void OpenSpecialVictory(int mode) {}
+    virtual void OpenWinPanel(int starCount, int scores) {}
+    // The top bar's collected coins.
+    virtual void CoinProcessUpdate(int coins) {}
+    virtual void LoadNextLevel();
+    virtual void LoadMain(bool isFromBattle);
+};
+
+// The battle's side of the developer panel: the live battle, its hand and its panels.
+void ProvideBattleCheats();
+
 class DebugPanel final : public GameMain::Singleton<DebugPanel> {
 public:
-    // What the panel reaches in the battle and the shell; registered at start-up. An
-    // empty hook is skipped (the in-battle test then answers false).
-    struct Hooks {
-        std::function<bool()> inBattle;
-        std::function<int()> battleLevelMode;              // the mode of the battle's level file
-        std::function<void(int shots)> setCurrentBubbles;  // Hand.CurrentBubbles
-        std::function<void(int mode)> openSpecialVictory;
-        std::function<void(int starCount, int scores)> openWinPanel;
-        std::function<void(int coins)> coinProcessUpdate;  // the top bar's collected coins
-        std::function<void()> loadNextLevel;               // defaults to Util::LoadNextLevel
-        std::function<void(bool isFromBattle)> loadMain;   // defaults to Util::LoadMain
-    };
-    static Hooks& GetHooks();
 
     // A larger jump would fill the save with millions of level records.
     static constexpr int kMaxJumpLevel = 100000;

@@ -3,20 +3,16 @@
 #include <string>
 
 #include "core/global.h"
-#include "ui/tip_manager.h"
 #include "engine/base/log.h"
 #include "engine/task/task.h"
+#include "ui/reward_panel.h"
+#include "ui/tip_manager.h"
 
 namespace Common {
 
 namespace {
 bool IsOverlayKind(PanelType type) { return type == PanelType::RewardPanel || type == PanelType::TipsPanel; }
 }  // namespace
-
-std::function<void(const std::any&)>& PanelManager::RewardPanelShower() {
-    static std::function<void(const std::any&)> shower;
-    return shower;
-}
 
 bool PanelManager::IsBattleRunning() {
     // The battle type lives in a higher layer; its object is enough to tell whether it is live.
@@ -58,7 +54,12 @@ void PanelManager::Show(PanelType type, const std::any& param, std::function<voi
         return;
     }
     if (type == PanelType::RewardPanel) {
-        if (auto& shower = RewardPanelShower()) shower(param);
+        const auto* rewardParam = std::any_cast<::Config::RewardParam>(&param);
+        if (!rewardParam) {
+            engine::Log::Error("RewardPanel: the parameter is not a RewardParam");
+            return;
+        }
+        if (UI::Panel::RewardPanel* panel = UI::Panel::RewardPanel::LoadPanel()) panel->Show(*rewardParam);
         return;
     }
     Panel* panel = Find(type);

@@ -10,10 +10,10 @@
 #include <iterator>
 #include <map>
 
-#include "ui/panel.h"
 #include "core/singleton.h"
 #include "engine/base/object.h"
 #include "engine/object/game_object.h"
+#include "ui/panel.h"
 
 namespace Common {
 
@@ -37,8 +37,6 @@ public:
     bool IsQueued(PanelType type) const { return sortedList.count(static_cast<int>(type)) != 0; }
     Panel* Find(PanelType type) const;
 
-    // Opens the reward pop-up with a RewardParam; registered by the reward machinery.
-    static std::function<void(const std::any& param)>& RewardPanelShower();
     // A battle is running (the battle component is live).
     static bool IsBattleRunning();
 

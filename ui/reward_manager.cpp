@@ -3,11 +3,15 @@
 #include <array>
 #include <limits>
 
-#include "ui/ami.h"
+#include "core/ad_service.h"
 #include "core/audio_manager.h"
 #include "core/global.h"
+#include "core/services.h"
 #include "engine/base/log.h"
 #include "platform/analytics.h"
+#include "ui/ami.h"
+#include "ui/reward_panel.h"
+#include "ui/reward_services.h"
 
 namespace Common {
 
@@ -39,10 +43,6 @@ bool KnownType(RewardType type) {
 
 }  // namespace
 
-RewardManager::Hooks& RewardManager::GetHooks() {
-    static Hooks hooks;
-    return hooks;
-}
 
 std::optional<std::string> RewardManager::EventName(RewardType rewardType, int rewardRatio, int id) {
     const char* prefix = nullptr;
@@ -102,23 +102,18 @@ std::optional<RewardManager::RewardResult> RewardManager::GetReward(int code, in
 }
 
 void RewardManager::Show(RewardType rewardType, const Config::RewardData& rewardData, bool canDoubleClaim) {
-    auto& show = GetHooks().showPanel;
-    if (!show) {
-        engine::Log::Error("RewardManager: no reward panel is registered");
-        return;
-    }
-    show(Config::RewardParam(rewardType, rewardData, canDoubleClaim, "", false, true, {}));
+    if (UI::Panel::RewardPanel* panel = UI::Panel::RewardPanel::LoadPanel())
+        panel->Show(Config::RewardParam(rewardType, rewardData, canDoubleClaim, "", false, true, {}));
 }
 
 bool RewardManager::DoubleClaim(RewardType rewardType, const Config::RewardData& rewardData,
                                 std::function<void()> callback) {
-    auto& ad = GetHooks().showDoubleRewardAd;
-    if (!ad) {
-        engine::Log::Error("RewardManager: no rewarded-ad service is registered");
+    if (!Services::IsProvided<IAdService>()) {
+        engine::Log::Error("RewardManager: no rewarded-ad service is provided");
         return false;
     }
     engine::Ref<RewardManager> self(this);
-    ad([self, rewardType, rewardData, callback = std::move(callback)] {
+    Services::Get<IAdService>().ShowRewardAds(AdRewardType::DoubleReward, [self, rewardType, rewardData, callback = std::move(callback)] {
         RewardManager* manager = self.Get();
         if (!manager) return;
         PlaySound(MusicName::GetGold);
@@ -167,11 +162,12 @@ bool RewardManager::Claim(RewardType rewardType, const Config::RewardData& rewar
     }
 
     Ami* ami = Global::Object::ami.Get();
-    const Hooks& hooks = GetHooks();
     int flights = 0;
+    UI::Panel::RewardPanel* popup = UI::Panel::RewardPanel::Live();
     if (rewardType == RewardType::DailyBonus) {
-        engine::Text* coinText = hooks.dailyBonusCoinText ? hooks.dailyBonusCoinText() : nullptr;
-        engine::GameObject* bag = hooks.dailyBonusBag ? hooks.dailyBonusBag() : nullptr;
+        UI::IDailyBonusTargets& bonus = Services::Get<UI::IDailyBonusTargets>();
+        engine::Text* coinText = bonus.CoinText();
+        engine::GameObject* bag = bonus.Bag();
         for (const auto& [code, iconRef] : dailybonusList) {
             engine::GameObject* icon = iconRef.Get();
             if (!ami || !icon) continue;
@@ -184,12 +180,13 @@ bool RewardManager::Claim(RewardType rewardType, const Config::RewardData& rewar
             }
             ++flights;
         }
-    } else if (auto targets = hooks.popupTargets ? hooks.popupTargets() : std::nullopt) {
+    } else if (popup) {
         auto slotObject = [&](int i) -> engine::GameObject* {
-            return i >= 0 && static_cast<size_t>(i) < targets->slots.size() ? targets->slots[static_cast<size_t>(i)]
-                                                                             : nullptr;
+            if (i < 0 || static_cast<size_t>(i) >= popup->rewardList.size()) return nullptr;
+            UI::RewardItem* item = popup->rewardList[static_cast<size_t>(i)].Get();
+            return item ? &item->GetGameObject() : nullptr;
         };
-        engine::Text* coinText = hooks.mainCoinText ? hooks.mainCoinText() : nullptr;
+        engine::Text* coinText = Services::Get<UI::IMainMenuTargets>().MainCoinText();
         if (ami && coinSlot != -1 && slotObject(coinSlot) && coinText) {
             ami->ButtonCoinAmi(*slotObject(coinSlot), coinText->GetGameObject(), *coinText, totalCoins, callback);
             ++flights;
@@ -201,8 +198,8 @@ bool RewardManager::Claim(RewardType rewardType, const Config::RewardData& rewar
         if (rewardData.reward1 == coin || rewardData.reward2 == coin || rewardData.reward3 == coin)
             PlaySound(MusicName::GetGold);
         PlaySound(MusicName::Button);
-        if (ami && targets->bag && !flying.empty()) {
-            ami->ItemFlyAnim(flying, *targets->bag, callback, true);
+        if (engine::GameObject* bag = popup->bag.Get(); ami && bag && !flying.empty()) {
+            ami->ItemFlyAnim(flying, *bag, callback, true);
             ++flights;
         }
     } else {
@@ -211,7 +208,7 @@ bool RewardManager::Claim(RewardType rewardType, const Config::RewardData& rewar
     // Without a flight nothing would ever close the pop-up.
     if (flights == 0 && callback) callback();
 
-    if (hooks.updateMainBtn) hooks.updateMainBtn();
+    Services::Get<UI::IMainMenuTargets>().UpdateMainBtn();
     save.WriteData();
     engine::Log::Info("Success Get Reward");
     return true;

@@ -20,28 +20,6 @@ namespace Common {
 
 class RewardManager final : public GameMain::Singleton<RewardManager> {
 public:
-    // What the pop-up offers a claim: its five slot objects (null when absent) and its bag.
-    struct PopupTargets {
-        std::vector<engine::GameObject*> slots;
-        engine::GameObject* bag = nullptr;
-    };
-    // Services of the layers above, registered at start-up; an empty hook is skipped.
-    struct Hooks {
-        // Plays a rewarded ad of purpose DoubleReward; runs onPaid only when it pays.
-        std::function<void(std::function<void()> onPaid)> showDoubleRewardAd;
-        // Refreshes the main menu's feature-button badges when a main menu exists.
-        std::function<void()> updateMainBtn;
-        // The main menu's coin label and the sign-in panel's coin label and bag (null: none).
-        std::function<engine::Text*()> mainCoinText;
-        std::function<engine::Text*()> dailyBonusCoinText;
-        std::function<engine::GameObject*()> dailyBonusBag;
-        // The live pop-up's flight objects; nullopt when no pop-up exists.
-        std::function<std::optional<PopupTargets>()> popupTargets;
-        // Makes the pop-up when none is live and opens it with the param.
-        std::function<void(const Config::RewardParam&)> showPanel;
-    };
-    static Hooks& GetHooks();
-
     // One applied reward code: the slot flying to the bag, the coins credited, the slot
     // starting the coin flight (-1: none).
     struct RewardResult {
@@ -55,7 +33,7 @@ public:
     // Opens the pop-up for a record with the plain and (when allowed) doubled claim.
     void Show(RewardType rewardType, const Config::RewardData& rewardData, bool canDoubleClaim);
     // Claims with ratio 2 once a rewarded ad pays; nothing happens otherwise. False (logged)
-    // when no ad service is registered, so the caller can offer its buttons again.
+    // when no ad service is provided, so the caller can offer its buttons again.
     bool DoubleClaim(RewardType rewardType, const Config::RewardData& rewardData, std::function<void()> callback);
     // Grants the record. Returns false (logged, nothing credited or written) for a source
     // outside the table or a reward code above kMaxRewardCode. A claim that starts no

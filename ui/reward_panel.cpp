@@ -1,15 +1,17 @@
 #include "ui/reward_panel.h"
 
-#include "ui/ami.h"
 #include "core/audio_manager.h"
 #include "core/global.h"
-#include "ui/panel_manager.h"
-#include "ui/reward_manager.h"
+#include "core/services.h"
 #include "engine/base/log.h"
 #include "engine/object/templates.h"
 #include "engine/tween/transform_tweens.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_tweens.h"
+#include "ui/ami.h"
+#include "ui/panel_manager.h"
+#include "ui/reward_manager.h"
+#include "ui/reward_services.h"
 
 namespace UI {
 
@@ -47,37 +49,12 @@ engine::Tween SlideX(engine::Button& button, float x, float duration) {
 
 }  // namespace
 
-RewardPanel::Hooks& RewardPanel::GetHooks() {
-    static Hooks hooks;
-    return hooks;
-}
 
-void RewardPanel::Install() {
-    auto& manager = Common::RewardManager::GetHooks();
-    manager.showPanel = [](const Config::RewardParam& param) {
-        if (RewardPanel* panel = LoadPanel()) panel->Show(param);
-    };
-    manager.popupTargets = []() -> std::optional<Common::RewardManager::PopupTargets> {
-        RewardPanel* panel = LivePanel().Get();
-        if (!panel) return std::nullopt;
-        Common::RewardManager::PopupTargets targets;
-        for (const auto& item : panel->rewardList) targets.slots.push_back(item ? &item.Get()->GetGameObject() : nullptr);
-        targets.bag = panel->bag.Get();
-        return targets;
-    };
-    Common::PanelManager::RewardPanelShower() = [](const std::any& param) {
-        const auto* rewardParam = std::any_cast<Config::RewardParam>(&param);
-        if (!rewardParam) {
-            engine::Log::Error("RewardPanel: the parameter is not a RewardParam");
-            return;
-        }
-        if (RewardPanel* panel = LoadPanel()) panel->Show(*rewardParam);
-    };
-}
+RewardPanel* RewardPanel::Live() { return LivePanel().Get(); }
 
 RewardPanel* RewardPanel::LoadPanel() {
     if (RewardPanel* live = LivePanel().Get(); live && LivePanel().IsLive()) return live;
-    engine::GameObject* parent = GetHooks().panelParent ? GetHooks().panelParent() : nullptr;
+    engine::GameObject* parent = Common::Services::Get<IPopupHost>().PopupParent();
     if (!parent) parent = &Common::RewardManager::Instance().GetGameObject();
     engine::GameObject* made = engine::Templates::Instantiate(kTemplatePath, parent);
     RewardPanel* panel = made ? made->GetComponentInChildren<RewardPanel>(true) : nullptr;
@@ -90,6 +67,10 @@ RewardPanel* RewardPanel::LoadPanel() {
     panel->GetGameObject().SetActive(false);
     LivePanel() = panel;
     return panel;
+}
+
+void RewardPanel::Awake() {
+    if (!LivePanel().IsLive()) LivePanel() = this;
 }
 
 void RewardPanel::OnEnable() {
@@ -106,15 +87,15 @@ void RewardPanel::FillSlot(int index, int code, int number) {
         item->GetGameObject().SetActive(false);
         return;
     }
-    const Hooks& hooks = GetHooks();
+    IRewardArt& art = Common::Services::Get<IRewardArt>();
     if (code <= static_cast<int>(Common::RewardsPropType::FlowerSeed)) {
-        item->Init(hooks.rewardSprite ? hooks.rewardSprite(code) : "", number, "");
+        item->Init(art.RewardSprite(code), number, "");
         return;
     }
     const int flowerId = code - 1000;
     const auto* flower = Common::Global::Config::nurturingConfigTable.GetFlowerDataById(flowerId);
     if (!flower) engine::Log::Error("RewardPanel: no flower " + std::to_string(flowerId) + "; the slot shows no name");
-    item->Init(hooks.flowerSprite ? hooks.flowerSprite(flowerId) : "", number, flower ? flower->name : "");
+    item->Init(art.FlowerSprite(flowerId), number, flower ? flower->name : "");
 }
 
 void RewardPanel::Show(const Config::RewardParam& rewardParam) {
@@ -142,8 +123,8 @@ void RewardPanel::Show(const Config::RewardParam& rewardParam) {
         tip->SetText(param_.tips);
     }
     const int coin = static_cast<int>(Common::RewardsPropType::Coin);
-    if ((data.reward1 == coin || data.reward2 == coin || data.reward3 == coin) && GetHooks().highlightCoinObj)
-        GetHooks().highlightCoinObj(GetGameObject());
+    if (data.reward1 == coin || data.reward2 == coin || data.reward3 == coin)
+        Common::Services::Get<IMainMenuTargets>().HighlightCoinObj(GetGameObject());
     Common::Panel::Show();
     if (param_.canDoubleClaim) {
         StartDoubleClaimSequence();
@@ -210,7 +191,7 @@ void RewardPanel::OnClaim() {
         return;
     }
     PlaySound(Common::MusicName::Button);
-    engine::GameObject* target = GetHooks().gardenTarget ? GetHooks().gardenTarget(param_.isSeeds) : nullptr;
+    engine::GameObject* target = Common::Services::Get<IGardenTargets>().GardenTarget(param_.isSeeds);
     Common::Ami* ami = Common::Global::Object::ami.Get();
     const Config::RewardData& data = param_.rewardData;
     const int codes[] = {data.reward1, data.reward2, data.reward3};
@@ -248,11 +229,11 @@ void RewardPanel::Reset() {
 }
 
 void RewardPanel::Hide() {
-    const Hooks& hooks = GetHooks();
-    if (hooks.updateMainBtn) hooks.updateMainBtn();
+    IMainMenuTargets& menu = Common::Services::Get<IMainMenuTargets>();
+    menu.UpdateMainBtn();
     Reset();
     Common::Panel::Hide();
-    if (hooks.restoreHighlightCoinObj) hooks.restoreHighlightCoinObj();
+    menu.RestoreHighlightCoinObj();
 }
 
 void RewardPanel::ShowGardenGuideOnFirstFlowerHarvest() {
@@ -260,7 +241,7 @@ void RewardPanel::ShowGardenGuideOnFirstFlowerHarvest() {
     if (flowerId == -1) return;
     const int id = flowerId;
     flowerId = -1;
-    if (GetHooks().showGardenGuide) GetHooks().showGardenGuide(id);
+    Common::Services::Get<IGardenTargets>().ShowGardenGuide(id);
 }
 
 }  // namespace Panel

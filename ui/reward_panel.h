@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "core/config_tables.h"
-#include "ui/panel.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "ui/panel.h"
 
 namespace UI {
 
@@ -31,28 +31,11 @@ namespace Panel {
 
 class RewardPanel final : public Common::Panel {
 public:
-    // Services of the layers above, registered at start-up; an empty hook is skipped.
-    struct Hooks {
-        std::function<std::string(int code)> rewardSprite;
-        std::function<std::string(int flowerId)> flowerSprite;
-        // Lifts the main menu's coin bar under newParent, and gives it back.
-        std::function<void(engine::GameObject& newParent)> highlightCoinObj;
-        std::function<void()> restoreHighlightCoinObj;
-        std::function<void()> updateMainBtn;
-        // The garden screen's collection button (isSeeds) or bag button; null: none.
-        std::function<engine::GameObject*(bool isSeeds)> gardenTarget;
-        // Marks the flower in the garden's collection panel and opens it.
-        std::function<void(int flowerId)> showGardenGuide;
-        // Where a new pop-up goes: the battle's or main menu's object; null: the manager's.
-        std::function<engine::GameObject*()> panelParent;
-    };
-    static Hooks& GetHooks();
-
     static constexpr const char* kTemplatePath = "UI/RewardPanel";
     static constexpr float kSlideX = 225.f;
 
-    // Connects the pop-up to the reward machinery and the panel queue.
-    static void Install();
+    // The live pop-up, or null.
+    static RewardPanel* Live();
     // The live pop-up, made hidden from its template when there is none; null when the
     // template is missing (logged).
     static RewardPanel* LoadPanel();
@@ -74,6 +57,8 @@ public:
     const Config::RewardParam& CurrentParam() const { return param_; }
 
 protected:
+    // The first pop-up of a scene is the live one.
+    void Awake() override;
     void OnEnable() override;
 
 private:

@@ -3,13 +3,15 @@
 #include <exception>
 
 #include "core/global.h"
-#include "ui/util.h"
+#include "core/services.h"
+#include "core/toast_service.h"
 #include "engine/base/log.h"
 #include "engine/object/templates.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "ui/util.h"
 
 namespace Common {
 
@@ -53,10 +55,17 @@ void TipManager::RegisterDefaultTemplates() {
     }
 }
 
-void TipManager::InstallHooks() {
-    Global::GetHooks().showTip = [](std::string_view text, engine::Ref<engine::GameObject> parent) {
+namespace {
+class Toasts final : public IToastService {
+public:
+    void ShowTip(std::string_view text, engine::Ref<engine::GameObject> parent) override {
         TipManager::Instance().ShowTip(std::string(text), parent);
-    };
+    }
+};
+}  // namespace
+
+void TipManager::ProvideToasts() {
+    if (!Services::IsProvided<IToastService>()) Services::Provide<IToastService, Toasts>();
 }
 
 void TipManager::Awake() {

@@ -11,10 +11,10 @@
 
 #include "core/config_tables.h"
 #include "core/singleton.h"
-#include "ui/tip_panel.h"
 #include "engine/base/object.h"
 #include "engine/object/game_object.h"
 #include "engine/task/task.h"
+#include "ui/tip_panel.h"
 
 namespace Common {
 
@@ -26,8 +26,8 @@ public:
     // Registers plain toast and dialog templates under the paths above unless the game
     // registered its own.
     static void RegisterDefaultTemplates();
-    // Points Global::Hooks::showTip at this service.
-    static void InstallHooks();
+    // Provides the toast service (Common::IToastService) the layers below reach.
+    static void ProvideToasts();
 
     void ShowTip(const std::string& text, engine::Ref<engine::GameObject> parent);
     // A toast that stays until task has ended. A failing task's failure passes on to the

@@ -2,10 +2,11 @@
 
 #include <cmath>
 
+#include "core/ad_service.h"
 #include "core/constant.h"
 #include "core/event_center.h"
 #include "core/global.h"
-#include "ui/panel_manager.h"
+#include "core/services.h"
 #include "engine/base/log.h"
 #include "engine/object/game_object.h"
 #include "engine/object/scene_manager.h"
@@ -14,6 +15,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "ui/panel_manager.h"
 
 namespace Common {
 
@@ -30,23 +32,15 @@ int ClampLevel(int64_t level) {
 }
 }  // namespace
 
-Util::Services& Util::GetServices() {
-    static Services services;
-    return services;
-}
-
 void Util::InterstitialTest() {
-    const Services& s = GetServices();
-    if (!s.adStartLevel) return;
-    if (Global::BattleData::levelId >= s.adStartLevel() && s.showNormalInterstitial) s.showNormalInterstitial();
+    IAdService& ads = Services::Get<IAdService>();
+    if (Global::BattleData::levelId >= ads.AdStartLevel()) ads.ShowNormalInterstitial();
 }
 
 void Util::ResetSceneState(bool panelsBeforeTasks) {
     engine::TweenManager::KillAll(false);
     EventCenter::Clear();
-    auto clearTasks = [] {
-        if (auto& clear = GetServices().clearDailyTasks) clear();
-    };
+    auto clearTasks = [] { Services::Get<IDailyTaskCache>().Clear(); };
     if (!panelsBeforeTasks) clearTasks();
     PanelManager::Instance().Clear();
     if (panelsBeforeTasks) clearTasks();

@@ -25,16 +25,15 @@ class Image;
 
 namespace Common {
 
+// The daily tasks' per-battle progress cache, which every scene switch empties.
+class IDailyTaskCache {
+public:
+    virtual ~IDailyTaskCache() = default;
+    virtual void Clear() {}
+};
+
 class Util {
 public:
-    // What the switches reach in higher layers; registered at start-up. Empty hooks are skipped.
-    struct Services {
-        std::function<int()> adStartLevel;               // the ads' first interstitial level
-        std::function<void()> showNormalInterstitial;
-        std::function<void()> clearDailyTasks;           // the daily-task manager's per-battle cache
-    };
-    static Services& GetServices();
-
     static void LoadMain(bool isFromBattle);
     static void LoadBattle(bool isFromBattle);
     static void LoadNextLevel();

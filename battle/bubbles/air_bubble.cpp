@@ -1,9 +1,11 @@
 #include "battle/bubbles/air_bubble.h"
 
+#include "battle/battle_services.h"
 #include "battle/board.h"
 #include "battle/bubble_matrix.h"
 #include "battle/bubbles/bubble_anim.h"
 #include "battle/bubbles/bubble_templates.h"
+#include "core/services.h"
 #include "engine/object/game_object.h"
 #include "engine/object/layers.h"
 #include "features/daily_task/daily_task_manager.h"
@@ -31,7 +33,7 @@ void AirBubbleBase::WhenHit() {
     Manager::TaskEventArg step;
     step.dailyTaskType = Manager::DailyTaskType::TrigAir;
     step.taskProgress = 1;
-    if (auto& onTask = Board::GetServices().onTriggerTask) onTask(step);
+    Common::Services::Get<ITaskSink>().OnTriggerTask(step);
     BubbleMatrix::Instance().RemoveBubble(this);
     engine::Destroy(GetGameObject());
 }

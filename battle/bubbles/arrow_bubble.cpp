@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "battle/launcher_services.h"
+#include "battle/battle_services.h"
 #include "battle/bubbles/effect_pool.h"
 #include "engine/physics/physics_2d.h"
 
@@ -84,7 +84,7 @@ void ArrowBubbleBase::OnNewTurn() {
 }
 
 engine::Task<> ArrowBubbleBase::MatchedAnim() {
-    launcher_detail::PlaySound(Common::MusicName::Arrow);
+    PlaySound(Common::MusicName::Arrow);
     if (EffectPool* pool = EffectPool::Instance()) {
         pool->PlayFx(EffectType::Arrow, GetTransform().Position(), GetCurrentAngle());
     }

@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "battle/battle_services.h"
 #include "battle/bubble_matrix.h"
-#include "battle/launcher_services.h"
 #include "battle/bubbles/effect_pool.h"
 #include "engine/tween/tween.h"
 
@@ -23,7 +23,7 @@ void BombBubbleBase::OnMatched(Bubble* triggerBubble) {
 
 engine::Task<> BombBubbleBase::MatchedAnim() {
     if (EffectPool* pool = EffectPool::Instance()) pool->PlayFx(EffectType::Bomb, GetTransform().Position());
-    launcher_detail::PlaySound(Common::MusicName::EnergyBallBlast);
+    PlaySound(Common::MusicName::EnergyBallBlast);
     engine::TweenManager::Kill(GetGameObject());
     engine::Destroy(GetGameObject());
     co_return;

@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "battle/battle_services.h"
 #include "battle/bubble_matrix.h"
-#include "battle/launcher_services.h"
 #include "battle/bubbles/effect_pool.h"
 
 namespace Battle::Bubble {
@@ -39,7 +39,7 @@ void BoomBubbleBase::PopRing() {
 }
 
 engine::Task<> BoomBubbleBase::MatchedAnim() {
-    launcher_detail::PlaySound(Common::MusicName::MissileBomb);
+    PlaySound(Common::MusicName::MissileBomb);
     if (EffectPool* pool = EffectPool::Instance()) pool->PlayFx(EffectType::Boom, GetTransform().Position());
     engine::Destroy(GetGameObject());
     co_return;

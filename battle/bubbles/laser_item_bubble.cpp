@@ -1,6 +1,6 @@
 #include "battle/bubbles/laser_item_bubble.h"
 
-#include "battle/launcher_services.h"
+#include "battle/battle_services.h"
 #include "battle/shooter.h"
 
 namespace Battle::Bubble {
@@ -13,7 +13,7 @@ void LaserItemBubbleBase::SetRayHitBubbles(const std::vector<Bubble*>& bubbles) 
 }
 
 engine::Task<> LaserItemBubbleBase::MatchedAnim() {
-    launcher_detail::PlaySound(Common::MusicName::Laser);
+    PlaySound(Common::MusicName::Laser);
     co_await Bubble::MatchedAnim();
 }
 

@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_services.h"
 #include "battle/board.h"
 #include "battle/bubble_matrix.h"
 #include "battle/bubbles/bubble_templates.h"
+#include "core/services.h"
 #include "engine/base/log.h"
 #include "engine/base/random.h"
 #include "engine/tween/transform_tweens.h"
@@ -53,9 +55,7 @@ void LightningBubbleBase::Strike() {
         }
         if (Bubble* t = targetBubble.Get(); t && t->Info.skillType == SkillType::Special) t->OnMatched(this);
     }
-    if (auto& onTask = Board::GetServices().onTriggerTask) {
-        onTask(Manager::TaskEventArg{Manager::DailyTaskType::TrigLightning, 1});
-    }
+    Common::Services::Get<ITaskSink>().OnTriggerTask(Manager::TaskEventArg{Manager::DailyTaskType::TrigLightning, 1});
 }
 
 bool LightningBubbleBase::IsDestroy() const { return state >= BubbleState::Trigger; }

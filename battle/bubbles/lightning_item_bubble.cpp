@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "battle/battle_services.h"
 #include "battle/bubble_matrix.h"
-#include "battle/launcher_services.h"
 #include "battle/shooter.h"
 
 namespace Battle::Bubble {
@@ -21,7 +21,7 @@ void LightningItemBubbleBase::OnMatched(Bubble* triggerBubble) {
 }
 
 engine::Task<> LightningItemBubbleBase::MatchedAnim() {
-    launcher_detail::PlaySound(Common::MusicName::Lightning);
+    PlaySound(Common::MusicName::Lightning);
     co_await Bubble::MatchedAnim();
 }
 

@@ -2,9 +2,11 @@
 
 #include <vector>
 
+#include "battle/battle_services.h"
 #include "battle/board.h"
 #include "battle/bubble_matrix.h"
 #include "battle/bubbles/effect_pool.h"
+#include "core/services.h"
 #include "features/daily_task/daily_task_manager.h"
 
 namespace Battle::Bubble {
@@ -36,9 +38,7 @@ void RocketBubbleBase::ClearRow() {
             if (Bubble* b = ref.Get(); b && b != this) b->OnMatched(this);
         }
     }
-    if (auto& onTask = Board::GetServices().onTriggerTask) {
-        onTask(Manager::TaskEventArg{Manager::DailyTaskType::TrigRocket, 1});
-    }
+    Common::Services::Get<ITaskSink>().OnTriggerTask(Manager::TaskEventArg{Manager::DailyTaskType::TrigRocket, 1});
 }
 
 engine::Task<> RocketBubbleBase::Burst() {

@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "battle/battle_services.h"
 #include "battle/bubble_matrix.h"
-#include "battle/launcher_services.h"
 #include "battle/bubbles/effect_pool.h"
 #include "battle/shooter.h"
 
@@ -23,7 +23,7 @@ void RocketItemBubbleBase::OnMatched(Bubble* triggerBubble) {
 }
 
 engine::Task<> RocketItemBubbleBase::MatchedAnim() {
-    launcher_detail::PlaySound(Common::MusicName::MissileBomb);
+    PlaySound(Common::MusicName::MissileBomb);
     if (EffectPool* pool = EffectPool::Instance()) pool->PlayFx(EffectType::RocketItem, GetTransform().Position());
     engine::Destroy(GetGameObject());
     co_return;

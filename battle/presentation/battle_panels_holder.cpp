@@ -3,18 +3,19 @@
 #include <algorithm>
 
 #include "battle/battle.h"
+#include "battle/battle_services.h"
 #include "battle/board.h"
-#include "battle/presentation/battle_services.h"
 #include "battle/presentation/hud.h"
 #include "battle/presentation/outcome_panel.h"
 #include "battle/shooter.h"
 #include "core/audio_manager.h"
 #include "core/global.h"
-#include "ui/panel_manager.h"
+#include "core/services.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "ui/panel_manager.h"
 
 namespace Battle {
 
@@ -33,16 +34,15 @@ void BattleUI::Init() {
     Common::PanelManager::Instance().Init(GetGameObject());
     engine::Ref<BattleUI> self = this;
     Common::EventCenter::AddEventListener(Common::EventType::LevelContinue, [self] {
-        if (auto& show = GetBattleServices().showContinuePanel) return show();
+        if (Common::Services::Get<IBattlePanels>().ShowContinuePanel()) return;
         if (BattleUI* ui = self.Get(); ui && ui->outcomePanel.IsLive()) ui->outcomePanel->ShowLost(CurrentScore());
     });
     Common::EventCenter::AddEventListener(Common::EventType::LevelRetry, [self] {
-        if (auto& show = GetBattleServices().showRetryPanel) return show();
+        if (Common::Services::Get<IBattlePanels>().ShowRetryPanel()) return;
         if (BattleUI* ui = self.Get(); ui && ui->outcomePanel.IsLive()) ui->outcomePanel->ShowLost(CurrentScore());
     });
-    Common::EventCenter::AddEventListener(Common::EventType::LevelFailed, [] {
-        if (auto& show = GetBattleServices().showPenguinRaceFailed) show();
-    });
+    Common::EventCenter::AddEventListener(Common::EventType::LevelFailed,
+                                          [] { Common::Services::Get<IBattlePanels>().ShowPenguinRaceFailed(); });
     if (PlayMain* hud = playMain.Get()) hud->Init();
 }
 

@@ -1,17 +1,17 @@
 #include "battle/presentation/goal_bar.h"
 
 #include "battle/battle.h"
+#include "battle/battle_services.h"
 #include "battle/board.h"
 #include "battle/bubbles/prefab_map.h"
 #include "battle/presentation/battle_panels_holder.h"
-#include "battle/presentation/battle_services.h"
 #include "battle/presentation/hud.h"
 #include "battle/presentation/mask_panel.h"
 #include "battle/presentation/ui_space.h"
 #include "battle/score_calculation.h"
 #include "core/audio_manager.h"
 #include "core/global.h"
-#include "ui/util.h"
+#include "core/services.h"
 #include "engine/object/templates.h"
 #include "engine/tween/transform_tweens.h"
 #include "engine/ui/button.h"
@@ -19,6 +19,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_tweens.h"
+#include "ui/util.h"
 
 namespace Battle {
 
@@ -64,9 +65,7 @@ void PlayMainTop::Init() {
     }
     if (engine::Button* pause = PauseButton.Get()) {
         pause->onClick.RemoveAllListeners();
-        pause->onClick.AddListener(*this, [] {
-            if (auto& show = GetBattleServices().showPausePanel) show();
-        });
+        pause->onClick.AddListener(*this, [] { Common::Services::Get<IBattlePanels>().ShowPausePanel(); });
     }
     scores = 0;
     if (engine::ui::Image* bar = ProcessImage.Get()) bar->SetFillAmount(0.f);

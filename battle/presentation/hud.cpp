@@ -4,15 +4,18 @@
 
 #include "battle/battle.h"
 #include "battle/battle_animation.h"
+#include "battle/battle_services.h"
 #include "battle/player_bubbles.h"
 #include "battle/presentation/battle_panels_holder.h"
-#include "battle/presentation/battle_services.h"
 #include "battle/presentation/goal_bar.h"
 #include "battle/presentation/item_button.h"
 #include "battle/presentation/ui_space.h"
 #include "battle/shooter.h"
+#include "core/ad_service.h"
 #include "core/audio_manager.h"
 #include "core/global.h"
+#include "core/services.h"
+#include "core/unlock_prop_table.h"
 #include "engine/tween/transform_tweens.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
@@ -60,8 +63,11 @@ void PlayMain::HideMask() {
 
 void PlayMain::Init() {
     const int levelId = Common::Global::BattleData::levelId;
-    const auto& lockOf = GetBattleServices().itemLock;
-    auto lock = [&](ItemType type) { return lockOf ? lockOf(levelId, static_cast<int>(type)) : std::pair{false, 0}; };
+    auto lock = [&](ItemType type) {
+        const Shell::ItemLock l =
+            Shell::UnlockPropTable::Current().SelectItemLockByLevelId(levelId, static_cast<int>(type));
+        return std::pair{l.isLocked, l.unlockLevel};
+    };
     const auto& save = Common::Global::Config::save;
     const std::pair<engine::Ref<Item>, std::pair<ItemType, int>> items[] = {
         {itemRocket, {ItemType::Rocket, save.rocketItemCount}},
@@ -96,7 +102,7 @@ void PlayMain::Init() {
         b->onClick.RemoveAllListeners();
         b->onClick.AddListener(*this, [] {
             Play(Common::MusicName::Button);
-            if (auto& pause = GetBattleServices().showPausePanel) pause();
+            Common::Services::Get<IBattlePanels>().ShowPausePanel();
         });
     }
     if (engine::Button* b = cancelBtn.Get()) {
@@ -246,21 +252,19 @@ void PlayMain::OnUsePowerBubble() {
 }
 
 void PlayMain::OnPowerAd() {
-    const BattleServices& s = GetBattleServices();
-    if (!s.rewardedAdsIsReady || !s.rewardedAdsIsReady()) return;
-    if (!s.showRewardAds) return;
+    Common::IAdService& ads = Common::Services::Get<Common::IAdService>();
+    if (!ads.RewardedAdsIsReady()) return;
     engine::Ref<PlayMain> self = this;
-    s.showRewardAds(kPowerAdRewardType, [self] {
+    ads.ShowRewardAds(kPowerAdRewardType, [self] {
         if (PlayMain* hud = self.IsLive() ? self.Get() : nullptr) hud->ChargingCompleted(true);
     });
 }
 
 void PlayMain::OnAddBubblesAd() {
-    const BattleServices& s = GetBattleServices();
-    if (!s.rewardedAdsIsReady || !s.rewardedAdsIsReady()) return;
+    Common::IAdService& ads = Common::Services::Get<Common::IAdService>();
+    if (!ads.RewardedAdsIsReady()) return;
     isAddBubbles = true;
-    if (!s.showRewardAds) return;
-    s.showRewardAds(kPowerAdRewardType, [] {
+    ads.ShowRewardAds(kPowerAdRewardType, [] {
         if (PlayerBubbles* pb = PlayerBubbles::Current()) pb->AddPlayerBubbles(kAddedBubbles);
     });
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "core/ad_service.h"
 #include "core/event_center.h"
 #include "engine/base/object.h"
 #include "engine/object/component.h"
@@ -34,7 +35,7 @@ public:
     static constexpr float kHintFrom = 0.9f;
     static constexpr int kAddBubblesBelow = 6;
     static constexpr int kAddedBubbles = 5;
-    static constexpr int kPowerAdRewardType = 10;  // BaseAdsManager::RewardType::GetPowerBubble
+    static constexpr Common::AdRewardType kPowerAdRewardType = Common::AdRewardType::GetPowerBubble;
 
     void Init();
     float Percent() const { return percent; }

@@ -1,10 +1,11 @@
 #include "battle/presentation/item_button.h"
 
 #include "battle/battle.h"
+#include "battle/battle_services.h"
 #include "battle/presentation/battle_panels_holder.h"
-#include "battle/presentation/battle_services.h"
 #include "core/audio_manager.h"
 #include "core/global.h"
+#include "core/services.h"
 #include "engine/tween/transform_tweens.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -43,7 +44,7 @@ void Item::WireShopping() {
         add->GetGameObject().SetActive(true);
         add->onClick.RemoveAllListeners();
         add->onClick.AddListener(*this, [this] {
-            if (auto& shop = GetBattleServices().showShoppingPanel) shop(*this);
+            Common::Services::Get<IBattlePanels>().ShowShoppingPanel(*this);
         });
     }
 }

@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "battle/presentation/battle_services.h"
+#include "battle/battle_services.h"
 #include "battle/presentation/newbie_guide_base_panel.h"
 #include "battle/presentation/newbie_tip_templates.h"
-#include "ui/util.h"
 #include "engine/base/log.h"
 #include "engine/object/templates.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "ui/util.h"
 
 namespace Battle {
 
@@ -55,16 +55,15 @@ void NewbieTipsManager::HideMask() {
     if (engine::GameObject* m = mask.Get()) m->SetActive(false);
 }
 
-void InstallLevelStartTips() {
-    RegisterLevelStartTipTemplates();
-    GetBattleServices().showNewbiePanel = [](int levelId) {
-        NewbieTipsManager* m = NewbieTipsManager::Instance();
-        // A scene without its own manager gets one over its first canvas.
-        if (!m) {
-            if (auto* canvas = engine::FindObjectOfType<engine::Canvas>()) m = &NewbieTipsManager::Create(canvas->GetGameObject());
-        }
-        if (m) m->ShowNewbiePanel(levelId);
-    };
+void InstallLevelStartTips() { RegisterLevelStartTipTemplates(); }
+
+void ShowLevelStartTip(int levelId) {
+    NewbieTipsManager* m = NewbieTipsManager::Instance();
+    // A scene without its own manager gets one over its first canvas.
+    if (!m) {
+        if (auto* canvas = engine::FindObjectOfType<engine::Canvas>()) m = &NewbieTipsManager::Create(canvas->GetGameObject());
+    }
+    if (m) m->ShowNewbiePanel(levelId);
 }
 
 }  // namespace Battle

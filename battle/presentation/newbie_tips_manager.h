@@ -36,8 +36,10 @@ private:
     static inline engine::Ref<NewbieTipsManager> mInstance;
 };
 
-// Registers the built-in tip templates and points the battle's level-start tip hook at
-// the scene's manager (made over the scene's canvas when the scene has none).
+// Registers the built-in tip templates.
 void InstallLevelStartTips();
+// Opens the level-start tip of a level through the scene's manager (made over the scene's
+// canvas when the scene has none); nothing for a level without a tip.
+void ShowLevelStartTip(int levelId);
 
 }  // namespace Battle

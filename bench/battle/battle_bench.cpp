@@ -6,8 +6,8 @@
 
 #include "battle/board.h"
 #include "battle/bubble_matrix.h"
-#include "battle/bubbles/bubble_templates.h"
 #include "battle/bubbles/bubble_kinds.h"
+#include "battle/bubbles/bubble_templates.h"
 #include "engine/object/game_object.h"
 #include "engine/object/world.h"
 
@@ -55,8 +55,6 @@ BENCHMARK(BM_ColorClusterAndDroppedBubbles)->Unit(benchmark::kMicrosecond);
 // Reads, parses, decodes and builds a 30-row level with attachments and double colours.
 void BM_BuildBoard30Rows(benchmark::State& state) {
     Battle::Bubble::RegisterBubbleTemplates();
-    Battle::Board::Services& services = Battle::Board::GetServices();
-    services = {};
     const std::string path = std::string(BUBBLE_SOURCE_DIR) + "/tests/battle/fixtures/tall30.json";
     Config::LevelInfo info;
     for (auto _ : state) {
@@ -79,7 +77,6 @@ void BM_BuildBoard30Rows(benchmark::State& state) {
         engine::World::Clear();
         state.ResumeTiming();
     }
-    Battle::Board::ResetServices();
 }
 BENCHMARK(BM_BuildBoard30Rows)->Unit(benchmark::kMillisecond);
 

@@ -50,7 +50,6 @@ void BM_WholeTurn(benchmark::State& state) {
     engine::Log::SetMinimumLevel(engine::LogLevel::Error);
     engine::Log::SetStderrEnabled(false);
     engine::test::HeadlessEngine eng;
-    Battle::Board::GetServices() = {};
     Config::LevelInfo info;
     info.score1 = 1000;
     info.score2 = 2000;

@@ -5,10 +5,11 @@
 
 #include "ads/base_ads_manager.h"
 #include "core/global.h"
+#include "core/services.h"
+#include "core/unlock_prop_table.h"
 #include "engine/base/date_time.h"
 #include "engine/base/log.h"
 #include "engine/base/random.h"
-#include "core/unlock_prop_table.h"
 
 namespace Manager {
 
@@ -70,10 +71,18 @@ void GuardBubblePlanetManager::Awake() {
     InstallSaveHook();
 }
 
+namespace {
+class PlanetStars final : public Common::IPlanetStars {
+public:
+    void AddStars(int stars) override {
+        if (GuardBubblePlanetManager::HasInstance()) GuardBubblePlanetManager::Instance().AddStar(stars);
+    }
+};
+}  // namespace
+
 void GuardBubblePlanetManager::InstallSaveHook() {
-    Common::Save::GetHooks().addPlanetStars = [](int stars) {
-        if (HasInstance()) Instance().AddStar(stars);
-    };
+    if (!Common::Services::IsProvided<Common::IPlanetStars>())
+        Common::Services::Provide<Common::IPlanetStars, PlanetStars>();
 }
 
 const Common::GuardBubblePlanetInfo& GuardBubblePlanetManager::Info() const {

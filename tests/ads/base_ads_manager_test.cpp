@@ -217,33 +217,33 @@ TEST_F(BaseAdsManagerTest, TimeScaleStepsRestoreTheOriginalScale) {
 
 }  // namespace
 
-#include "ads/ads_core_hooks.h"
+#include "ads/ad_service_provider.h"
 #include "ads/global_properties.h"
 #include "core/global.h"
 #include "core/save.h"
+#include "core/services.h"
 
 namespace {
 
-TEST_F(BaseAdsManagerTest, TheCoreReachesTheAdServiceThroughItsHooks) {
-    Common::Save::GetHooks() = {};
-    Common::Global::GetHooks().rewardedAdsIsReady = nullptr;
-    Common::Global::GetHooks().showGetMoneyAd = nullptr;
-    ads::InstallCoreHooks();
-    ASSERT_TRUE(Common::Save::GetHooks().currentLevelChanged);
-    Common::Save::GetHooks().currentLevelChanged(14);
+TEST_F(BaseAdsManagerTest, TheCoreReachesTheAdServiceThroughTheRegistry) {
+    Common::Services::ResetAll();
+    ads::ProvideAdService();
+    ASSERT_TRUE(Common::Services::IsProvided<Common::IAdService>());
+    Common::IAdService& service = Common::Services::Get<Common::IAdService>();
+    service.SetCurrentLevel(14);
     EXPECT_EQ(engine::KeyValueStore::GetInt("AdCurrentLevel"), 14);
-    EXPECT_FALSE(Common::Global::GetHooks().rewardedAdsIsReady());
+    EXPECT_FALSE(service.RewardedAdsIsReady());
 
     auto& live = AddProvider();
-    EXPECT_TRUE(Common::Global::GetHooks().rewardedAdsIsReady());
+    EXPECT_TRUE(service.RewardedAdsIsReady());
     int paid = 0;
-    Common::Global::GetHooks().showGetMoneyAd([&] { ++paid; });
+    service.ShowRewardAds(Common::AdRewardType::GetMoney, [&] { ++paid; });
     EXPECT_EQ(BaseAdsManager::rewardType.load(), BaseAdsManager::RewardType::GetMoney);
     live.PayFromSdkThread();
     Frame();
     EXPECT_EQ(paid, 1);
     EXPECT_EQ(live.CurLevel, 14);
-    Common::Save::GetHooks() = {};
+    Common::Services::ResetAll();
 }
 
 }  // namespace

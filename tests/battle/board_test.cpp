@@ -12,6 +12,7 @@
 #include "engine/base/log.h"
 #include "engine/object/templates.h"
 #include "engine/object/world.h"
+#include "tests/battle/fake_battle_services.h"
 
 namespace battle_test {
 namespace {
@@ -50,14 +51,10 @@ protected:
         Battle::Bubble::RegisterBubbleTemplates();
         BubbleMatrix::Instance().Clear();
         Common::Global::BattleData::levelId = 7;
-        Board::Services& s = Board::GetServices();
-        s.trackLevelStart = [this](int id) { tracked.push_back(id); };
-        s.trackLevelSuccess = nullptr;
-        s.trackLevelFailed = nullptr;
-        s.onTriggerTask = [this](const Manager::TaskEventArg& e) { tasks.push_back(e); };
+        tracking->start = [this](int id) { tracked.push_back(id); };
+        taskSink->fn = [this](const Manager::TaskEventArg& e) { tasks.push_back(e); };
     }
     void TearDown() override {
-        Board::ResetServices();
         BubbleMatrix::Instance().Clear();
         engine::World::Clear();
     }
@@ -89,6 +86,8 @@ protected:
 
     std::vector<int> tracked;
     std::vector<Manager::TaskEventArg> tasks;
+    battle_test::Provided<Battle::ITaskSink, battle_test::TaskSinkFn> taskSink;
+    battle_test::Provided<Battle::ILevelTracking, battle_test::TrackingFn> tracking;
 };
 
 TEST_F(BoardBuild, ColourSetKeepsPlainCodesInFileOrder) {
@@ -275,7 +274,7 @@ TEST_F(BoardBuild, LevelStartIsTracked) {
     EXPECT_EQ(tracked, std::vector<int>{7});
     EXPECT_TRUE(log.Contains("[OPPO Analytics] Level start tracked: Level 7"));
 
-    Board::GetServices().trackLevelStart = [](int) { throw std::runtime_error("bridge down"); };
+    tracking->start = [](int) { throw std::runtime_error("bridge down"); };
     Build(LoadFixture("short"));
     EXPECT_TRUE(log.Contains("[OPPO Analytics] Failed to track level start: bridge down", engine::LogLevel::Error));
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/save.h"
+#include "core/services.h"
 #include "engine/base/application.h"
 #include "engine/base/file_util.h"
 #include "engine/base/kv_store.h"
@@ -20,12 +21,12 @@ public:
         path_ = made ? made : pattern;
         engine::Application::SetDataPath(path_);
         engine::KeyValueStore::Open(path_ / "prefs.json");
-        Common::Save::GetHooks() = {};
+        Common::Services::ResetAll();
     }
     ~TempDataDir() {
         engine::KeyValueStore::Close();
         engine::Application::ResetDataPath();
-        Common::Save::GetHooks() = {};
+        Common::Services::ResetAll();
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
     }

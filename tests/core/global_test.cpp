@@ -6,6 +6,7 @@
 
 #include "core/constant.h"
 #include "engine/base/log.h"
+#include "tests/core/fake_services.h"
 
 namespace {
 
@@ -50,23 +51,19 @@ TEST(GlobalTest, RewardAdsCommonMethod) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        bool adShown = false, paid = false;
-        std::string tip;
-        auto& hooks = Global::GetHooks();
-        hooks.rewardedAdsIsReady = [&] { return c.ready; };
-        hooks.showGetMoneyAd = [&](std::function<void()> onPaid) {
-            adShown = true;
-            onPaid();
-        };
-        hooks.showTip = [&](std::string_view text, engine::Ref<engine::GameObject>) { tip = text; };
+        bool paid = false;
+        testing_support::Scoped<Common::IAdService, testing_support::FakeAdService> ads;
+        testing_support::Scoped<Common::IToastService, testing_support::FakeToasts> toasts;
+        ads.fake.ready = c.ready;
         std::function<void()> callback;
         if (c.withCallback) callback = [&] { paid = true; };
         Global::RewardAdsCommonMethod(callback, {});
+        const bool adShown = ads.fake.shown == std::vector<Common::AdRewardType>{Common::AdRewardType::GetMoney};
+        const std::string tip = toasts.fake.texts.empty() ? "" : toasts.fake.texts.back();
         EXPECT_EQ(adShown, c.expectAd);
         EXPECT_EQ(paid, c.expectAd && c.withCallback);
         EXPECT_EQ(tip, c.expectTip ? "The Ad is loading. Please try again later." : "");
     }
-    Global::GetHooks() = {};
     // Without an ad service at all it behaves as "not ready".
     bool paid = false;
     Global::RewardAdsCommonMethod([&] { paid = true; }, {});

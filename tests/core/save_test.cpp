@@ -9,6 +9,7 @@
 #include "core_test_support.h"
 #include "engine/base/json.h"
 #include "engine/base/log.h"
+#include "tests/core/fake_services.h"
 
 namespace {
 
@@ -145,10 +146,10 @@ class AddAndSaveLevelDataTest : public SaveTest, public ::testing::WithParamInte
 
 TEST_P(AddAndSaveLevelDataTest, StoresTheResult) {
     const LevelWinCase& c = GetParam();
-    int planetStars = 0;
-    std::vector<int> levelReports;
-    if (c.planetBound) Save::GetHooks().addPlanetStars = [&](int stars) { planetStars += stars; };
-    Save::GetHooks().currentLevelChanged = [&](int level) { levelReports.push_back(level); };
+    testing_support::Scoped<Common::IAdService, testing_support::FakeAdService> ads;
+    testing_support::FakePlanetStars planet;
+    std::optional<Common::Services::Scope<Common::IPlanetStars>> planetScope;
+    if (c.planetBound) planetScope.emplace(planet);
 
     Save save;
     save.levelData = c.before;
@@ -156,8 +157,8 @@ TEST_P(AddAndSaveLevelDataTest, StoresTheResult) {
     EXPECT_EQ(save.AddAndSaveLevelData(c.levelId, c.stars), c.expectFirst);
     EXPECT_EQ(save.curLevelId, c.expectCurLevelId);
     EXPECT_EQ(save.levelData, c.expectAfter);
-    EXPECT_EQ(planetStars, c.expectPlanetStars);
-    EXPECT_EQ(levelReports, c.expectLevelReports);
+    EXPECT_EQ(planet.stars, c.expectPlanetStars);
+    EXPECT_EQ(ads.fake.levelReports, c.expectLevelReports);
     // Every case writes the save.
     EXPECT_EQ(Save::LoadSaveData().ToJson(), save.ToJson());
 }

@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/core/core_test_support.h"
 #include "core/global.h"
+#include "core/services.h"
 #include "engine/base/kv_store.h"
 #include "engine/input/input.h"
 #include "engine/loop/engine.h"
 #include "engine/loop/headless.h"
 #include "engine/ui/rect_transform.h"
+#include "tests/core/core_test_support.h"
 
 namespace {
 
@@ -31,15 +32,7 @@ protected:
         Global::BattleResult::starCount = 0;
         Global::BattleResult::levelId = 0;
         Global::BattleResult::isChallenge = false;
-        auto& h = DebugPanel::GetHooks();
-        h = {};
-        h.inBattle = [this] { return inBattle; };
-        h.battleLevelMode = [this] { return mode; };
-        h.openWinPanel = [this](int stars, int scores) { winPanels.push_back(stars * 1000000 + scores); };
-        h.openSpecialVictory = [this](int m) { specials.push_back(m); };
-        h.setCurrentBubbles = [this](int n) { shots = n; };
-        h.coinProcessUpdate = [this](int c) { topBar = c; };
-        h.loadMain = [this](bool fromBattle) { mainLoads += fromBattle ? 1 : 100; };
+        target.test = this;
 
         engine::GameObject& go = engine::GameObject::Create("DebugPanel");
         panel = &go.AddComponent<DebugPanel>();
@@ -52,7 +45,6 @@ protected:
         panel->container = container;
         eng.Step();
     }
-    ~DebugPanelTest() override { DebugPanel::GetHooks() = {}; }
 
     core_test::TempDataDir dir;
     engine::test::HeadlessEngine eng;
@@ -64,6 +56,19 @@ protected:
     std::vector<int> winPanels, specials;
     std::optional<int> shots, topBar;
     int mainLoads = 0;
+    // Records what the panel asks of the battle.
+    struct Target final : Common::ICheatTarget {
+        DebugPanelTest* test = nullptr;
+        bool InBattle() override { return test->inBattle; }
+        int BattleLevelMode() override { return test->mode; }
+        void OpenWinPanel(int stars, int scores) override { test->winPanels.push_back(stars * 1000000 + scores); }
+        void OpenSpecialVictory(int m) override { test->specials.push_back(m); }
+        void SetCurrentBubbles(int n) override { test->shots = n; }
+        void CoinProcessUpdate(int c) override { test->topBar = c; }
+        void LoadMain(bool fromBattle) override { test->mainLoads += fromBattle ? 1 : 100; }
+    };
+    Target target;
+    Common::Services::Scope<Common::ICheatTarget> scope{target};
 };
 
 TEST_F(DebugPanelTest, ContainerStartsHiddenAndToggles) {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "battle/presentation/battle_services.h"
+#include "battle/battle_services.h"
 #include "battle/presentation/newbie_guide_base_panel.h"
 #include "battle/presentation/newbie_tips_manager.h"
 #include "core/event_center.h"
@@ -88,7 +88,6 @@ protected:
     void TearDown() override {
         Common::EventCenter::RemoveListener(Common::EventType::NewbieGuideClose, closeToken);
         engine::Templates::Clear();
-        Battle::ResetBattleServices();
     }
     void Register(TemplateShape shape, int level = kLevel) {
         engine::Templates::Register(NewbieTipsManager::kTemplatePrefix + std::to_string(level),
@@ -160,13 +159,12 @@ TEST_F(NewbieGuideTest, TipShowsAgainAtEveryStart) {
     EXPECT_EQ(closes, 3);
 }
 
-TEST_F(NewbieGuideTest, InstalledHookOpensTheSceneManagersTip) {
+TEST_F(NewbieGuideTest, LevelStartTipOpensTheSceneManagersTip) {
     Register({});
     Battle::InstallLevelStartTips();
-    ASSERT_TRUE(Battle::GetBattleServices().showNewbiePanel);
-    Battle::GetBattleServices().showNewbiePanel(kLevel);
+    Battle::ShowLevelStartTip(kLevel);
     EXPECT_EQ(manager->GetTransform().ChildCount(), 2);
-    Battle::GetBattleServices().showNewbiePanel(kLevel + 7);  // no template: nothing more
+    Battle::ShowLevelStartTip(kLevel + 7);  // no template: nothing more
     EXPECT_EQ(manager->GetTransform().ChildCount(), 2);
 }
 
@@ -329,13 +327,12 @@ TEST(NewbieTipsHookTest, SceneWithoutManagerGetsOneOverItsCanvas) {
     GameObject& canvas = GameObject::Create("Canvas");
     canvas.AddComponent<engine::Canvas>();
     Battle::InstallLevelStartTips();
-    Battle::GetBattleServices().showNewbiePanel(1);
+    Battle::ShowLevelStartTip(1);
     NewbieTipsManager* m = NewbieTipsManager::Instance();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->GetTransform().Parent(), &canvas.GetTransform());
     EXPECT_NE(m->GetComponentInChildren<Battle::NewbieGuide_Leve1>(), nullptr);
     engine::Templates::Clear();
-    Battle::ResetBattleServices();
 }
 
 }  // namespace

@@ -15,11 +15,11 @@
 #include "battle/bubbles/net_attachment.h"
 #include "battle/bubbles/random_attachment.h"
 #include "battle/bubbles/road_block_bubble.h"
+#include "battle/bubbles/scores_text_sink.h"
 #include "battle/bubbles/shell_attachment.h"
 #include "battle/bubbles/slate_bubble.h"
 #include "battle/bubbles/spiked_bubble.h"
 #include "battle/bubbles/stone_bubble.h"
-#include "battle/bubbles/scores_text_sink.h"
 #include "engine/object/layers.h"
 #include "engine/physics/collider_2d.h"
 #include "engine/physics/physics_2d.h"
@@ -65,7 +65,7 @@ protected:
         scores = &sinkGo.AddComponent<ScoreSpy>();
         Battle::ScoresTextSink::SetCurrent(scores);
         Battle::Bubble::BubbleAnim::SetSoundPlayer([this](std::string_view s) { sounds.emplace_back(s); });
-        Battle::Board::GetServices().onTriggerTask = [this](const Manager::TaskEventArg& arg) {
+        taskSink->fn = [this](const Manager::TaskEventArg& arg) {
             if (arg.dailyTaskType == Manager::DailyTaskType::TrigAir) airSteps += arg.taskProgress;
         };
         engine::Layers::Add("Bubble");

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "battle/bubbles/arrow_bubble.h"
 #include "battle/bubbles/base_attachment.h"
 #include "battle/bubbles/boom_bubble.h"
 #include "battle/bubbles/brush_bubble.h"
-#include "battle/bubbles/arrow_bubble.h"
 #include "battle/bubbles/double_color_bubble.h"
-#include "battle/bubbles/windmill_bubble.h"
 #include "battle/bubbles/lightning_bubble.h"
 #include "battle/bubbles/paintball_bubble.h"
 #include "battle/bubbles/rocket_bubble.h"
+#include "battle/bubbles/windmill_bubble.h"
 #include "engine/physics/collider_2d.h"
 #include "engine/render/sprite_renderer.h"
 #include "tests/battle/turn/turn_fixture.h"
@@ -65,7 +65,7 @@ protected:
     void SetUp() override {
         TurnTest::SetUp();
         BB::WindmillBubbleBase::TurnSource() = [this] { return turn.get(); };
-        Battle::Board::GetServices().onTriggerTask = [this](const Manager::TaskEventArg& arg) {
+        taskSink->fn = [this](const Manager::TaskEventArg& arg) {
             ++tasks[arg.dailyTaskType];
         };
     }

@@ -8,22 +8,19 @@
 
 #include "battle/battle.h"
 #include "battle/battle_animation.h"
+#include "battle/battle_scene.h"
+#include "battle/battle_services.h"
 #include "battle/board.h"
 #include "battle/bubble_matrix.h"
-#include "battle/launcher_services.h"
 #include "battle/player_bubbles.h"
 #include "battle/presentation/battle_panels_holder.h"
-#include "battle/presentation/battle_services.h"
 #include "battle/presentation/hud.h"
 #include "battle/presentation/item_button.h"
-#include "battle/shooter.h"
-#include "engine/ui/text.h"
 #include "battle/presentation/outcome_panel.h"
-#include "battle/battle_scene.h"
+#include "battle/shooter.h"
 #include "core/event_center.h"
 #include "core/global.h"
 #include "core/loader.h"
-#include "ui/util.h"
 #include "engine/base/application.h"
 #include "engine/base/resources.h"
 #include "engine/base/time.h"
@@ -36,6 +33,10 @@
 #include "engine/render/camera.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/button.h"
+#include "engine/ui/text.h"
+#include "tests/battle/fake_battle_services.h"
+#include "tests/core/fake_services.h"
+#include "ui/util.h"
 
 namespace {
 
@@ -63,8 +64,7 @@ protected:
         engine::SceneManager::Reset();
         ASSERT_TRUE(Common::Loader::LoadConfig());
         Battle::RegisterBattleScene();
-        Battle::ResetBattleServices();
-        Battle::Battle::OnStartFailed() = [this](const std::string& why) { failure = why; };
+        startFailure->fn = [this](const std::string& why) { failure = why; };
         Common::EventCenter::Clear();
         Common::Global::BattleData::GameMode = 0;
         Common::Global::BattleData::levelId = 1;
@@ -75,8 +75,6 @@ protected:
         engine::World::Clear();
         engine::SceneManager::Reset();
         engine::Templates::Clear();
-        Battle::ResetBattleServices();
-        Battle::ResetLauncherServices();
         Battle::BubbleMatrix::Instance().Clear();
         engine::Time::SetTimeScale(1.f);
         engine::Resources::SetRoot(fs::path(BUBBLE_SOURCE_DIR) / "resources");
@@ -93,7 +91,21 @@ protected:
 
     engine::test::HeadlessEngine eng;
     fs::path root;
+    // Every item unlocks at level (0: the table has no item rows).
+    static void SetItemUnlockLevel(int level) {
+        auto table = std::make_shared<Config::UnlockPropTable>();
+        for (int item = 1; level > 0 && item <= 4; ++item) {
+            Config::UnlockPropData row;
+            row.levelId = level;
+            row.itemType = item;
+            row.propType = 1;
+            table->propList.push_back(row);
+        }
+        Common::Global::Config::unlockPropTable = table;
+    }
+
     std::string failure;
+    battle_test::Provided<Battle::IBattleStartFailure, battle_test::StartFailureFn> startFailure;
 };
 
 TEST_F(BattleSceneTest, ViewIsAlways6525UnitsWide) {
@@ -136,7 +148,7 @@ TEST_F(BattleSceneTest, MissingLevelFileFailsTheStart) {
 
 TEST_F(BattleSceneTest, EnergyBarFillsFromRemovedBubblesAndQueuesTheBomb) {
     Common::Global::BattleData::levelId = 2;
-    Battle::GetBattleServices().itemLock = [](int, int) { return std::pair{false, 1}; };
+    SetItemUnlockLevel(1);
     Battle::Battle* battle = StartBattle();
     ASSERT_TRUE(eng.StepUntil([&] { return battle->IsStarted(); }, 1200));
     Battle::PlayMain* hud = battle->battleUI->playMain.Get();
@@ -155,15 +167,13 @@ TEST_F(BattleSceneTest, EnergyBarFillsFromRemovedBubblesAndQueuesTheBomb) {
 }
 
 TEST_F(BattleSceneTest, AdButtonsDoNothingWhileNoAdIsReady) {
-    int shown = 0;
-    Battle::GetBattleServices().rewardedAdsIsReady = [] { return false; };
-    Battle::GetBattleServices().showRewardAds = [&](int, std::function<void()>) { ++shown; };
+    testing_support::Scoped<Common::IAdService, testing_support::FakeAdService> ads;
     Battle::Battle* battle = StartBattle();
     ASSERT_TRUE(eng.StepUntil([&] { return battle->IsStarted(); }, 1200));
     Battle::PlayMain* hud = battle->battleUI->playMain.Get();
     hud->powerBubbleAdsBtn->Click();
     hud->addBubbleAdsBtn->Click();
-    EXPECT_EQ(shown, 0);
+    EXPECT_TRUE(ads.fake.shown.empty());
     EXPECT_FALSE(hud->isAddBubbles);
 }
 
@@ -172,7 +182,7 @@ TEST_F(BattleSceneTest, ItemButtonsFollowTheirUnlockLevel) {
     struct Case { int unlockLevel; bool locked; const char* shown; bool spends; };
     const Case cases[] = {{5, true, "Lv5", false}, {1, false, "∞", false}, {0, false, "2", true}};
     for (const Case& c : cases) {
-        Battle::GetBattleServices().itemLock = [c](int, int) { return std::pair{c.locked, c.unlockLevel}; };
+        SetItemUnlockLevel(c.unlockLevel);
         Common::Global::Config::save.rocketItemCount = 2;
         Battle::Battle* battle = StartBattle();
         ASSERT_TRUE(eng.StepUntil([&] { return battle->IsStarted(); }, 1200));

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "battle/battle_animation.h"
+#include "battle/battle_services.h"
 #include "battle/board.h"
 #include "battle/bubble_matrix.h"
 #include "battle/bubbles/bubble_templates.h"
 #include "battle/bubbles/item_bubble_templates.h"
-#include "battle/launcher_services.h"
-#include "battle/player_bubbles.h"
 #include "battle/bubbles/scores_text_sink.h"
+#include "battle/player_bubbles.h"
 #include "battle/shooter.h"
 #include "battle/shooter_controller.h"
 #include "core/event_center.h"
@@ -33,6 +33,7 @@
 #include "engine/physics/physics_2d.h"
 #include "engine/render/camera.h"
 #include "engine/render/line_renderer.h"
+#include "tests/battle/fake_battle_services.h"
 
 namespace shooting_test {
 
@@ -92,16 +93,10 @@ protected:
         Battle::Animation::playingAnimCount = 0;
         Common::Global::BattleData::GameMode = 0;
         Common::Global::BattleData::levelId = 7;
-        Battle::ResetLauncherServices();
-        auto& hooks = Battle::GetLauncherServices();
-        hooks.playSound = [](Common::MusicName) {};
-        hooks.onTriggerTask = [this](const Manager::TaskEventArg& a) {
+        taskSink->fn = [this](const Manager::TaskEventArg& a) {
             tasks.emplace_back(static_cast<int>(a.dailyTaskType), a.taskProgress);
         };
-        hooks.onUseItem = [this](int type) { usedItems.push_back(type); };
-        hooks.openWinPanel = [this](const WinPanel::LevelWinResult&) { ++winPanels; };
-        hooks.openSpecialVictory = [this](int mode) { specialModes.push_back(mode); };
-        hooks.hideHud = [this] { ++hudHidden; };
+        launcherHud->test = this;
         Battle::Bubble::RegisterBubbleTemplates();
         Battle::Bubble::RegisterItemBubbleTemplates();
         engine::Layers::Add("Wall");
@@ -187,7 +182,6 @@ protected:
         engine::Engine::RemoveHook(inputHook);
         engine::Input::Reset();
         Common::EventCenter::Clear();
-        Battle::ResetLauncherServices();
         Battle::BubbleMatrix::Instance().Clear();
         Battle::Animation::playingAnimCount = 0;
         Common::Global::BattleData::GameMode = 0;
@@ -325,6 +319,16 @@ protected:
     std::vector<int> specialModes;
     std::vector<int> usedItems;
     std::vector<std::pair<int, int>> tasks;
+    // Records what the launcher asks of the HUD.
+    struct LauncherHud final : Battle::ILauncherHud {
+        ShootingTest* test = nullptr;
+        void OnUseItem(int type) override { test->usedItems.push_back(type); }
+        void OpenWinPanel(const WinPanel::LevelWinResult&) override { ++test->winPanels; }
+        void OpenSpecialVictory(int mode) override { test->specialModes.push_back(mode); }
+        void HideHud() override { ++test->hudHidden; }
+    };
+    battle_test::Provided<Battle::ITaskSink, battle_test::TaskSinkFn> taskSink;
+    battle_test::Provided<Battle::ILauncherHud, LauncherHud> launcherHud;
 };
 
 }  // namespace shooting_test

@@ -26,6 +26,7 @@
 #include "engine/base/file_util.h"
 #include "engine/loop/headless.h"
 #include "engine/object/game_object.h"
+#include "tests/battle/fake_battle_services.h"
 #include "tests/core/core_test_support.h"
 
 namespace turn_test {
@@ -105,10 +106,9 @@ protected:
         Common::Global::Config::save.coin = 100;
         Common::Global::Config::save.plantStoreWater = 0;
         Common::Global::Config::save.curPlantLevelId = 1;
-        Battle::Board::GetServices().trackLevelStart = [](int) {};
-        Battle::Board::GetServices().trackLevelSuccess = [this](int) { ++success; };
-        Battle::Board::GetServices().trackLevelFailed = [this](int) { ++failed; };
-        Battle::Board::GetServices().onTriggerTask = [this](const Manager::TaskEventArg& arg) {
+        tracking->success = [this](int) { ++success; };
+        tracking->failed = [this](int) { ++failed; };
+        taskSink->fn = [this](const Manager::TaskEventArg& arg) {
             if (arg.dailyTaskType == Manager::DailyTaskType::Drop) dropTasks.push_back(arg.taskProgress);
         };
         Common::EventCenter::AddEventListener(Common::EventType::PlayEnd, [this] { ++playEnds; });
@@ -139,7 +139,6 @@ protected:
         eng.Step(2);
         matrix().Clear();
         Common::EventCenter::Clear();
-        Battle::Board::ResetServices();
         Battle::Animation::playingAnimCount = 0;
     }
 
@@ -251,6 +250,8 @@ protected:
     int playEnds = 0, wins = 0, turnEndEvents = 0, success = 0, failed = 0;
     WinPanel::LevelWinResult winResult;
     std::vector<int> dropTasks;
+    battle_test::Provided<Battle::ITaskSink, battle_test::TaskSinkFn> taskSink;
+    battle_test::Provided<Battle::ILevelTracking, battle_test::TrackingFn> tracking;
 };
 
 }  // namespace turn_test

@@ -1,3 +1,5 @@
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <unordered_set>
@@ -5,12 +7,13 @@
 
 #include "core/constant.h"
 #include "core/global.h"
-#include "ui/tip_manager.h"
-#include "ui/util.h"
 #include "engine/base/date_time.h"
 #include "engine/task/task.h"
 #include "engine/ui/button.h"
+#include "tests/core/fake_services.h"
 #include "tests/ui/panels/panels_test_support.h"
+#include "ui/tip_manager.h"
+#include "ui/util.h"
 
 namespace panels_test {
 namespace {
@@ -110,14 +113,14 @@ class SwitchTest : public PanelsFixture {
 protected:
     void SetUp() override {
         PanelsFixture::SetUp();
-        auto& s = Util::GetServices();
-        s.adStartLevel = [] { return 5; };
-        s.showNormalInterstitial = [this] { ++interstitials; };
-        s.clearDailyTasks = [this] {
+        ads.emplace(fakeAds);
+        fakeAds.adStartLevel = 5;
+        taskCache.onClear = [this] {
             // Observe what the earlier steps already cleared.
             listenersAtTaskClear = Common::EventCenter::ListenerCount(Common::EventType::PlayEnd);
             queueAtTaskClear = Common::PanelManager::Instance().QueuedCount();
         };
+        tasks.emplace(taskCache);
         Common::EventCenter::AddEventListener(Common::EventType::PlayEnd, [] {});
         auto& go = engine::GameObject::Create("Waiting");
         go.SetActive(false);
@@ -128,13 +131,21 @@ protected:
         Common::Global::BattleData::addBall = true;
     }
     void TearDown() override {
-        Util::GetServices() = {};
+        tasks.reset();
+        ads.reset();
         Common::PanelManager::Instance().Clear();
         Common::Global::BattleData::GameMode = 0;
         Common::Global::BattleData::freeBomb = Common::Global::BattleData::addBall = false;
         PanelsFixture::TearDown();
     }
-    int interstitials = 0;
+    struct TaskCache final : Common::IDailyTaskCache {
+        std::function<void()> onClear;
+        void Clear() override { onClear(); }
+    };
+    testing_support::FakeAdService fakeAds;
+    TaskCache taskCache;
+    std::optional<Common::Services::Scope<Common::IAdService>> ads;
+    std::optional<Common::Services::Scope<Common::IDailyTaskCache>> tasks;
     size_t listenersAtTaskClear = 99;
     size_t queueAtTaskClear = 99;
 };
@@ -169,7 +180,7 @@ TEST_P(SwitchCaseTest, ResetsInOrderAndGatesTheInterstitial) {
     EXPECT_EQ(listenersAtTaskClear, 0u) << c.name;
     EXPECT_EQ(queueAtTaskClear, c.queueAtTaskClear) << c.name;
     EXPECT_EQ(Common::PanelManager::Instance().QueuedCount(), 0u) << c.name;
-    EXPECT_EQ(interstitials, c.interstitials) << c.name;
+    EXPECT_EQ(fakeAds.interstitials, c.interstitials) << c.name;
     EXPECT_EQ(Common::Global::BattleData::GameMode, c.resetsBattleData ? 0 : 3) << c.name;
     EXPECT_EQ(Common::Global::BattleData::freeBomb, !c.resetsBattleData) << c.name;
     eng.Step();

@@ -6,13 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "ui/ami.h"
 #include "core/global.h"
-#include "ui/reward_manager.h"
+#include "core/services.h"
 #include "engine/loop/headless.h"
 #include "engine/ui/text.h"
 #include "platform/analytics.h"
 #include "tests/core/core_test_support.h"
+#include "tests/core/fake_services.h"
+#include "ui/ami.h"
+#include "ui/reward_manager.h"
+#include "ui/reward_panel.h"
+#include "ui/reward_services.h"
 
 namespace {
 
@@ -35,20 +39,21 @@ protected:
         Global::Config::save = Common::Save{};
         Global::Config::save.coin = 1000;
         platform::Analytics::Clear();
-        RewardManager::GetHooks() = {};
         auto& amiObject = engine::GameObject::Create("Ami");
         ami = &amiObject.AddComponent<Common::Ami>();
         auto& popup = engine::GameObject::Create("RewardPanel");
-        for (int i = 0; i < 5; ++i) slots.push_back(&engine::GameObject::Create("Item" + std::to_string(i), &popup));
+        auto& panel = popup.AddComponent<UI::Panel::RewardPanel>();
+        for (int i = 0; i < 5; ++i) {
+            slots.push_back(&engine::GameObject::Create("Item" + std::to_string(i), &popup));
+            panel.rewardList.push_back(&slots.back()->AddComponent<UI::RewardItem>());
+        }
         bag = &engine::GameObject::Create("Bag", &popup);
+        panel.bag = bag;
         auto& coinObject = engine::GameObject::Create("CoinText");
         coinText = &coinObject.AddComponent<engine::Text>();
         coinText->SetText("1000");
-        auto& hooks = RewardManager::GetHooks();
-        hooks.popupTargets = [this] { return std::optional(RewardManager::PopupTargets{slots, bag}); };
-        hooks.mainCoinText = [this] { return coinText; };
+        menu.coinText = coinText;
     }
-    void TearDown() override { RewardManager::GetHooks() = {}; }
 
     int Events() const { return static_cast<int>(platform::Analytics::Events().size()); }
 
@@ -58,6 +63,21 @@ protected:
     std::vector<engine::GameObject*> slots;
     engine::GameObject* bag = nullptr;
     engine::Text* coinText = nullptr;
+    // The main menu's coin label and the sign-in panel's targets.
+    struct Menu final : UI::IMainMenuTargets {
+        engine::Text* coinText = nullptr;
+        engine::Text* MainCoinText() override { return coinText; }
+    };
+    struct DailyBonus final : UI::IDailyBonusTargets {
+        engine::Text* coinText = nullptr;
+        engine::GameObject* bag = nullptr;
+        engine::Text* CoinText() override { return coinText; }
+        engine::GameObject* Bag() override { return bag; }
+    };
+    Menu menu;
+    DailyBonus dailyBonus;
+    Common::Services::Scope<UI::IMainMenuTargets> menuScope{menu};
+    Common::Services::Scope<UI::IDailyBonusTargets> bonusScope{dailyBonus};
 };
 
 struct CodeCase {
@@ -226,12 +246,13 @@ TEST_F(RewardFixture, CoinsOnlyInALaterSlotStillFly) {
 }
 
 TEST_F(RewardFixture, DoubleClaimGrantsOnlyWhenTheAdPays) {
-    std::function<void()> pending;
-    RewardManager::GetHooks().showDoubleRewardAd = [&](std::function<void()> onPaid) { pending = std::move(onPaid); };
+    testing_support::Scoped<Common::IAdService, testing_support::FakeAdService> ads;
+    ads.fake.payAtOnce = false;
     RewardManager::Instance().DoubleClaim(RewardType::DailyCoins, Record(7, {{1, 40}}), {});
     EXPECT_EQ(Global::Config::save.coin, 1000);
-    ASSERT_TRUE(pending);
-    pending();
+    ASSERT_EQ(ads.fake.pending.size(), 1u);
+    EXPECT_EQ(ads.fake.shown, std::vector<Common::AdRewardType>{Common::AdRewardType::DoubleReward});
+    ads.fake.pending[0]();
     EXPECT_EQ(Global::Config::save.coin, 1080);
     EXPECT_TRUE(platform::Analytics::LastEvent("DailyCoins_DoubleClaim_7"));
 }
@@ -241,8 +262,8 @@ TEST_F(RewardFixture, DailyBonusFliesEachPairToTheSignInPanel) {
     auto& signBag = engine::GameObject::Create("Bag", &panel);
     auto& label = engine::GameObject::Create("Coins", &panel).AddComponent<engine::Text>();
     label.SetText("0");
-    RewardManager::GetHooks().dailyBonusBag = [&] { return &signBag; };
-    RewardManager::GetHooks().dailyBonusCoinText = [&] { return &label; };
+    dailyBonus.bag = &signBag;
+    dailyBonus.coinText = &label;
     auto& coinIcon = engine::GameObject::Create("CoinIcon", &panel);
     auto& rocketIcon = engine::GameObject::Create("RocketIcon", &panel);
     int calls = 0;

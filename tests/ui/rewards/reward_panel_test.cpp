@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
-#include "ui/ami.h"
 #include "core/global.h"
-#include "ui/panel_manager.h"
-#include "ui/reward_manager.h"
-#include "ui/reward_panel.h"
+#include "core/services.h"
 #include "engine/loop/headless.h"
 #include "engine/object/templates.h"
 #include "platform/analytics.h"
 #include "tests/core/core_test_support.h"
+#include "tests/core/fake_services.h"
+#include "ui/ami.h"
+#include "ui/panel_manager.h"
+#include "ui/reward_manager.h"
+#include "ui/reward_panel.h"
+#include "ui/reward_services.h"
 
 namespace {
 
@@ -50,22 +53,13 @@ protected:
     void SetUp() override {
         Global::Config::save = Common::Save{};
         platform::Analytics::Clear();
-        Common::RewardManager::GetHooks() = {};
-        RewardPanel::GetHooks() = {};
         engine::Templates::Register(RewardPanel::kTemplatePath, [](engine::GameObject* parent) -> engine::GameObject& {
             return BuildPanel(parent);
         });
-        RewardPanel::Install();
-        RewardPanel::GetHooks().highlightCoinObj = [this](engine::GameObject&) { ++lifted; };
-        RewardPanel::GetHooks().restoreHighlightCoinObj = [this] { ++restored; };
+        menu.test = this;
         engine::GameObject::Create("Ami").AddComponent<Common::Ami>();
         panel = RewardPanel::LoadPanel();
         ASSERT_NE(panel, nullptr);
-    }
-    void TearDown() override {
-        Common::RewardManager::GetHooks() = {};
-        RewardPanel::GetHooks() = {};
-        Common::PanelManager::RewardPanelShower() = {};
     }
     bool SlotShown(int i) const { return panel->rewardList[static_cast<size_t>(i)].Get()->GetGameObject().IsActiveSelf(); }
 
@@ -74,6 +68,24 @@ protected:
     RewardPanel* panel = nullptr;
     int lifted = 0;
     int restored = 0;
+    // The main menu's coin bar, lifted over the pop-up and given back.
+    struct Menu final : UI::IMainMenuTargets {
+        RewardPanelTest* test = nullptr;
+        void HighlightCoinObj(engine::GameObject&) override { ++test->lifted; }
+        void RestoreHighlightCoinObj() override { ++test->restored; }
+    };
+    struct Garden final : UI::IGardenTargets {
+        std::function<engine::GameObject*(bool)> target;
+        std::function<void(int)> guide;
+        engine::GameObject* GardenTarget(bool isSeeds) override { return target ? target(isSeeds) : nullptr; }
+        void ShowGardenGuide(int id) override {
+            if (guide) guide(id);
+        }
+    };
+    Menu menu;
+    Garden garden;
+    Common::Services::Scope<UI::IMainMenuTargets> menuScope{menu};
+    Common::Services::Scope<UI::IGardenTargets> gardenScope{garden};
 };
 
 TEST_F(RewardPanelTest, LoadPanelKeepsOneHiddenPopup) {
@@ -97,7 +109,9 @@ TEST_F(RewardPanelTest, SlotsFollowTheRecordAndCoinsInTheFirstThreeLiftTheCoinBa
 
 TEST_F(RewardPanelTest, PlainClaimCreditsAndClosesWhenTheFlightEnds) {
     const int coins = Global::Config::save.coin;
-    Common::PanelManager::RewardPanelShower()(std::any(Config::RewardParam(RewardType::DailyTask, Record({{101, 1}}), false, "", false, true, {})));
+    Common::PanelManager::Instance().Show(
+        Common::PanelType::RewardPanel,
+        std::any(Config::RewardParam(RewardType::DailyTask, Record({{101, 1}}), false, "", false, true, {})), {});
     EXPECT_TRUE(panel->claimBtn.Get()->GetGameObject().IsActiveSelf());
     EXPECT_FALSE(panel->doubleClaimBtn.Get()->GetGameObject().IsActiveSelf());
     eng.Step(40);
@@ -144,9 +158,9 @@ TEST_F(RewardPanelTest, PenguinRaceShowsItsCounterInPlaceOfSlotZero) {
 
 TEST_F(RewardPanelTest, GardenModeFliesIconsRunsTheCallbackAndClosesWithoutCrediting) {
     auto& guideBtn = engine::GameObject::Create("GuideBtn");
-    RewardPanel::GetHooks().gardenTarget = [&](bool isSeeds) { return isSeeds ? &guideBtn : nullptr; };
+    garden.target = [&](bool isSeeds) { return isSeeds ? &guideBtn : nullptr; };
     int guideShown = -1;
-    RewardPanel::GetHooks().showGardenGuide = [&](int id) { guideShown = id; };
+    garden.guide = [&](int id) { guideShown = id; };
     Global::Misc::firstHarvestFlowerId = 3;
     const std::string before = Global::Config::save.ToText();
     int calls = 0;
@@ -167,19 +181,19 @@ TEST_F(RewardPanelTest, GardenModeFliesIconsRunsTheCallbackAndClosesWithoutCredi
 namespace {
 
 TEST_F(RewardPanelTest, DoubleClaimPaysTwiceOnlyAfterTheAdAndClosesThePopup) {
-    std::function<void()> pending;
     const int coins = Global::Config::save.coin;
     Common::RewardManager::Instance().Show(RewardType::DailyTask, Record({{1, 10}}), true);
     eng.Step(60);
     // Without an ad service the offer stays usable.
     panel->doubleClaimBtn.Get()->Click();
     EXPECT_TRUE(panel->doubleClaimBtn.Get()->Interactable());
-    Common::RewardManager::GetHooks().showDoubleRewardAd = [&](std::function<void()> onPaid) { pending = std::move(onPaid); };
+    testing_support::Scoped<Common::IAdService, testing_support::FakeAdService> ads;
+    ads.fake.payAtOnce = false;
     panel->doubleClaimBtn.Get()->Click();
     EXPECT_FALSE(panel->doubleClaimBtn.Get()->Interactable());
     EXPECT_EQ(Global::Config::save.coin, coins);
-    ASSERT_TRUE(pending);
-    pending();
+    ASSERT_EQ(ads.fake.pending.size(), 1u);
+    ads.fake.pending[0]();
     EXPECT_EQ(Global::Config::save.coin, coins + 20);
     EXPECT_TRUE(platform::Analytics::LastEvent("Daily_DoubleClaim_1"));
     eng.Step(60 * 2);
