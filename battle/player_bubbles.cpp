@@ -152,15 +152,15 @@ void PlayerBubbles::Init(const Config::LevelInfo& levelInfo, const std::vector<i
     // The hand listens to LevelWin before the launcher, so the win flight runs with the
     // hand's broadcasts already off.
     hand = std::make_unique<Hand>(shots, order, std::move(ctx));
-    tokens_.emplace_back(EventType::PlayEnd, EventCenter::AddEventListener(EventType::PlayEnd, [this] { GeneratorBubble(); }));
+    tokens_.emplace_back(EventType::PlayEnd, EventCenter::AddEventListener(EventType::PlayEnd, *this, [this] { GeneratorBubble(); }));
     curShooterBubbleCount = maxColorBubbleCount;
     GeneratorBubble();
     tokens_.emplace_back(EventType::LevelWin,
                          EventCenter::AddEventListener<WinPanel::LevelWinResult>(
-                             EventType::LevelWin,
+                             EventType::LevelWin, *this,
                              [this](const WinPanel::LevelWinResult& r) { RemainingBubbleFlightAnimation(r); }));
     tokens_.emplace_back(EventType::PlayerBubblesChange,
-                         EventCenter::AddEventListener<int>(EventType::PlayerBubblesChange,
+                         EventCenter::AddEventListener<int>(EventType::PlayerBubblesChange, *this,
                                                             [this](const int& n) { UpdateBubblesNum(n); }));
 }
 

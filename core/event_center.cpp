@@ -28,8 +28,22 @@ EventCenter::State& EventCenter::GetState() {
     return state;
 }
 
+bool EventCenter::Listener::OwnerGone() const {
+    if (owner.IsNull()) return false;
+    const engine::Object* o = engine::ObjectRegistry::Resolve(owner);
+    return o == nullptr || o->IsMarkedForDestroy();
+}
+
+void EventCenter::Prune(Chain& chain) {
+    std::erase_if(chain.listeners, [](const std::shared_ptr<Listener>& l) {
+        if (!l->OwnerGone()) return false;
+        l->removed = true;
+        return true;
+    });
+}
+
 EventCenter::ListenerToken EventCenter::Add(EventType type, std::type_index argType, std::shared_ptr<void> fn,
-                                            bool valid) {
+                                            bool valid, engine::ObjectId owner) {
     if (!valid) {
         engine::Log::Error(std::string("Add event error! Event ") + EventTypeName(type) + " got an empty callback");
         return 0;
@@ -38,6 +52,7 @@ EventCenter::ListenerToken EventCenter::Add(EventType type, std::type_index argT
     s.tableCreated = true;
     auto [it, inserted] = s.table.try_emplace(type);
     Chain& chain = it->second;
+    Prune(chain);
     if (inserted || chain.listeners.empty()) {
         chain.argType = argType;
     } else if (chain.argType != argType) {
@@ -48,6 +63,7 @@ EventCenter::ListenerToken EventCenter::Add(EventType type, std::type_index argT
     auto listener = std::make_shared<Listener>();
     listener->token = s.nextToken++;
     listener->fn = std::move(fn);
+    listener->owner = owner;
     chain.listeners.push_back(listener);
     return listener->token;
 }
@@ -69,10 +85,16 @@ void EventCenter::Run(EventType type, std::type_index argType, const std::functi
 
     auto it = s.table.find(type);
     if (it == s.table.end() || it->second.argType != argType) return;
+    Prune(it->second);
     // Listeners may change the chain while it runs: work on a copy of the handles.
     std::vector<std::shared_ptr<Listener>> snapshot = it->second.listeners;
     for (const std::shared_ptr<Listener>& listener : snapshot) {
         if (listener->removed) continue;
+        // An earlier listener of this run may have destroyed this one's owner.
+        if (listener->OwnerGone()) {
+            listener->removed = true;
+            continue;
+        }
         try {
             call(listener->fn.get());
         } catch (const std::exception& e) {
@@ -108,7 +130,9 @@ void EventCenter::Clear() {
 size_t EventCenter::ListenerCount(EventType type) {
     State& s = GetState();
     auto it = s.table.find(type);
-    return it == s.table.end() ? 0 : it->second.listeners.size();
+    if (it == s.table.end()) return 0;
+    Prune(it->second);
+    return it->second.listeners.size();
 }
 
 bool EventCenter::IsBusy(EventType type) {

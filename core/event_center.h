@@ -23,6 +23,8 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/base/object.h"
+
 namespace Common {
 
 enum class EventType {
@@ -62,12 +64,23 @@ public:
     // listeners of another argument type or the callback is empty.
     static ListenerToken AddEventListener(EventType type, Callback callback) {
         bool valid = static_cast<bool>(callback);
-        return Add(type, typeid(void), std::make_shared<Callback>(std::move(callback)), valid);
+        return Add(type, typeid(void), std::make_shared<Callback>(std::move(callback)), valid, {});
     }
     template <class T>
     static ListenerToken AddEventListener(EventType type, CallbackT<T> callback) {
         bool valid = static_cast<bool>(callback);
-        return Add(type, typeid(T), std::make_shared<CallbackT<T>>(std::move(callback)), valid);
+        return Add(type, typeid(T), std::make_shared<CallbackT<T>>(std::move(callback)), valid, {});
+    }
+    // A listener bound to an owner: once the owner is destroyed (or marked for it) the
+    // listener is never called again and leaves the chain.
+    static ListenerToken AddEventListener(EventType type, const engine::Object& owner, Callback callback) {
+        bool valid = static_cast<bool>(callback);
+        return Add(type, typeid(void), std::make_shared<Callback>(std::move(callback)), valid, owner.GetObjectId());
+    }
+    template <class T>
+    static ListenerToken AddEventListener(EventType type, const engine::Object& owner, CallbackT<T> callback) {
+        bool valid = static_cast<bool>(callback);
+        return Add(type, typeid(T), std::make_shared<CallbackT<T>>(std::move(callback)), valid, owner.GetObjectId());
     }
 
     static void Broadcast(EventType type) {
@@ -85,6 +98,7 @@ public:
     // Drops every listener of every event (each scene switch). Busy marks stay.
     static void Clear();
 
+    // The listeners that can still be called.
     static size_t ListenerCount(EventType type);
     static bool IsBusy(EventType type);
 
@@ -92,7 +106,9 @@ private:
     struct Listener {
         ListenerToken token = 0;
         std::shared_ptr<void> fn;
+        engine::ObjectId owner;  // null: the listener has no owner
         bool removed = false;
+        bool OwnerGone() const;
     };
     struct Chain {
         std::type_index argType = typeid(void);
@@ -106,7 +122,10 @@ private:
     };
     static State& GetState();
 
-    static ListenerToken Add(EventType type, std::type_index argType, std::shared_ptr<void> fn, bool valid);
+    static ListenerToken Add(EventType type, std::type_index argType, std::shared_ptr<void> fn, bool valid,
+                             engine::ObjectId owner);
+    // Drops the listeners of the chain whose owner is gone.
+    static void Prune(Chain& chain);
     static void Run(EventType type, std::type_index argType, const std::function<void(const void*)>& call);
 };
 

@@ -16,7 +16,7 @@ void CoinsView::UpdateCoin(int coin) {
 void CoinsView::OnEnable() {
     UpdateCoin(Common::Global::Config::save.coin);
     engine::Ref<CoinsView> self(this);
-    token = EventCenter::AddEventListener<int>(EventType::UpdateCoin, [self](const int& coin) {
+    token = EventCenter::AddEventListener<int>(EventType::UpdateCoin, *this, [self](const int& coin) {
         if (CoinsView* view = self.Get()) view->UpdateCoin(coin);
     });
 }

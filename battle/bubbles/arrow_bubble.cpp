@@ -28,8 +28,8 @@ void ArrowBubbleBase::Awake() {
     auto flip = [self] {
         if (ArrowBubbleBase* a = self.Get()) a->OnNewTurn();
     };
-    playEndToken_ = Common::EventCenter::AddEventListener(Common::EventType::PlayEnd, flip);
-    chargeToken_ = Common::EventCenter::AddEventListener(Common::EventType::ChargeEnergy, flip);
+    playEndToken_ = Common::EventCenter::AddEventListener(Common::EventType::PlayEnd, *this, flip);
+    chargeToken_ = Common::EventCenter::AddEventListener(Common::EventType::ChargeEnergy, *this, flip);
 }
 
 void ArrowBubbleBase::OnDestroy() {

@@ -11,8 +11,8 @@ namespace Battle::Bubble {
 void RandomAttachmentBase::Start() {
     using Common::EventCenter;
     using Common::EventType;
-    playEndToken_ = EventCenter::AddEventListener(EventType::PlayEnd, [this] { OnNewTurn(); });
-    chargeToken_ = EventCenter::AddEventListener(EventType::ChargeEnergy, [this] { OnNewTurn(); });
+    playEndToken_ = EventCenter::AddEventListener(EventType::PlayEnd, *this, [this] { OnNewTurn(); });
+    chargeToken_ = EventCenter::AddEventListener(EventType::ChargeEnergy, *this, [this] { OnNewTurn(); });
 }
 
 void RandomAttachmentBase::OnDestroy() {

@@ -19,8 +19,8 @@ void ShellAttachmentBase::Start() {
         cacheColor = owner->Info.bubbleColor;
         cacheAnOtherColor = owner->Info.anotherColor;
     }
-    playEndToken_ = EventCenter::AddEventListener(EventType::PlayEnd, [this] { OnNewTurn(); });
-    chargeToken_ = EventCenter::AddEventListener(EventType::ChargeEnergy, [this] { OnNewTurn(); });
+    playEndToken_ = EventCenter::AddEventListener(EventType::PlayEnd, *this, [this] { OnNewTurn(); });
+    chargeToken_ = EventCenter::AddEventListener(EventType::ChargeEnergy, *this, [this] { OnNewTurn(); });
     SetAirBubble(!IsClosed());
 }
 

@@ -35,10 +35,10 @@ void WindmillBubbleBase::OnEnable() {
     if (listening_) return;
     listening_ = true;
     engine::Ref<WindmillBubbleBase> self(this);
-    turnEndToken_ = Common::EventCenter::AddEventListener(Common::EventType::TurnEnd, [self] {
+    turnEndToken_ = Common::EventCenter::AddEventListener(Common::EventType::TurnEnd, *this, [self] {
         if (WindmillBubbleBase* w = self.Get()) w->OnTurnEndTrigger();
     });
-    chargeToken_ = Common::EventCenter::AddEventListener(Common::EventType::ChargeEnergy, [self] {
+    chargeToken_ = Common::EventCenter::AddEventListener(Common::EventType::ChargeEnergy, *this, [self] {
         if (WindmillBubbleBase* w = self.Get()) w->OnNewTurn();
     });
 }

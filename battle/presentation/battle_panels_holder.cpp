@@ -33,15 +33,15 @@ int CurrentScore() {
 void BattleUI::Init() {
     Common::PanelManager::Instance().Init(GetGameObject());
     engine::Ref<BattleUI> self = this;
-    Common::EventCenter::AddEventListener(Common::EventType::LevelContinue, [self] {
+    Common::EventCenter::AddEventListener(Common::EventType::LevelContinue, *this, [self] {
         if (Common::Services::Get<IBattlePanels>().ShowContinuePanel()) return;
         if (BattleUI* ui = self.Get(); ui && ui->outcomePanel.IsLive()) ui->outcomePanel->ShowLost(CurrentScore());
     });
-    Common::EventCenter::AddEventListener(Common::EventType::LevelRetry, [self] {
+    Common::EventCenter::AddEventListener(Common::EventType::LevelRetry, *this, [self] {
         if (Common::Services::Get<IBattlePanels>().ShowRetryPanel()) return;
         if (BattleUI* ui = self.Get(); ui && ui->outcomePanel.IsLive()) ui->outcomePanel->ShowLost(CurrentScore());
     });
-    Common::EventCenter::AddEventListener(Common::EventType::LevelFailed,
+    Common::EventCenter::AddEventListener(Common::EventType::LevelFailed, *this,
                                           [] { Common::Services::Get<IBattlePanels>().ShowPenguinRaceFailed(); });
     if (PlayMain* hud = playMain.Get()) hud->Init();
 }

@@ -130,7 +130,7 @@ void PlayMain::Init() {
 }
 
 void PlayMain::Start() {
-    bubblesToken_ = Common::EventCenter::AddEventListener<int>(Common::EventType::PlayerBubblesChange,
+    bubblesToken_ = Common::EventCenter::AddEventListener<int>(Common::EventType::PlayerBubblesChange, *this,
                                                                [this](const int& n) { UpdateAddBubblesState(n); });
     if (engine::Button* b = powerBtn.Get()) {
         if (Shooter* s = Shooter::Current()) {

@@ -70,7 +70,7 @@ void Item::Init(int itemNum, bool isLock, int unlockLv) {
     }
     if (unlockLv == Common::Global::BattleData::levelId && mode <= 2 && !isInfinite) {
         isInfinite = true;
-        guideToken_ = Common::EventCenter::AddEventListener(Common::EventType::NewbieGuideClose, [this] { OpenGuide(); });
+        guideToken_ = Common::EventCenter::AddEventListener(Common::EventType::NewbieGuideClose, *this, [this] { OpenGuide(); });
     }
     itemCount = itemNum;
     Render();

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/base/log.h"
+#include "engine/object/game_object.h"
+#include "engine/object/world.h"
 
 namespace {
 
@@ -133,6 +135,56 @@ TEST_F(EventCenterTest, RecordArguments) {
     EventCenter::Broadcast(EventType::LevelWin, Common::LevelWinResult{3, 12000});
     EXPECT_EQ(seen.starCount, 3);
     EXPECT_EQ(seen.scores, 12000);
+}
+
+
+
+// Listeners bound to an owner never run once the owner is gone, whoever destroyed it.
+class OwnedListenerTest : public EventCenterTest {
+protected:
+    void TearDown() override {
+        EventCenterTest::TearDown();
+        engine::World::Clear();
+    }
+    engine::GameObject& Owner(const char* name) { return engine::GameObject::Create(name); }
+};
+
+TEST_F(OwnedListenerTest, DestroyedOwnerIsSkippedAndPruned) {
+    engine::GameObject& kept = Owner("Kept");
+    engine::GameObject& gone = Owner("Gone");
+    EventCenter::AddEventListener(EventType::PlayEnd, kept, [&] { calls.push_back("kept"); });
+    EventCenter::AddEventListener(EventType::PlayEnd, gone, [&] { calls.push_back("gone"); });
+    EventCenter::AddEventListener(EventType::PlayEnd, [&] { calls.push_back("free"); });
+    EXPECT_EQ(EventCenter::ListenerCount(EventType::PlayEnd), 3u);
+
+    engine::Destroy(gone);  // marked: already counts as gone
+    EventCenter::Broadcast(EventType::PlayEnd);
+    EXPECT_EQ(calls, (std::vector<std::string>{"kept", "free"}));
+    EXPECT_EQ(EventCenter::ListenerCount(EventType::PlayEnd), 2u);
+}
+
+TEST_F(OwnedListenerTest, OwnerDestroyedByAnEarlierListenerOfTheSameRun) {
+    engine::GameObject& victim = Owner("Victim");
+    EventCenter::AddEventListener<int>(EventType::UpdateCoin, [&](const int&) {
+        calls.push_back("killer");
+        engine::Destroy(victim);
+    });
+    EventCenter::AddEventListener<int>(EventType::UpdateCoin, victim, [&](const int& n) {
+        calls.push_back("victim " + std::to_string(n));
+    });
+    EventCenter::Broadcast(EventType::UpdateCoin, 5);
+    EXPECT_EQ(calls, std::vector<std::string>{"killer"});
+    EXPECT_EQ(EventCenter::ListenerCount(EventType::UpdateCoin), 1u);
+}
+
+TEST_F(OwnedListenerTest, InactiveOwnerFreedAtOnce) {
+    engine::GameObject& go = Owner("Item");
+    go.SetActive(false);  // created inactive, as an item button can be
+    EventCenter::AddEventListener(EventType::NewbieGuideClose, go, [&] { calls.push_back("item"); });
+    engine::DestroyImmediate(go);
+    EventCenter::Broadcast(EventType::NewbieGuideClose);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(EventCenter::ListenerCount(EventType::NewbieGuideClose), 0u);
 }
 
 }  // namespace
