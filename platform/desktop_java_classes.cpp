@@ -66,6 +66,22 @@ void RegisterTrackApiHelper(const DesktopJavaOptions& options) {
     JavaBridge::RegisterClass(std::move(cls));
 }
 
+void RegisterCommonTool(const DesktopJavaOptions& options) {
+    JavaClassDef cls{std::string(kCommonToolClass), {}, {}};
+    std::string id = options.advertisingId;
+    cls.staticMethods["getGAID"] = [id](const JavaArgs& args) -> JavaValue {
+        if (args.size() != 1 || !IsObject(args[0])) BadArguments("getGAID", args);
+        return id;
+    };
+    auto text = [](std::string value) { return [value](const JavaArgs&) -> JavaValue { return value; }; };
+    cls.staticMethods["GetUserAgent"] = text("Mozilla/5.0 (Linux; Android 8.0.0; Desktop) BubbleShooter");
+    cls.staticMethods["getSDKVersion"] = text("26");
+    cls.staticMethods["getSystemModel"] = text("Desktop");
+    cls.staticMethods["getDeviceBrand"] = text("Desktop");
+    cls.staticMethods["getManufacturer"] = text("Desktop");
+    JavaBridge::RegisterClass(std::move(cls));
+}
+
 void RegisterStoreServices(const DesktopJavaOptions& options) {
     auto availability = std::make_shared<JavaObject>(std::string(kGoogleApiAvailabilityClass));
     int status = options.playServicesStatus;
@@ -104,6 +120,7 @@ void RegisterDesktopJavaClasses(const DesktopJavaOptions& options) {
     RegisterTrackUtils();
     RegisterTrackApiHelper(options);
     RegisterStoreServices(options);
+    RegisterCommonTool(options);
 }
 
 }  // namespace platform

@@ -13,6 +13,8 @@
 // - "androidx.core.content.ContextCompat": checkSelfPermission(activity, name) -> 0 (granted).
 // - "com.google.android.gms.ads.identifier.AdvertisingIdClient": getAdvertisingIdInfo(activity)
 //   with getId() (the all-zero id on desktop) and isLimitAdTrackingEnabled().
+// - "com.dodiduv.commontool.CommonTool": the device facts of the native ads: getGAID(activity),
+//   GetUserAgent(), getSDKVersion(), getSystemModel(), getDeviceBrand(), getManufacturer().
 
 #include <string>
 #include <string_view>
@@ -25,6 +27,7 @@ inline constexpr std::string_view kTrackUtilsClass = "com.oplus.track.TrackUtils
 inline constexpr std::string_view kTrackApiHelperClass = "com.oplus.nearx.track.TrackApiHelper";
 inline constexpr std::string_view kGoogleApiAvailabilityClass = "com.google.android.gms.common.GoogleApiAvailability";
 inline constexpr std::string_view kContextCompatClass = "androidx.core.content.ContextCompat";
+inline constexpr std::string_view kCommonToolClass = "com.dodiduv.commontool.CommonTool";
 inline constexpr std::string_view kAdvertisingIdClientClass = "com.google.android.gms.ads.identifier.AdvertisingIdClient";
 
 struct DesktopJavaOptions {

@@ -1,0 +1,59 @@
+#pragma once
+// The native-ads start-up component: the one place that starts the native-ads stack, and
+// the per-frame pump of its letters.
+//
+// Ten seconds after it starts it asks the tracking class for the device's region, reports
+// it, and, when the region is admitted and a bid endpoint is set, wires the log, starts the
+// manager (which starts the core), makes the banner and its refresh loop and the battle's
+// icon ad. With no endpoint (the default) or another region the stack stays off. Every
+// late per-frame step delivers the letters queued so far.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ads/native/oppo_native_ads_core.h"
+#include "engine/object/component.h"
+#include "engine/task/task.h"
+
+namespace OppoAds {
+
+class Test final : public engine::Component {
+public:
+    static constexpr int kStartDelayMs = 10000;
+    static constexpr int kBannerRefreshMs = 30000;
+
+    std::vector<std::string> regions = {"IN", "ID", "MY", "PH", "TW", "RU", "TH", "VN"};
+    bool isshow = false;
+    std::shared_ptr<AdsData> data = std::make_shared<AdsData>();
+    bool isLoading = false;
+    int oldStep = 0;
+    // Whether the start makes the banner and the icon ad (tests of the start alone turn it off).
+    bool createViews = true;
+
+    void InitAdsPageM();
+    void RefreashBannerLoop(std::shared_ptr<AdsData> adsData);
+    engine::Task<> LoadAds();
+    engine::Task<> Load();
+    void ShowAds() {}
+
+    // The start sequence (run by Start; tests await it).
+    engine::Task<bool> StartSequence();
+    bool Started() const { return started_; }
+
+protected:
+    void Start() override;
+    void LateUpdate() override;
+    void OnDestroy() override;
+
+private:
+    engine::Task<> InitAdsPage();
+    bool started_ = false;
+    std::vector<std::string> plainLetters_;
+    std::vector<std::string> boolLetters_;
+};
+
+// Puts the start-up component on a persistent object "NativeAds" (once).
+Test& EnsureNativeAdsStart();
+
+}  // namespace OppoAds

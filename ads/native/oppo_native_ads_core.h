@@ -1,0 +1,119 @@
+#pragma once
+// The native-ad core: builds the bid request, posts it to the regional bid endpoint, reads
+// the answer, chooses one bid and hands title, picture, click address and markup on.
+//
+// Everything taken from an answer is checked: a malformed answer (not JSON, no bid, markup
+// that is not JSON, no asset list) ends the load as a failure (false, no callback) and the
+// caller's cycle goes on; addresses (click, picture, trackers) are used only when they are
+// short http(s) addresses, and nothing of an answer is ever used as a file path. The
+// advertising id, the public address and the user agent are masked in the log.
+//
+// The endpoints are settings; with none set (the default) the stack stays off and every
+// load gives false. Main thread only.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ads/native/http_helper.h"
+#include "engine/base/json.h"
+#include "engine/task/task.h"
+
+namespace OppoAds {
+
+using JsonNodePtr = std::shared_ptr<const engine::Json>;
+// (title, picture or null, click address, markup)
+using AdCallback = std::function<void(const std::string&, SpritePtr, const std::string&, JsonNodePtr)>;
+
+struct OppoAdsPropertys {
+    std::vector<std::string> targetId;
+    std::string appId;
+    std::string appName;
+    std::string bundle;
+};
+
+struct OppoCommonProperty {
+    static constexpr std::string_view sdkName = "OppoDirect";
+    static constexpr std::string_view adsBanner = "OppoNativeBanner";
+    static constexpr std::string_view adsNative = "Oppo";
+};
+
+struct AdsData {
+    std::string title;
+    SpritePtr sprite;
+    std::string url;
+    JsonNodePtr adm;
+    int flag = 0;
+};
+
+// Where the requests go. Empty endpoints: the stack is off.
+struct NativeAdsSettings {
+    std::string indiaEndpoint;  // for region "IN"
+    std::string otherEndpoint;  // every other region
+    int requestTimeoutMs = 10000;
+    // Sets both endpoints to "<base>/union/v2/list" and the address echo to "<base>/".
+    void UseExchange(const std::string& base);
+};
+
+// The longest address taken from an answer.
+inline constexpr size_t kMaxAnswerUrlLength = 2048;
+// An answer address if it is a short http(s) address, else empty.
+std::string AnswerUrl(const engine::Json& value);
+
+class OppoNativeAdsCore {
+public:
+    static constexpr std::string_view kPropertiesResource = "Oppo Ads Propertys";
+    static constexpr std::string_view kBidPath = "/union/v2/list";
+
+    static OppoNativeAdsCore& Instance();
+
+    // Loads the properties and the device facts. False (logged) when either fails.
+    engine::Task<bool> Init();
+    void GetSystemInfo();
+    engine::Task<bool> LoadNativeAdsData(AdCallback act, int targetIndex, bool isShowDifferent);
+    engine::Task<bool> ProLoadNativeAdsData(std::shared_ptr<AdsData> act, int targetIndex);
+    engine::Task<bool> TestOppoResponse(std::string response, AdCallback act);
+    // The request text (also what the tests compare).
+    engine::Task<std::string> GenerateJson(int targetIndex);
+    // The request for the given public address; GenerateJson looks that up first.
+    std::string BuildRequest(const std::string& ip) const;
+    std::string Endpoint() const;
+    // The request with the advertising id, the address and the user agent masked.
+    static std::string MaskForLog(const std::string& requestText);
+
+    // Back to the state before Init (tests).
+    void Reset();
+
+    NativeAdsSettings settings;
+    OppoAdsPropertys property;
+    bool hasProperty = false;
+    std::string region;
+    bool isInit = false;
+    std::string gaid;
+    std::string GetUserAgent;
+    std::string getSystemVersion;
+    std::string getSystemModel;
+    std::string getDeviceBrand;
+    std::string getManufacturer;
+    int currentAdIndex = 0;
+    // Fixed ids for the request (tests); empty: new random ones each time.
+    std::string fixedRequestId;
+    std::string fixedImpId;
+
+private:
+    enum class Pick { BestPrice, Rotate, First };
+    struct Parsed {
+        std::string title;
+        std::string imageUrl;
+        std::string clickUrl;
+        JsonNodePtr adm;
+    };
+    enum class Outcome { Ad, Refused, Malformed };
+    Outcome ReadAnswer(const std::string& text, Pick pick, bool testForm, Parsed& out, bool quiet);
+    engine::Task<bool> Load(AdCallback act, std::shared_ptr<AdsData> data, bool isShowDifferent, bool quiet);
+};
+
+}  // namespace OppoAds
