@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/ads_setup.h"
 #include "ads/ads_core_hooks.h"
 #include "ads/base_ads_manager.h"
 #include "ads/threaded_callback.h"
@@ -113,6 +114,7 @@ std::string SetUpGame(const Options& options, std::string& error) {
     if (!engine::KeyValueStore::Open(store)) engine::Log::Error("[App] cannot open the settings store " + store.string());
     Common::Loader::LoadConfig();
     InstallServices(options);
+    if (!SetUpAds(options, error)) return {};
 
     Battle::RegisterBattleScene();
     Battle::InstallLevelStartTips();

@@ -81,8 +81,8 @@ GameObject& RootCanvas(const std::string& name, int order) {
     return root;
 }
 
-std::string CountdownText(double left) {
-    if (left <= 0.0) return "Reward granted";
+std::string CountdownText(double left, const std::string& doneText) {
+    if (left <= 0.0) return doneText;
     return std::to_string(static_cast<int>(std::ceil(left))) + " s";
 }
 
@@ -116,7 +116,7 @@ void AdScreen::Open(FullScreen ad) {
     Label(Node("Title", &card, {0.5f, 1.f}, {0.f, -120.f}, {860.f, 120.f}), s.ad.title, 72);
     Label(Node("Network", &card, {0.5f, 0.5f}, {0.f, 40.f}, {860.f, 90.f}), "Test ad - " + s.ad.network, 44,
           Color::FromBytes(220, 230, 255));
-    s.countdown = &Label(Node("Countdown", &card, {0.5f, 0.f}, {0.f, 160.f}, {860.f, 120.f}), CountdownText(s.left), 64,
+    s.countdown = &Label(Node("Countdown", &card, {0.5f, 0.f}, {0.f, 160.f}, {860.f, 120.f}), CountdownText(s.left, s.ad.doneText), 64,
                          Color::FromBytes(255, 235, 4));
 
     s.close = &MakeButton("Close", &root, {1.f, 1.f}, {-110.f, -110.f}, {150.f, 150.f}, Color::FromBytes(40, 40, 40),
@@ -136,12 +136,12 @@ void AdScreen::Update() {
     if (s.done) return;
     s.left -= engine::Time::UnscaledDeltaTime();
     if (s.left > 0.0) {
-        if (engine::Text* t = s.countdown.Get()) t->SetText(CountdownText(s.left));
+        if (engine::Text* t = s.countdown.Get()) t->SetText(CountdownText(s.left, s.ad.doneText));
         return;
     }
     s.left = 0.0;
     s.done = true;
-    if (engine::Text* t = s.countdown.Get()) t->SetText(CountdownText(0.0));
+    if (engine::Text* t = s.countdown.Get()) t->SetText(CountdownText(0.0, s.ad.doneText));
     if (engine::Button* b = s.close.Get()) b->SetInteractable(true);
     if (auto done = s.ad.onCountdownDone) done();
 }

@@ -33,6 +33,7 @@ public:
         std::string network;   // the network named on the ad
         double seconds = 5.0;  // countdown length
         bool closeEarly = true;  // the close button works before the countdown ends
+        std::string doneText = "Close the ad to go on";  // shown once the countdown ran out
         std::function<void()> onCountdownDone;
         std::function<void()> onClose;
         std::function<void()> onLearnMore;

@@ -333,20 +333,32 @@ void MediationSdk::ShowAd(MediationFormat format, const std::string& adUnitId) {
     AdScreen::FullScreen ad;
     ad.network = std::string(kNetwork);
     ad.closeEarly = true;
+    // Set when the countdown ran out: a rewarded ad closed after that has earned its reward.
+    auto completed = std::make_shared<bool>(false);
     if (format == MediationFormat::Rewarded) {
         ad.title = "Rewarded ad";
         ad.seconds = s.timings.rewardedSeconds;
-        if (behaviour != SdkBehaviour::CloseBeforeReward) {
-            const int times = behaviour == SdkBehaviour::RewardTwice ? 2 : 1;
-            ad.onCountdownDone = [info, times] { ReportReward(info, times); };
-        }
+        ad.doneText = "Reward earned - close the ad";
+        ad.onCountdownDone = [completed] { *completed = true; };
     } else {
         ad.title = format == MediationFormat::AppOpen ? "App-open ad" : "Interstitial ad";
         ad.seconds = format == MediationFormat::AppOpen ? s.timings.appOpenSeconds : s.timings.interstitialSeconds;
     }
-    ad.onClose = [format, info, behaviour] {
+    ad.onClose = [format, info, behaviour, completed, generation] {
         S().showing.reset();
-        Notify([&](MediationListener& l) { l.OnAdHidden(format, info); });
+        auto hidden = [format, info, generation] {
+            if (generation == S().generation) Notify([&](MediationListener& l) { l.OnAdHidden(format, info); });
+        };
+        if (format == MediationFormat::Rewarded && *completed && behaviour != SdkBehaviour::CloseBeforeReward) {
+            // The reward is reported on the SDK's thread as the ad closes, before it is hidden.
+            const int times = behaviour == SdkBehaviour::RewardTwice ? 2 : 1;
+            MediationSdk::RunOnWorker([info, times, hidden] {
+                for (int i = 0; i < times; ++i) Notify([&](MediationListener& l) { l.OnRewardReceived(info); });
+                MediationSdk::PostToMain(hidden);
+            });
+            return;
+        }
+        hidden();
         // A misbehaving network reports the reward after the player left the ad.
         if (format == MediationFormat::Rewarded && behaviour == SdkBehaviour::CloseBeforeReward) ReportReward(info, 1);
     };

@@ -5,7 +5,8 @@
 // short real-time delay (filled, no fill or an error); a shown full-screen ad opens the SDK's
 // own screen (platform/ad_screen.h) with a countdown on unscaled time, a close button and a
 // "learn more" button; the banner is a strip at the top or bottom; every paid impression
-// carries a revenue; the reward of a rewarded ad is reported from a worker thread of its own.
+// carries a revenue; the reward of a rewarded ad whose countdown ran out is reported from a
+// worker thread of its own as the player closes it, before the ad is reported hidden.
 //
 // Behaviour per format is chosen by SetBehaviour (the program's option and the console
 // command "ads_mode" use it): fill, no fill, load error, display failure, slow load, closed
