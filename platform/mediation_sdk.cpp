@@ -131,6 +131,8 @@ struct State {
     uint64_t nextOrder = 0;
     uint64_t generation = 1;  // bumped by Reset so stale events die
     engine::Ref<engine::GameObject> driver;
+    // The thread that first used the SDK (the main thread); the driver is made only there.
+    std::thread::id mainThread = std::this_thread::get_id();
 };
 
 State& S() {
@@ -494,6 +496,7 @@ void MediationSdk::EnsureDriver() {
 void MediationSdk::PostToMain(std::function<void()> work) {
     if (!work) return;
     State& s = S();
+    if (std::this_thread::get_id() == s.mainThread) EnsureDriver();
     std::lock_guard lock(s.postLock);
     s.posted.push_back(std::move(work));
 }
@@ -552,6 +555,7 @@ void MediationSdk::Reset() {
     s.showing.reset();
     s.timings = {};
     s.timed.clear();
+    s.mainThread = std::this_thread::get_id();
     ++s.generation;
 }
 
