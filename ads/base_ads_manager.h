@@ -31,6 +31,7 @@
 #include "engine/object/component.h"
 
 class BaseAdsManager;
+class UIAds;
 
 // What INSTANCE is: a handle that always resolves to the live provider (or the do-nothing
 // one). `BaseAdsManager::INSTANCE->ShowRewardAds(...)`.
@@ -83,6 +84,8 @@ public:
     int CurLevel = 0;
     // Raised by the mediation provider when an interstitial closes.
     std::vector<Callback> onCloseInterstitial;
+    // The banner close button and countdown overlay of the current scene (checked on use).
+    engine::Ref<UIAds> uiAds;
 
     bool IsStarted() const { return started_; }
     // True when this provider found another live one in its creation step and removes itself.
@@ -104,6 +107,8 @@ public:
     virtual void ShowBanner() {}
     virtual void HideBanner(bool inside) {}
     virtual void ShowBanner(bool inside) {}
+    // Whether the provider's banner is on screen now (the banner close button asks).
+    virtual bool IsBannerShown() const { return false; }
 
     // Stores the callback and the purpose, then asks the provider to play (PlayerRewardAds).
     // The callback runs later on the main thread, once, only when the provider reports the

@@ -10,6 +10,10 @@ struct GlobalProperties {
     static constexpr std::string_view max = "ctrl";
     // The variant id that selects the ad-bridge provider.
     static constexpr std::string_view oppo = "1";
+    // The ad-mediation SDK key of this build: 86 letters, digits and underscores.
+    static constexpr std::string_view maxSdkKey =
+        "BubbleShooterDesktopSimulatedMediationKey_0123456789_abcdefghijklmnopqrstuvwxyzABCDEFG";
 };
 
 static_assert(GlobalProperties::targetId.size() == 24);
+static_assert(GlobalProperties::maxSdkKey.size() == 86);

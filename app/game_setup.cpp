@@ -7,6 +7,7 @@
 #include "ads/ad_service_provider.h"
 #include "ads/base_ads_manager.h"
 #include "ads/threaded_callback.h"
+#include "app/ads_setup.h"
 #include "battle/battle.h"
 #include "battle/battle_scene.h"
 #include "battle/battle_services.h"
@@ -152,6 +153,7 @@ std::string SetUpGame(const Options& options, std::string& error) {
     if (!engine::KeyValueStore::Open(store)) engine::Log::Error("[App] cannot open the settings store " + store.string());
     Common::Loader::LoadConfig();
     InstallServices(options);
+    if (!SetUpAds(options, error)) return {};
 
     Battle::RegisterBattleScene();
     Battle::InstallLevelStartTips();

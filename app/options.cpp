@@ -65,6 +65,13 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             o.mode = n;
         } else if (arg == "--analytics-file") {
             if (!value(o.analyticsFile) || o.analyticsFile.empty()) return fail("--analytics-file needs a file");
+        } else if (arg == "--ads-variant") {
+            if (!value(v)) return fail("--ads-variant needs a variant id");
+            o.adsVariant = v;
+        } else if (arg == "--ads-mode") {
+            if (!value(o.adsMode) || o.adsMode.empty()) return fail("--ads-mode needs format=behaviour pairs");
+        } else if (arg == "--ads-setting") {
+            if (!value(o.adsSetting) || o.adsSetting.empty()) return fail("--ads-setting needs name=value pairs");
         } else {
             return fail("unknown option: " + arg);
         }
@@ -86,6 +93,12 @@ std::string UsageText() {
            "  --level N              level for a development start in the Battle scene\n"
            "  --mode M               game mode 0-5 for a development battle\n"
            "  --analytics-file FILE  write analytics events as JSON lines\n"
+           "  --ads-variant V        ad provider variant: ctrl (mediation), 1 (ad bridge), other: no ads;\n"
+           "                         without it the mediation provider runs\n"
+           "  --ads-mode SPEC        simulated ads per format (app_open, interstitial, rewarded, banner, all):\n"
+           "                         fill, no_fill, load_error, display_failure, slow_load,\n"
+           "                         close_before_reward, reward_twice; e.g. rewarded=no_fill\n"
+           "  --ads-setting SPEC     override ads settings, e.g. preinstalled=true,preinstalledSp=true\n"
            "  --help                 show this text\n";
 }
 

@@ -31,6 +31,12 @@ void RegisterPlayer(const DesktopJavaOptions& options) {
     auto activity = std::make_shared<JavaObject>("android.app.Activity");
     std::string package = options.packageName;
     activity->Define("getPackageName", [package](const JavaArgs&) -> JavaValue { return package; });
+    auto application = std::make_shared<JavaObject>("android.app.Application");
+    application->Define("getPackageName", [package](const JavaArgs&) -> JavaValue { return package; });
+    activity->Define("getApplication", [application](const JavaArgs&) -> JavaValue {
+        FailIfAsked("android.app.Activity", "getApplication");
+        return application;
+    });
     JavaClassDef player{std::string(JavaBridge::kPlayerClass), {}, {}};
     player.staticFields["currentActivity"] = activity;
     JavaBridge::RegisterClass(std::move(player));
@@ -121,6 +127,7 @@ void RegisterDesktopJavaClasses(const DesktopJavaOptions& options) {
     RegisterTrackApiHelper(options);
     RegisterStoreServices(options);
     RegisterCommonTool(options);
+    RegisterDesktopAdBridgeClasses();
 }
 
 }  // namespace platform

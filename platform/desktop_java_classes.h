@@ -15,6 +15,16 @@
 //   with getId() (the all-zero id on desktop) and isLimitAdTrackingEnabled().
 // - "com.dodiduv.commontool.CommonTool": the device facts of the native ads: getGAID(activity),
 //   GetUserAgent(), getSDKVersion(), getSystemModel(), getDeviceBrand(), getManufacturer().
+// - The maker's ad bridge "com.dazevar.admob.overseasadsbridge.*" (desktop_ad_bridge.cpp):
+//   the SDK start with its init callbacks, and one ad object per format (interstitial,
+//   rewarded, template banner, app-open) that loads after a real-time delay, shows the
+//   simulated SDK's own screens and reports to its AdsCallback proxy on the Java thread. The
+//   behaviour of each format is the simulated mediation SDK's (MediationSdk::SetBehaviour).
+// - The push bridge "com.dazevar.RevadLibrary.RevadBridge": getInstance, SetCallback,
+//   Initialize(context), which reports ShowResult("register", 0, "ok") on the Java thread.
+//
+// Any call of these classes can be made to fail on demand (SetJavaCallFailure): it then
+// throws java.lang.RuntimeException as a failing Java method would.
 
 #include <string>
 #include <string_view>
@@ -30,6 +40,17 @@ inline constexpr std::string_view kContextCompatClass = "androidx.core.content.C
 inline constexpr std::string_view kCommonToolClass = "com.dodiduv.commontool.CommonTool";
 inline constexpr std::string_view kAdvertisingIdClientClass = "com.google.android.gms.ads.identifier.AdvertisingIdClient";
 
+inline constexpr std::string_view kAdBridgeManagerClass = "com.dazevar.admob.overseasadsbridge.OverSeasAdsManager";
+inline constexpr std::string_view kAdBridgeInterstitialClass = "com.dazevar.admob.overseasadsbridge.Ads.InterstitialAd";
+inline constexpr std::string_view kAdBridgeRewardedClass = "com.dazevar.admob.overseasadsbridge.Ads.RewardedAd";
+inline constexpr std::string_view kAdBridgeTemplateClass = "com.dazevar.admob.overseasadsbridge.Ads.TemplateAds";
+inline constexpr std::string_view kAdBridgeAppOpenClass = "com.dazevar.admob.overseasadsbridge.Ads.AppOpenAd";
+inline constexpr std::string_view kAdBridgeInitCallback = "com.dazevar.admob.overseasadsbridge.Interface.SdkInitCallBack";
+inline constexpr std::string_view kAdBridgeAdsCallback = "com.dazevar.admob.overseasadsbridge.Interface.AdsCallback";
+inline constexpr std::string_view kRevadBridgeClass = "com.dazevar.RevadLibrary.RevadBridge";
+inline constexpr std::string_view kRevadCallBack = "com.dazevar.RevadLibrary.RevadCallBack";
+inline constexpr std::string_view kRuntimeException = "java.lang.RuntimeException";
+
 struct DesktopJavaOptions {
     std::string packageName = "com.bubble.shooter";
     // Not one of the native-ads regions, so that stack stays off on desktop.
@@ -42,5 +63,15 @@ struct DesktopJavaOptions {
 
 // Registers (or replaces) every class above.
 void RegisterDesktopJavaClasses(const DesktopJavaOptions& options = {});
+// The ad bridge and the push bridge alone (part of RegisterDesktopJavaClasses).
+void RegisterDesktopAdBridgeClasses();
+
+// Makes "<class>.<method>" (static or instance) of the desktop classes throw
+// java.lang.RuntimeException until cleared; "<class>.*" fails every call of the class.
+// Thread-safe.
+void SetJavaCallFailure(std::string_view classAndMethod, bool fail = true);
+void ClearJavaCallFailures();
+// Throws when the call is set to fail (the desktop classes call it first).
+void FailIfAsked(std::string_view className, std::string_view method);
 
 }  // namespace platform
