@@ -186,10 +186,10 @@ void CloudServer::Route() {
     server_->Post("/v1/identity", guarded(&CloudServer::Identity));
     server_->Post("/v1/session", guarded(&CloudServer::OpenSession));
     server_->Get("/v1/session", guarded(&CloudServer::ReadSession));
-    server_->Delete("/v1/session", guarded(&CloudServer::CloseSession));
+    server_->Post("/v1/signout", guarded(&CloudServer::CloseSession));
     server_->Get(R"(/v1/records/(.+))", guarded(&CloudServer::Record));
-    server_->Put(R"(/v1/records/(.+))", guarded(&CloudServer::Record));
-    server_->Delete(R"(/v1/records/(.+))", guarded(&CloudServer::Record));
+    server_->Post(R"(/v1/records/(.+))", guarded(&CloudServer::Record));
+    server_->Post(R"(/v1/remove/(.+))", guarded(&CloudServer::Record));
 }
 
 void CloudServer::Identity(const httplib::Request& req, httplib::Response& res) {
@@ -253,7 +253,7 @@ void CloudServer::Record(const httplib::Request& req, httplib::Response& res) {
         if (!value) return Error(res, 404, "no record");
         res.status = 200;
         res.set_content(*value, "application/json");
-    } else if (req.method == "PUT") {
+    } else if (req.path.rfind("/v1/records/", 0) == 0) {
         json value = json::parse(req.body, nullptr, false);
         if (value.is_discarded()) return Error(res, 400, "record is not JSON");
         store_.PutRecord(caller->userId, path, req.body);

@@ -5,10 +5,13 @@
 //   POST   /v1/identity   {"account": name}      -> {"idToken"}    the account chooser's token
 //   POST   /v1/session    {"idToken": token}     -> {"session", "userId", "displayName"}
 //   GET    /v1/session    (Bearer session)       -> {"userId", "displayName"}
-//   DELETE /v1/session    (Bearer session)       -> 204, the session ends
-//   PUT    /v1/records/<path>  JSON body         -> {"ok": true}
+//   POST   /v1/signout    (Bearer session)       -> 204, the session ends
+//   POST   /v1/records/<path>  JSON body         -> {"ok": true}, the value is replaced
 //   GET    /v1/records/<path>                    -> the JSON stored there, or 404
-//   DELETE /v1/records/<path>                    -> 204, the path and all below it
+//   POST   /v1/remove/<path>                     -> 204, the path and all below it removed
+//
+// (GET and POST only: the game's HTTP client speaks those two.) Record requests carry
+// "Authorization: Bearer <session>".
 //
 // Record paths start with "userData" or "userInfo" and have up to eight segments of
 // letters, digits, '_' and '-'. The user of a record request is always the one of its
