@@ -52,7 +52,10 @@ void CloudAuth::Load() {
     ::chmod(file.c_str(), 0600);
     auto text = engine::ReadFile(file);
     if (!text) return;
-    auto json = engine::JsonParse(*text, "the cloud session");
+    // Parsed quietly: a parse error's message would quote the file, token and all.
+    engine::Json parsed = engine::Json::parse(*text, nullptr, false);
+    std::optional<engine::Json> json;
+    if (!parsed.is_discarded()) json = std::move(parsed);
     CloudSession session;
     if (json && json->is_object() && engine::JsonGet((*json)["session"], session.token) &&
         engine::JsonGet((*json)["userId"], session.userId) && !session.token.empty() && !session.userId.empty()) {
