@@ -1,0 +1,228 @@
+#include "services/auth_manager.h"
+
+#include <cstdlib>
+
+#include "engine/base/kv_store.h"
+#include "engine/base/log.h"
+#include "engine/object/game_object.h"
+#include "platform/http_client.h"
+#include "services/local_accounts.h"
+#include "services/realtime_database.h"
+
+namespace {
+
+// Without a dialog there is no account to choose.
+class NoAccountChooser final : public AccountChooser {
+public:
+    void Choose(std::function<void(Result)> done) override {
+        done(Result{Outcome::Failed, {}, 0, "no account dialog"});
+    }
+};
+
+std::shared_ptr<AccountChooser>& Chooser() {
+    static std::shared_ptr<AccountChooser> chooser = std::make_shared<NoAccountChooser>();
+    return chooser;
+}
+
+// Answers that arrive after a sign-out or a reset belong to an attempt nobody waits for.
+uint64_t& Attempt() {
+    static uint64_t attempt = 0;
+    return attempt;
+}
+
+}  // namespace
+
+// ---- AuthGoogle ----
+
+void AuthGoogle::SetAccountChooser(std::shared_ptr<AccountChooser> chooser) {
+    Chooser() = chooser ? std::move(chooser) : std::make_shared<NoAccountChooser>();
+}
+
+void AuthGoogle::OnInit() { config = Config{true, AuthManager::GoogleClientId()}; }
+
+void AuthGoogle::GoogleLogin() {
+    if (AuthManager::_login || AuthManager::state_ != AuthManager::State::SignedOut) return;
+    AuthManager::state_ = AuthManager::State::Choosing;
+    uint64_t attempt = ++Attempt();
+    // Keeps the chooser alive while it works, even if another one is set meanwhile.
+    std::shared_ptr<AccountChooser> chooser = Chooser();
+    chooser->Choose([attempt, chooser](AccountChooser::Result result) {
+        if (attempt != Attempt() || AuthManager::state_ != AuthManager::State::Choosing) return;
+        switch (result.outcome) {
+            case AccountChooser::Outcome::Cancelled:
+                AuthManager::state_ = AuthManager::State::SignedOut;
+                LoginGoogleFailureEvent.Invoke();
+                engine::Log::Info("SignIn Cancelled");
+                return;
+            case AccountChooser::Outcome::Failed:
+                AuthManager::state_ = AuthManager::State::SignedOut;
+                LoginGoogleFailureEvent.Invoke();
+                engine::Log::Info("Got Error:" + std::to_string(result.statusCode) + " " + result.message);
+                return;
+            case AccountChooser::Outcome::Chosen: RequestIdentity(result.accountName, false); return;
+        }
+    });
+}
+
+void AuthGoogle::RequestIdentity(std::string accountName, bool silent) {
+    std::string name = LocalAccounts::Clean(accountName);
+    if (name.empty()) {
+        AuthManager::state_ = AuthManager::State::SignedOut;
+        LoginGoogleFailureEvent.Invoke();
+        engine::Log::Info(silent ? "SignInSilently Error" : "Got Error:0 account name not valid");
+        return;
+    }
+    AuthManager::state_ = AuthManager::State::GettingIdentity;
+    uint64_t attempt = Attempt();
+    platform::HttpClient::Instance().Send(
+        CloudClient::IdentityRequest(name), [attempt, name, silent](platform::HttpResponse response) {
+            if (attempt != Attempt() || AuthManager::state_ != AuthManager::State::GettingIdentity) return;
+            auto idToken = CloudClient::ReadIdToken(response);
+            if (!idToken) {
+                AuthManager::state_ = AuthManager::State::SignedOut;
+                LoginGoogleFailureEvent.Invoke();
+                engine::Log::Info(silent ? std::string("SignInSilently Error")
+                                         : "Got Error:" + std::to_string(response.status) + " " +
+                                               CloudClient::Describe(response));
+                return;
+            }
+            LocalAccounts::MarkUsed(name);
+            engine::Log::Info(silent ? "SignInSilently Succeed" : "Google Sign In Successful");
+            FirebaseLogin(std::move(*idToken));
+        });
+}
+
+void AuthGoogle::OnGoogleSignInSilently() {
+    if (AuthManager::_login || AuthManager::state_ != AuthManager::State::SignedOut) return;
+    auto accounts = LocalAccounts::List();
+    if (accounts.empty()) {
+        engine::Log::Info("SignInSilently Error");
+        return;
+    }
+    ++Attempt();
+    RequestIdentity(accounts.front(), true);
+}
+
+void AuthGoogle::FirebaseLogin(std::string idToken) {
+    AuthManager::state_ = AuthManager::State::SigningIn;
+    uint64_t attempt = Attempt();
+    platform::HttpClient::Instance().Send(
+        CloudClient::SessionRequest(idToken), [attempt](platform::HttpResponse response) {
+            if (attempt != Attempt() || AuthManager::state_ != AuthManager::State::SigningIn) return;
+            auto session = CloudClient::ReadSession(response);
+            if (!session) {
+                AuthManager::state_ = AuthManager::State::SignedOut;
+                if (response.errorKind == platform::HttpErrorKind::Canceled)
+                    engine::Log::Error("SignInWithCredentialAsync was canceled.");
+                else
+                    engine::Log::Error("SignInWithCredentialAsync encountered an error: " +
+                                       CloudClient::Describe(response));
+                return;
+            }
+            std::string userId = session->userId;
+            if (AuthManager::_auth) AuthManager::_auth->SignIn(std::move(*session));
+            AuthManager::state_ = AuthManager::State::SignedIn;
+            LoginGoogleSuccessEvent.Invoke();
+            engine::Log::Info("User signed in successfully");
+            engine::KeyValueStore::SetString(AuthManager::kFirebaseIdKey, userId);
+            engine::KeyValueStore::Save();
+        });
+}
+
+// ---- AuthManager ----
+
+std::string AuthManager::GoogleClientId() {
+    const char* id = std::getenv("BUBBLE_SIGNIN_CLIENT_ID");
+    return id ? id : "";
+}
+
+void AuthManager::OnInit() {
+    if (_init) return;
+    platform::HttpClient::Instance().AttachToLoop();
+    _auth = &CloudAuth::DefaultInstance();
+    _login = _auth->CurrentUser().has_value();
+    state_ = _login ? State::SignedIn : State::SignedOut;
+    successToken_ = AuthGoogle::LoginGoogleSuccessEvent.AddListener([] { LoginGoogleSuccessCallback(); });
+    failureToken_ = AuthGoogle::LoginGoogleFailureEvent.AddListener([] { LoginGoogleFailureCallback(); });
+    AuthGoogle::OnInit();
+    _init = true;
+}
+
+void AuthManager::GoogleLogin() {
+    if (!_init) return;
+    AuthGoogle::GoogleLogin();
+    engine::Log::Info("Google Login");
+}
+
+void AuthManager::LoginGoogleSuccessCallback() {
+    _login = true;
+    RealtimeDatabase::Instance().SaveUserInfo();
+    engine::Log::Info("LoginGoogleSuccessCallback");
+}
+
+void AuthManager::LoginGoogleFailureCallback() { _login = false; }
+
+void AuthManager::Logout() {
+    engine::KeyValueStore::DeleteKey(kFirebaseIdKey);
+    engine::KeyValueStore::Save();
+    if (_auth) _auth->SignOut();
+    ++Attempt();  // an attempt under way ends here
+    _login = false;
+    state_ = State::SignedOut;
+    RealtimeDatabase::Instance().DropUserId();
+    LogoutEvent.Invoke();
+    engine::Log::Info("Auth Logouts");
+}
+
+std::optional<std::string> AuthManager::GetAuthId() {
+    if (!_auth) return std::nullopt;
+    const auto& user = _auth->CurrentUser();
+    if (!user) return std::nullopt;
+    return user->userId;
+}
+
+std::optional<CloudSession> AuthManager::CurrentSession() {
+    if (!_auth) return std::nullopt;
+    return _auth->CurrentUser();
+}
+
+void AuthManager::Shutdown() {
+    AuthGoogle::LoginGoogleSuccessEvent.RemoveListener(successToken_);
+    AuthGoogle::LoginGoogleFailureEvent.RemoveListener(failureToken_);
+    successToken_ = failureToken_ = 0;
+}
+
+void AuthManager::ResetForTests() {
+    Shutdown();
+    ++Attempt();
+    CloudAuth::DefaultInstance().Reload();
+    _auth = nullptr;
+    _login = false;
+    _init = false;
+    state_ = State::SignedOut;
+    AuthGoogle::SetAccountChooser(nullptr);
+    RealtimeDatabase::ResetForTests();
+}
+
+// ---- AuthManagerMono ----
+
+AuthManagerMono& AuthManagerMono::Instance() {
+    if (_instance.IsLive()) return *_instance.Get();
+    engine::GameObject& object = engine::GameObject::Create("AuthManagerMono");
+    engine::DontDestroyOnLoad(object);
+    return object.AddComponent<AuthManagerMono>();
+}
+
+void AuthManagerMono::Awake() {
+    if (_instance.IsLive() && _instance.Get() != this) {
+        engine::Destroy(GetGameObject());
+        return;
+    }
+    _instance = this;
+    engine::DontDestroyOnLoad(GetGameObject());
+    AuthManager::OnInit();
+}
+
+void AuthManagerMono::OnDestroy() {
+    if (_instance.Get() == this) AuthManager::Shutdown();
+}

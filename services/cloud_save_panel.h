@@ -1,0 +1,89 @@
+#pragma once
+// The cloud-save panel's behaviour: upload the whole save, or download the cloud copy,
+// replace the local save with it and restart the game through the start scene.
+//
+// Upload codes (RealtimeDatabase): 0 written, -1 no user, -2 failed, -3 canceled; tips
+// "UpLoad Success!" / "UpLoad Fail!". Download tips "Download Fail!" (no record, an error
+// or a time-out) and "Deserialize Fail! " (a record that is not a whole save). While an
+// upload or a download runs, all three buttons are off; closing the panel cancels it and
+// nothing of it runs afterwards. A downloaded record replaces the local save only when it
+// reads as a whole save with its key fields and was written to the file.
+//
+// The look (buttons, tips) is a CloudSaveView; without one the tips go to the log.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/save.h"
+#include "engine/object/component.h"
+#include "engine/task/task.h"
+
+// What the panel's look shows. Called on the main thread.
+class CloudSaveView {
+public:
+    virtual ~CloudSaveView() = default;
+    virtual void SetInteractable(bool upload, bool download, bool close) = 0;
+    virtual void ShowTip(const std::string& text) = 0;
+    // A tip that stays until HideWaitTip.
+    virtual void ShowWaitTip(const std::string& text) = 0;
+    virtual void HideWaitTip() = 0;
+    virtual void SetVisible(bool visible) = 0;
+};
+
+class CloudSavePanel final : public engine::Component {
+public:
+    static constexpr const char* kUploadSuccess = "UpLoad Success!";
+    static constexpr const char* kUploadFail = "UpLoad Fail!";
+    static constexpr const char* kDownloadFail = "Download Fail!";
+    static constexpr const char* kDeserializeFail = "Deserialize Fail! ";
+    static constexpr const char* kWait = "Wait...";
+    static constexpr const char* kStartScene = "Login";
+
+    // The panel of the current scene, made on a new object when there is none.
+    static CloudSavePanel& Open();
+
+    void SetView(std::shared_ptr<CloudSaveView> view);
+    // Opens the panel: upload and download usable when signed in, upload off when the
+    // cloud copy already equals the save.
+    void Show();
+    // Cancels what runs and hides the panel.
+    void Close();
+    void OnUploadClick();
+    void OnDownloadClick();
+
+    engine::Task<> UpLoad();
+    engine::Task<> DownLoad();
+
+    bool IsOpen() const { return open_; }
+    bool IsBusy() const { return busy_; }
+    bool UploadInteractable() const { return upload_; }
+    bool DownloadInteractable() const { return download_; }
+    bool CloseInteractable() const { return close_; }
+
+    // The record as a save when it is a JSON object with the key fields of one ("coin",
+    // "curLevelId" of at least 1, "levelData" as a list); otherwise nullopt (logged).
+    static std::optional<Common::Save> ReadWholeSave(std::string_view text);
+    // Loads the start scene "Login", or, where the game has none, logs and reloads the
+    // active scene.
+    static void RestartGame();
+
+protected:
+    void OnDestroy() override;
+
+private:
+    void SetButtons(bool upload, bool download, bool close);
+    void SetIdleButtons(bool uploadOn);
+    CloudSaveView& View();
+
+    std::shared_ptr<CloudSaveView> view_;
+    engine::CancellationTokenSource cancel_;
+    uint64_t run_ = 0;  // a new run at every close
+    bool open_ = false;
+    bool busy_ = false;
+    bool upload_ = false;
+    bool download_ = false;
+    bool close_ = true;
+};

@@ -1,0 +1,267 @@
+#include "tools/cloud_service/cloud_server.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <stdexcept>
+
+#include "engine/base/log.h"
+#include "tools/cloud_service/tokens.h"
+
+namespace cloud_service {
+namespace {
+
+using nlohmann::json;
+
+int64_t NowUnix() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+void Answer(httplib::Response& res, int status, const json& body) {
+    res.status = status;
+    res.set_content(body.dump(), "application/json");
+}
+
+void Error(httplib::Response& res, int status, std::string_view message) {
+    Answer(res, status, json{{"error", message}});
+}
+
+std::optional<json> ParseObject(const std::string& body) {
+    json value = json::parse(body, nullptr, false);
+    if (value.is_discarded() || !value.is_object()) return std::nullopt;
+    return value;
+}
+
+// A sign-in name: 1 to 64 bytes, no control characters.
+bool ValidAccountName(std::string_view name) {
+    if (name.empty() || name.size() > 64) return false;
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7f) return false;
+    return true;
+}
+
+bool ValidRecordPath(std::string_view path) {
+    if (path.empty() || path.size() > 256) return false;
+    int segments = 0;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        std::string_view segment = path.substr(start, end - start);
+        if (segment.empty()) return false;
+        for (char c : segment) {
+            bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+            if (!ok) return false;
+        }
+        if (segments == 0 && segment != "userData" && segment != "userInfo") return false;
+        if (++segments > 8) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string_view FaultName(Fault fault) {
+    switch (fault) {
+        case Fault::None: return "none";
+        case Fault::Fail: return "fail";
+        case Fault::Timeout: return "timeout";
+        case Fault::Hang: return "hang";
+        case Fault::Garbage: return "garbage";
+    }
+    return "none";
+}
+
+std::optional<Fault> ParseFault(std::string_view name) {
+    for (Fault f : {Fault::None, Fault::Fail, Fault::Timeout, Fault::Hang, Fault::Garbage})
+        if (FaultName(f) == name) return f;
+    return std::nullopt;
+}
+
+CloudServer::CloudServer(RecordStore& store, ServerOptions options)
+    : store_(store), options_(std::move(options)), server_(std::make_unique<httplib::Server>()) {
+    int threads = options_.threads > 0 ? options_.threads : 8;
+    server_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+    server_->set_payload_max_length(options_.maxBodyBytes);
+    server_->set_keep_alive_timeout(5);
+    Route();
+}
+
+CloudServer::~CloudServer() { Stop(); }
+
+std::string CloudServer::BaseUrl() const { return "http://" + options_.host + ":" + std::to_string(port_); }
+
+int CloudServer::Start() {
+    if (thread_.joinable()) return port_;
+    int port = options_.port == 0 ? server_->bind_to_any_port(options_.host)
+                                  : (server_->bind_to_port(options_.host, options_.port) ? options_.port : -1);
+    if (port <= 0) throw std::runtime_error("cannot listen on " + options_.host + ":" + std::to_string(options_.port));
+    port_ = port;
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // The socket listens already; wait for the loop so that Stop always reaches it.
+    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    engine::Log::Info("[CloudService] listening on " + BaseUrl());
+    return port_;
+}
+
+void CloudServer::Stop() {
+    {
+        std::lock_guard lock(faultMutex_);
+        stopping_ = true;
+    }
+    faultChanged_.notify_all();
+    if (thread_.joinable()) {
+        server_->stop();
+        thread_.join();
+    }
+}
+
+void CloudServer::SetFault(Fault fault) {
+    {
+        std::lock_guard lock(faultMutex_);
+        fault_.store(fault);
+    }
+    faultChanged_.notify_all();
+    engine::Log::Info("[CloudService] fault: " + std::string(FaultName(fault)));
+}
+
+bool CloudServer::ApplyFault(httplib::Response& res) {
+    switch (fault_.load()) {
+        case Fault::None: return false;
+        case Fault::Fail: Error(res, 500, "injected failure"); return true;
+        case Fault::Garbage:
+            res.status = 200;
+            res.set_content("<html>\x01 not json {", "application/json");
+            return true;
+        case Fault::Timeout: {
+            std::unique_lock lock(faultMutex_);
+            faultChanged_.wait_for(lock, std::chrono::milliseconds(options_.slowMilliseconds),
+                                   [this] { return stopping_; });
+            return false;
+        }
+        case Fault::Hang: {
+            std::unique_lock lock(faultMutex_);
+            faultChanged_.wait(lock, [this] { return stopping_ || fault_.load() != Fault::Hang; });
+            if (stopping_) {
+                Error(res, 503, "stopping");
+                return true;
+            }
+            return false;
+        }
+    }
+    return false;
+}
+
+std::optional<CloudServer::Caller> CloudServer::Authorize(const httplib::Request& req, httplib::Response& res) {
+    std::string header = req.get_header_value("Authorization");
+    constexpr std::string_view kBearer = "Bearer ";
+    if (header.size() <= kBearer.size() || header.compare(0, kBearer.size(), kBearer) != 0) {
+        Error(res, 401, "no session");
+        return std::nullopt;
+    }
+    auto userId = store_.FindSession(Sha256Hex(std::string_view(header).substr(kBearer.size())), NowUnix());
+    if (!userId) {
+        Error(res, 401, "session not valid");
+        return std::nullopt;
+    }
+    return Caller{std::move(*userId)};
+}
+
+void CloudServer::Route() {
+    // Every handler: fault switch first, then the work; a storage failure is a 500.
+    auto guarded = [this](void (CloudServer::*handler)(const httplib::Request&, httplib::Response&)) {
+        return [this, handler](const httplib::Request& req, httplib::Response& res) {
+            if (ApplyFault(res)) return;
+            try {
+                (this->*handler)(req, res);
+            } catch (const std::exception& e) {
+                engine::Log::Error(std::string("[CloudService] ") + req.method + " " + req.path + " failed: " + e.what());
+                Error(res, 500, "internal error");
+            }
+        };
+    };
+    server_->Post("/v1/identity", guarded(&CloudServer::Identity));
+    server_->Post("/v1/session", guarded(&CloudServer::OpenSession));
+    server_->Get("/v1/session", guarded(&CloudServer::ReadSession));
+    server_->Post("/v1/signout", guarded(&CloudServer::CloseSession));
+    server_->Get(R"(/v1/records/(.+))", guarded(&CloudServer::Record));
+    server_->Post(R"(/v1/records/(.+))", guarded(&CloudServer::Record));
+    server_->Post(R"(/v1/remove/(.+))", guarded(&CloudServer::Record));
+}
+
+void CloudServer::Identity(const httplib::Request& req, httplib::Response& res) {
+    auto body = ParseObject(req.body);
+    if (!body || !(*body)["account"].is_string()) return Error(res, 400, "expected {\"account\": name}");
+    std::string name = (*body)["account"].get<std::string>();
+    if (!ValidAccountName(name)) return Error(res, 400, "account name not valid");
+    std::string token = RandomHex(24);
+    int64_t now = NowUnix();
+    {
+        std::lock_guard lock(identityMutex_);
+        for (auto it = identityGrants_.begin(); it != identityGrants_.end();)
+            it = it->second.expiresUnix <= now ? identityGrants_.erase(it) : std::next(it);
+        identityGrants_[Sha256Hex(token)] = {name, now + options_.identityTokenSeconds};
+    }
+    Answer(res, 200, json{{"idToken", token}});
+}
+
+void CloudServer::OpenSession(const httplib::Request& req, httplib::Response& res) {
+    auto body = ParseObject(req.body);
+    if (!body || !(*body)["idToken"].is_string()) return Error(res, 400, "expected {\"idToken\": token}");
+    std::string hash = Sha256Hex((*body)["idToken"].get<std::string>());
+    std::optional<IdentityGrant> grant;
+    {
+        std::lock_guard lock(identityMutex_);
+        auto it = identityGrants_.find(hash);
+        if (it != identityGrants_.end()) {
+            if (it->second.expiresUnix > NowUnix()) grant = it->second;
+            identityGrants_.erase(it);  // single use, spent or expired
+        }
+    }
+    if (!grant) return Error(res, 401, "identity token not valid");
+    auto account = store_.FindOrCreateAccount(grant->accountName);
+    if (!account) return Error(res, 500, "no account");
+    std::string session = RandomHex(32);
+    store_.PutSession(Sha256Hex(session), account->userId, NowUnix() + options_.sessionSeconds);
+    Answer(res, 200, json{{"session", session}, {"userId", account->userId}, {"displayName", account->displayName}});
+}
+
+void CloudServer::ReadSession(const httplib::Request& req, httplib::Response& res) {
+    auto caller = Authorize(req, res);
+    if (!caller) return;
+    auto account = store_.FindAccount(caller->userId);
+    if (!account) return Error(res, 401, "account gone");
+    Answer(res, 200, json{{"userId", account->userId}, {"displayName", account->displayName}});
+}
+
+void CloudServer::CloseSession(const httplib::Request& req, httplib::Response& res) {
+    std::string header = req.get_header_value("Authorization");
+    if (header.rfind("Bearer ", 0) == 0) store_.DeleteSession(Sha256Hex(std::string_view(header).substr(7)));
+    res.status = 204;
+}
+
+void CloudServer::Record(const httplib::Request& req, httplib::Response& res) {
+    auto caller = Authorize(req, res);
+    if (!caller) return;
+    std::string path = req.matches[1];
+    if (!ValidRecordPath(path)) return Error(res, 400, "record path not valid");
+    if (req.method == "GET") {
+        auto value = store_.GetRecord(caller->userId, path);
+        if (!value) return Error(res, 404, "no record");
+        res.status = 200;
+        res.set_content(*value, "application/json");
+    } else if (req.path.rfind("/v1/records/", 0) == 0) {
+        json value = json::parse(req.body, nullptr, false);
+        if (value.is_discarded()) return Error(res, 400, "record is not JSON");
+        store_.PutRecord(caller->userId, path, req.body);
+        Answer(res, 200, json{{"ok", true}});
+    } else {
+        store_.RemoveRecords(caller->userId, path);
+        res.status = 204;
+    }
+}
+
+}  // namespace cloud_service
