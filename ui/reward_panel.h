@@ -29,8 +29,11 @@ public:
 
 namespace Panel {
 
-class RewardPanel final : public Common::Panel {
+class RewardPanel final : public Common::PanelOf<Config::RewardParam> {
 public:
+    static constexpr Common::PanelType kType = Common::PanelType::RewardPanel;
+    static constexpr const char* kLook = "UI/RewardPanel";
+
     // Services of the layers above, registered at start-up; an empty hook is skipped.
     struct Hooks {
         std::function<std::string(int code)> rewardSprite;
@@ -48,7 +51,8 @@ public:
     };
     static Hooks& GetHooks();
 
-    static constexpr const char* kTemplatePath = "UI/RewardPanel";
+    static constexpr const char* kTemplatePath = kLook;
+    static constexpr int kSlots = 5;
     static constexpr float kSlideX = 225.f;
 
     // Connects the pop-up to the reward machinery and the panel queue.
@@ -66,6 +70,8 @@ public:
     engine::Ref<engine::GameObject> PenguinRace;
     engine::Ref<engine::Text> PenguinRaceText;
 
+    void Init(const Config::RewardParam& rewardParam) override;
+    // Init, then opens the pop-up.
     void Show(const Config::RewardParam& rewardParam);
     void Hide() override;
     void Reset();
@@ -74,6 +80,7 @@ public:
     const Config::RewardParam& CurrentParam() const { return param_; }
 
 protected:
+    void BindLook() override;
     void OnEnable() override;
 
 private:
