@@ -25,6 +25,7 @@
 #include "engine/base/resources.h"
 #include "engine/object/game_object.h"
 #include "engine/object/scene_manager.h"
+#include "engine/ui/ui_look.h"
 #include "features/daily_task/daily_task_manager.h"
 #include "features/planet/guard_bubble_planet_manager.h"
 #include "platform/analytics.h"
@@ -148,6 +149,11 @@ bool CheckDevelopmentLevel(int level, int mode, std::string& error) {
 
 }  // namespace
 
+void RegisterGameTemplates() {
+    engine::ui::RegisterLooks();
+    Battle::InstallLevelStartTips();
+}
+
 std::string SetUpGame(const Options& options, std::string& error) {
     const std::filesystem::path store = std::filesystem::path(engine::Application::DataPath()) / "settings.json";
     if (!engine::KeyValueStore::Open(store)) engine::Log::Error("[App] cannot open the settings store " + store.string());
@@ -156,7 +162,7 @@ std::string SetUpGame(const Options& options, std::string& error) {
     if (!SetUpAds(options, error)) return {};
 
     Battle::RegisterBattleScene();
-    Battle::InstallLevelStartTips();
+    RegisterGameTemplates();
     // Releases painted artwork on low memory and scene changes, for the whole run.
     engine::GameObject& memory = engine::GameObject::Create("GPUMemoryManager");
     memory.AddComponent<Common::GPUMemoryManager>();

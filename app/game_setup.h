@@ -13,4 +13,8 @@ namespace app {
 // the return value is empty.
 std::string SetUpGame(const Options& options, std::string& error);
 
+// Registers every template the game opens: the looks under resources/UI/ and the level
+// tips. Part of SetUpGame; the start-up check calls it alone.
+void RegisterGameTemplates();
+
 }  // namespace app

@@ -35,6 +35,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_look.h"
 #include "engine/ui/ui_tweens.h"
 #include "features/daily_task/daily_task_manager.h"
 #include "platform/analytics.h"
@@ -354,29 +355,18 @@ std::string GameModeBanner::GetGameModeDescription(int gameMode) {
 }
 
 void GameModeBanner::RegisterTemplate() {
-    if (engine::Templates::Has(kTemplate)) return;
-    engine::Templates::Register(kTemplate, [](engine::GameObject* parent) -> engine::GameObject& {
-        engine::GameObject& go = Common::UiKit::Stretch("BattleModeBanner", parent);
-        auto& banner = go.AddComponent<GameModeBanner>();
-        engine::GameObject& bg = Common::UiKit::Rect("Bg", &go, {0.5f, 0.6f}, {1080.f, 0.f}, {1080.f, 260.f});
-        Common::UiKit::AddImage(bg, "panel_dark").SetRaycastTarget(false);
-        engine::GameObject& icon = Common::UiKit::Rect("Icon", &bg, {0.5f, 0.5f}, {-330.f, 0.f}, {170.f, 170.f});
-        banner.targetIcon = &Common::UiKit::AddImage(icon, "bubble_blue");
-        banner.targetIcon->SetRaycastTarget(false);
-        engine::GameObject& text = Common::UiKit::Rect("Text", &bg, {0.5f, 0.5f}, {90.f, 0.f}, {700.f, 200.f});
-        banner.targetText = &Common::UiKit::AddText(text, "", 60);
-        engine::GameObject& fx = Common::UiKit::Rect("Fx", &bg, {0.5f, 0.5f}, {-330.f, 0.f}, {240.f, 240.f});
-        Common::UiKit::AddImage(fx, "ring", engine::Color{1.f, 0.9f, 0.4f, 0.7f}).SetRaycastTarget(false);
-        banner.bg = &bg;
-        banner.targetFx = &fx;
-        return go;
-    });
+    if (!engine::Templates::Has(kTemplate)) engine::ui::RegisterLook(kTemplate);
 }
 
 void GameModeBanner::Init(int gameMode, engine::GameObject* parent) {
     engine::GameObject* go = engine::Templates::Instantiate(kTemplate, parent);
     if (!go) return;
-    if (GameModeBanner* banner = go->GetComponent<GameModeBanner>()) banner->Show(GetGameModeDescription(gameMode), gameMode);
+    auto& banner = go->AddComponent<GameModeBanner>();
+    engine::ui::Bind(banner.bg, *go, "Bg");
+    engine::ui::Bind(banner.targetIcon, *go, "Bg/Icon");
+    engine::ui::Bind(banner.targetText, *go, "Bg/Text");
+    engine::ui::Bind(banner.targetFx, *go, "Bg/Fx");
+    banner.Show(GetGameModeDescription(gameMode), gameMode);
 }
 
 void GameModeBanner::Show(const std::string& text, int gameMode) {

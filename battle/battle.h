@@ -116,7 +116,7 @@ private:
 // The goal band of the game mode that passes over the screen at the start.
 class GameModeBanner final : public engine::Component {
 public:
-    static constexpr const char* kTemplate = "Misc/BattleModeBanner";
+    static constexpr const char* kTemplate = "UI/BattleModeBanner";
     static inline float AnimDuration = 1.35f;
     static void Init(int gameMode, engine::GameObject* parent);
     static std::string GetGameModeDescription(int gameMode);

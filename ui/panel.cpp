@@ -1,8 +1,12 @@
 #include "ui/panel.h"
 
+#include "core/audio_manager.h"
+#include "core/global.h"
 #include "ui/panel_manager.h"
 #include "engine/tween/transform_tweens.h"
 #include "engine/tween/tween.h"
+#include "engine/object/templates.h"
+#include "engine/ui/ui_look.h"
 
 namespace Common {
 
@@ -32,7 +36,15 @@ const char* PanelTypeName(PanelType type) {
 
 void Panel::Show() { PanelManager::Instance().PrepareShow(panelType, *this); }
 
-void Panel::Init(const std::any&) {}
+void Panel::Awake() {
+    if (!popup.IsLive()) {
+        if (engine::GameObject* p = engine::ui::FindNode(GetGameObject(), "Popup")) popup = p;
+    }
+    if (!dim.IsLive()) {
+        if (engine::GameObject* d = engine::ui::FindNode(GetGameObject(), "Dim")) dim = d;
+    }
+    BindLook();
+}
 
 void Panel::Hide() {
     shown_ = false;
@@ -54,5 +66,27 @@ void Panel::RealShow() {
 }
 
 bool Panel::IsShown() const { return shown_ && GetGameObject().IsActiveInHierarchy(); }
+
+namespace panel_detail {
+engine::GameObject* InstantiateLook(std::string_view look, engine::GameObject* parent) {
+    return engine::Templates::Instantiate(look, parent);
+}
+void DestroyObject(engine::GameObject& object) { engine::Destroy(object); }
+}  // namespace panel_detail
+
+engine::ListenerId WireButton(engine::Button* button, const engine::Object& owner, std::function<void()> onClick) {
+    if (!button) return 0;
+    return button->onClick.AddListener(owner, [onClick = std::move(onClick)] {
+        if (auto* audio = Global::Object::audioManager.Get()) audio->PlaySounds(MusicName::Button);
+        if (onClick) onClick();
+    });
+}
+
+bool BindButton(engine::Ref<engine::Button>& out, const engine::Component& owner, std::string_view path,
+                std::function<void()> onClick) {
+    if (!engine::ui::Bind(out, owner, path)) return false;
+    WireButton(out, owner, std::move(onClick));
+    return true;
+}
 
 }  // namespace Common

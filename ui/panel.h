@@ -1,12 +1,28 @@
 #pragma once
 // The base of every dialog panel and the kinds that order the panel queue.
+//
+// A panel kind is declared in one place, its class:
+//
+//   class PlayPanel final : public Common::PanelOf<int> {   // opened with a level id
+//   public:
+//       static constexpr Common::PanelType kType = Common::PanelType::EnterLevel;
+//       static constexpr const char* kLook = "UI/PlayPanel";  // resources/UI/PlayPanel.json
+//       void Init(const int& levelId) override;
+//   protected:
+//       void BindLook() override;                            // Bind(startBtn, *this, "Popup/Start")
+//   };
+//
+// and opened by type: PanelManager::Instance().Show<PlayPanel>(levelId).
 
-#include <any>
+#include <concepts>
 #include <functional>
+#include <string_view>
+#include <type_traits>
 
 #include "engine/base/object.h"
 #include "engine/object/component.h"
 #include "engine/object/game_object.h"
+#include "engine/ui/button.h"
 
 namespace Common {
 
@@ -42,8 +58,6 @@ public:
 
     // Asks the panel manager to show this panel (at once or queued by its kind).
     virtual void Show();
-    // Reads the panel's parameter (may be empty); the manager calls it before Show.
-    virtual void Init(const std::any& param);
     // Tells the manager this panel is closing, then deactivates the panel's object.
     virtual void Hide();
 
@@ -60,8 +74,65 @@ public:
     static constexpr float duration = 0.5f;
     std::function<void()> onShow;
 
+protected:
+    // Takes "Popup" and "Dim" from the look when the panel has them, then BindLook.
+    void Awake() override;
+    // Binds the nodes the panel needs from its look, once, when it wakes. Missing nodes are
+    // logged by Bind and leave their handles empty.
+    virtual void BindLook() {}
+
 private:
     bool shown_ = false;
 };
+
+// A panel opened with a parameter of type P: the manager calls Init(param) before Show.
+template <class P>
+class PanelOf : public Panel {
+public:
+    using Param = P;
+    virtual void Init(const P& param) {}
+};
+
+// A panel opened without a parameter.
+template <>
+class PanelOf<void> : public Panel {
+public:
+    using Param = void;
+};
+
+// A panel class that declares its kind, its look and its parameter.
+template <class T>
+concept PanelKind = std::derived_from<T, Panel> && requires {
+    { T::kType } -> std::convertible_to<PanelType>;
+    { T::kLook } -> std::convertible_to<std::string_view>;
+    typename T::Param;
+};
+
+namespace panel_detail {
+engine::GameObject* InstantiateLook(std::string_view look, engine::GameObject* parent);
+void DestroyObject(engine::GameObject& object);
+}  // namespace panel_detail
+
+// Builds the look of panel kind T under parent and puts T on its root, where it binds its
+// nodes. Null (logged) when the look is missing.
+template <PanelKind T>
+T* CreatePanel(engine::GameObject* parent) {
+    engine::GameObject* root = panel_detail::InstantiateLook(T::kLook, parent);
+    if (!root) return nullptr;
+    T& panel = root->AddComponent<T>();
+    panel.panelType = T::kType;
+    return &panel;
+}
+
+// Wires a button to its owner: every click plays the button sound, then runs onClick while
+// the owner lives (a destroyed owner's listener never runs). An empty button is ignored.
+engine::ListenerId WireButton(engine::Button* button, const engine::Object& owner, std::function<void()> onClick);
+inline engine::ListenerId WireButton(const engine::Ref<engine::Button>& button, const engine::Object& owner,
+                                     std::function<void()> onClick) {
+    return WireButton(button.Get(), owner, std::move(onClick));
+}
+// Binds the button at path below the owner's object and wires it. False (logged) when missing.
+bool BindButton(engine::Ref<engine::Button>& out, const engine::Component& owner, std::string_view path,
+                std::function<void()> onClick);
 
 }  // namespace Common

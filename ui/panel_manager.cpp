@@ -29,6 +29,7 @@ Panel* PanelManager::Find(PanelType type) const {
 
 void PanelManager::Init(engine::GameObject& uiRoot) {
     dict.clear();
+    uiRoot_ = &uiRoot;
     for (Panel* panel : uiRoot.GetComponentsInChildren<Panel>(true)) {
         dict.try_emplace(panel->panelType, panel);
     }
@@ -44,32 +45,9 @@ void PanelManager::Show(PanelType type, std::function<void()> onShow) {
     panel->Show();
 }
 
-void PanelManager::Show(PanelType type, const std::any& param, std::function<void()> onShow) {
-    if (type == PanelType::TipsPanel) {
-        if (const auto* tips = std::any_cast<::Config::TipsParam>(&param)) {
-            TipManager::Instance().ShowSecondaryConfirm(*tips);
-        } else {
-            engine::Log::Error("TipsPanel needs a TipsParam");
-        }
-        return;
-    }
-    if (type == PanelType::RewardPanel) {
-        const auto* rewardParam = std::any_cast<::Config::RewardParam>(&param);
-        if (!rewardParam) {
-            engine::Log::Error("RewardPanel: the parameter is not a RewardParam");
-            return;
-        }
-        if (UI::Panel::RewardPanel* panel = UI::Panel::RewardPanel::LoadPanel()) panel->Show(*rewardParam);
-        return;
-    }
-    Panel* panel = Find(type);
-    if (!panel) {
-        engine::Log::Error(std::string("没有找到type:") + PanelTypeName(type) + "的Panel");
-        return;
-    }
-    panel->onShow = std::move(onShow);
-    panel->Init(param);
-    panel->Show();
+void PanelManager::Open(Panel& panel, std::function<void()> onShow) {
+    panel.onShow = std::move(onShow);
+    panel.Show();
 }
 
 void PanelManager::PrepareShow(PanelType type, Panel& panel) {

@@ -23,9 +23,43 @@ public:
 
     // Rebuilds the kind table from the panels under uiRoot, inactive ones included; the
     // first panel of a kind in hierarchy order wins. The queue is left alone.
+    // uiRoot is also where panels opened by type build their looks.
     void Init(engine::GameObject& uiRoot);
     void Show(PanelType type, std::function<void()> onShow = {});
-    void Show(PanelType type, const std::any& param, std::function<void()> onShow);
+
+    // Shows the panel of class T (the screen's own, else one built from T's look under the
+    // UI root), calling Init(param) first. Null (logged) when it cannot be made.
+    template <PanelKind T>
+        requires std::is_void_v<typename T::Param>
+    T* Show(std::function<void()> onShow = {}) {
+        T* panel = Obtain<T>();
+        if (panel) Open(*panel, std::move(onShow));
+        return panel;
+    }
+    template <PanelKind T>
+        requires(!std::is_void_v<typename T::Param>)
+    T* Show(const typename T::Param& param, std::function<void()> onShow = {}) {
+        T* panel = Obtain<T>();
+        if (!panel) return nullptr;
+        panel->Init(param);
+        Open(*panel, std::move(onShow));
+        return panel;
+    }
+    // The panel of class T the screen holds, made from its look when it holds none.
+    template <PanelKind T>
+    T* Obtain() {
+        if (auto* found = dynamic_cast<T*>(Find(T::kType))) return found;
+        if (engine::GameObject* root = uiRoot_.Get()) {
+            for (T* candidate : root->GetComponentsInChildren<T>(true)) {
+                if (!candidate->IsMarkedForDestroy()) return candidate;
+            }
+        }
+        T* made = CreatePanel<T>(uiRoot_.Get());
+        if (!made) return nullptr;
+        made->GetGameObject().SetActive(false);
+        if (T::kType != PanelType::None) dict[T::kType] = made;
+        return made;
+    }
     void PrepareShow(PanelType type, Panel& panel);
     void HidePanel(PanelType type);
     // Empties the waiting queue (each scene switch).
@@ -45,9 +79,12 @@ public:
     engine::Ref<Panel> currentPanel;
 
 private:
+    void Open(Panel& panel, std::function<void()> onShow);
     void RealShowPanel();
     void ShowHighest();
     engine::Task<> DelayedShow();
+
+    engine::Ref<engine::GameObject> uiRoot_;
 };
 
 }  // namespace Common

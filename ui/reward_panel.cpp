@@ -7,6 +7,7 @@
 #include "engine/object/templates.h"
 #include "engine/tween/transform_tweens.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_look.h"
 #include "engine/ui/ui_tweens.h"
 #include "ui/ami.h"
 #include "ui/panel_manager.h"
@@ -31,10 +32,6 @@ engine::Ref<RewardPanel>& LivePanel() {
     return live;
 }
 
-void PlaySound(Common::MusicName name) {
-    if (auto* audio = Common::Global::Object::audioManager.Get()) audio->PlaySounds(name);
-}
-
 // Slides a button to an anchored x (its local x without a rect) and enables it on arrival.
 engine::Tween SlideX(engine::Button& button, float x, float duration) {
     engine::Tween tween = button.GetComponent<engine::RectTransform>()
@@ -56,21 +53,35 @@ RewardPanel* RewardPanel::LoadPanel() {
     if (RewardPanel* live = LivePanel().Get(); live && LivePanel().IsLive()) return live;
     engine::GameObject* parent = Common::Services::Get<IPopupHost>().PopupParent();
     if (!parent) parent = &Common::RewardManager::Instance().GetGameObject();
-    engine::GameObject* made = engine::Templates::Instantiate(kTemplatePath, parent);
-    RewardPanel* panel = made ? made->GetComponentInChildren<RewardPanel>(true) : nullptr;
-    if (!panel) {
-        engine::Log::Error("RewardPanel: the template has no reward panel");
-        if (made) engine::Destroy(*made);
-        return nullptr;
-    }
-    panel->panelType = Common::PanelType::RewardPanel;
+    RewardPanel* panel = Common::CreatePanel<RewardPanel>(parent);
+    if (!panel) return nullptr;
     panel->GetGameObject().SetActive(false);
     LivePanel() = panel;
     return panel;
 }
 
-void RewardPanel::Awake() {
+void RewardPanel::BindLook() {
+    using engine::ui::Bind;
+    // The first pop-up of a scene is the live one.
     if (!LivePanel().IsLive()) LivePanel() = this;
+    rewardList.clear();
+    for (int i = 0; i < kSlots; ++i) {
+        engine::Ref<engine::GameObject> slot;
+        if (!Bind(slot, *this, "Popup/Items/Item" + std::to_string(i))) continue;
+        auto* item = slot->GetComponent<RewardItem>();
+        if (!item) item = &slot->AddComponent<RewardItem>();
+        Bind(item->icon, *slot, "Icon");
+        Bind(item->numberText, *slot, "Number");
+        Bind(item->titleText, *slot, "Title");
+        rewardList.emplace_back(item);
+    }
+    Bind(buttonContainer, *this, "Popup/Buttons");
+    Bind(claimBtn, *this, "Popup/Buttons/Claim");
+    Bind(doubleClaimBtn, *this, "Popup/Buttons/Double");
+    Bind(bag, *this, "Popup/Bag");
+    Bind(tipcontentText, *this, "Popup/Tip");
+    Bind(PenguinRace, *this, "Popup/Race");
+    Bind(PenguinRaceText, *this, "Popup/Race/Text");
 }
 
 void RewardPanel::OnEnable() {
@@ -99,6 +110,17 @@ void RewardPanel::FillSlot(int index, int code, int number) {
 }
 
 void RewardPanel::Show(const Config::RewardParam& rewardParam) {
+    Init(rewardParam);
+    Common::Panel::Show();
+    if (param_.canDoubleClaim) {
+        StartDoubleClaimSequence();
+    } else {
+        if (auto* b = doubleClaimBtn.Get()) b->GetGameObject().SetActive(false);
+        if (auto* b = claimBtn.Get()) b->GetGameObject().SetActive(true);
+    }
+}
+
+void RewardPanel::Init(const Config::RewardParam& rewardParam) {
     param_ = rewardParam;
     // The flights of an earlier claim left the slots hidden.
     for (const auto& ref : rewardList) {
@@ -113,11 +135,13 @@ void RewardPanel::Show(const Config::RewardParam& rewardParam) {
         auto [code, number] = data.Slot(i + 1);
         FillSlot(i, code, number);
     }
-    if (auto* b = doubleClaimBtn.Get()) {
-        b->GetGameObject().SetActive(param_.canDoubleClaim);
-        b->onClick.AddListener(*this, [this] { OnDoubleClaim(); });
+    // Wired for this opening only: Reset takes the listeners off again when it closes.
+    for (engine::Button* b : {claimBtn.Get(), doubleClaimBtn.Get()}) {
+        if (b) b->onClick.RemoveAllListeners();
     }
-    if (auto* b = claimBtn.Get()) b->onClick.AddListener(*this, [this] { OnClaim(); });
+    if (auto* b = doubleClaimBtn.Get()) b->GetGameObject().SetActive(param_.canDoubleClaim);
+    Common::WireButton(doubleClaimBtn, *this, [this] { OnDoubleClaim(); });
+    Common::WireButton(claimBtn, *this, [this] { OnClaim(); });
     if (auto* tip = tipcontentText.Get()) {
         tip->GetGameObject().SetActive(!param_.tips.empty());
         tip->SetText(param_.tips);
@@ -125,13 +149,6 @@ void RewardPanel::Show(const Config::RewardParam& rewardParam) {
     const int coin = static_cast<int>(Common::RewardsPropType::Coin);
     if (data.reward1 == coin || data.reward2 == coin || data.reward3 == coin)
         Common::Services::Get<IMainMenuTargets>().HighlightCoinObj(GetGameObject());
-    Common::Panel::Show();
-    if (param_.canDoubleClaim) {
-        StartDoubleClaimSequence();
-    } else {
-        if (auto* b = doubleClaimBtn.Get()) b->GetGameObject().SetActive(false);
-        if (auto* b = claimBtn.Get()) b->GetGameObject().SetActive(true);
-    }
     const bool race = param_.rewardType == Common::RewardType::PenguinRace;
     if (auto* counter = PenguinRace.Get()) counter->SetActive(race);
     if (race) {
@@ -190,7 +207,6 @@ void RewardPanel::OnClaim() {
         });
         return;
     }
-    PlaySound(Common::MusicName::Button);
     engine::GameObject* target = Common::Services::Get<IGardenTargets>().GardenTarget(param_.isSeeds);
     Common::Ami* ami = Common::Global::Object::ami.Get();
     const Config::RewardData& data = param_.rewardData;

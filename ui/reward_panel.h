@@ -29,9 +29,12 @@ public:
 
 namespace Panel {
 
-class RewardPanel final : public Common::Panel {
+class RewardPanel final : public Common::PanelOf<Config::RewardParam> {
 public:
-    static constexpr const char* kTemplatePath = "UI/RewardPanel";
+    static constexpr Common::PanelType kType = Common::PanelType::RewardPanel;
+    static constexpr const char* kLook = "UI/RewardPanel";
+    static constexpr const char* kTemplatePath = kLook;
+    static constexpr int kSlots = 5;
     static constexpr float kSlideX = 225.f;
 
     // The live pop-up, or null.
@@ -49,6 +52,8 @@ public:
     engine::Ref<engine::GameObject> PenguinRace;
     engine::Ref<engine::Text> PenguinRaceText;
 
+    void Init(const Config::RewardParam& rewardParam) override;
+    // Init, then opens the pop-up.
     void Show(const Config::RewardParam& rewardParam);
     void Hide() override;
     void Reset();
@@ -57,8 +62,7 @@ public:
     const Config::RewardParam& CurrentParam() const { return param_; }
 
 protected:
-    // The first pop-up of a scene is the live one.
-    void Awake() override;
+    void BindLook() override;
     void OnEnable() override;
 
 private:

@@ -11,6 +11,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_look.h"
 #include "ui/util.h"
 
 namespace Common {
@@ -23,35 +24,8 @@ engine::GameObject* MainMenuObject() {
 }  // namespace
 
 void TipManager::RegisterDefaultTemplates() {
-    using engine::Vec2;
-    if (!engine::Templates::Has(kTipNormalTemplate)) {
-        engine::Templates::Register(kTipNormalTemplate, [](engine::GameObject* parent) -> engine::GameObject& {
-            engine::GameObject& go = UiKit::Rect("TipNormal", parent, {0.5f, 0.5f}, {0.f, 0.f}, {760.f, 120.f});
-            UiKit::AddImage(go, "panel_dark").SetRaycastTarget(false);
-            UiKit::AddText(UiKit::Stretch("Text", &go), "", 44);
-            return go;
-        });
-    }
-    if (!engine::Templates::Has(kTipPanelTemplate)) {
-        engine::Templates::Register(kTipPanelTemplate, [](engine::GameObject* parent) -> engine::GameObject& {
-            engine::GameObject& go = UiKit::Stretch("TipPanel", parent);
-            auto& panel = go.AddComponent<UI::Panel::TipPanel>();
-            engine::GameObject& dim = UiKit::Stretch("Dim", &go);
-            UiKit::AddImage(dim, "white", engine::Color{0.f, 0.f, 0.f, 0.6f});
-            engine::GameObject& popup = UiKit::Rect("Popup", &go, {0.5f, 0.5f}, {0.f, 0.f}, {860.f, 640.f});
-            UiKit::AddImage(popup, "panel");
-            engine::GameObject& icon = UiKit::Rect("Icon", &popup, {0.5f, 1.f}, {0.f, -130.f}, {160.f, 160.f});
-            engine::GameObject& text = UiKit::Rect("Text", &popup, {0.5f, 0.5f}, {0.f, 10.f}, {760.f, 200.f});
-            panel.icon = &UiKit::AddImage(icon, "icon_check");
-            panel.tipText = &UiKit::AddText(text, "", 44, engine::Color::FromBytes(90, 60, 30));
-            panel.confirmBtn = &UiKit::MakeButton("Confirm", &popup, {0.5f, 0.f}, {180.f, 110.f}, {300.f, 120.f},
-                                                  "button_green", "OK");
-            panel.cancelBtn = &UiKit::MakeButton("Cancel", &popup, {0.5f, 0.f}, {-180.f, 110.f}, {300.f, 120.f},
-                                                 "button_gray", "Cancel");
-            panel.popup = &popup;
-            panel.dim = &dim;
-            return go;
-        });
+    for (const char* look : {kTipNormalTemplate, kTipPanelTemplate}) {
+        if (!engine::Templates::Has(look)) engine::ui::RegisterLook(look);
     }
 }
 
@@ -121,14 +95,8 @@ engine::Task<> TipManager::ShowWaitTip(std::string text, engine::Ref<engine::Gam
 
 void TipManager::LoadPrefab() {
     if (!tipPanel.IsLive()) {
-        engine::GameObject* go = engine::Templates::Instantiate(tipPanelPrefab, MainMenuObject());
-        if (!go) return;
-        tipPanel = go->GetComponent<UI::Panel::TipPanel>();
-        if (!tipPanel.IsLive()) {
-            engine::Log::Error(tipPanelPrefab + " has no TipPanel");
-            engine::Destroy(*go);
-            return;
-        }
+        tipPanel = CreatePanel<UI::Panel::TipPanel>(MainMenuObject());
+        if (!tipPanel.IsLive()) return;
     }
     tipPanel->Hide();
 }

@@ -20,11 +20,10 @@ namespace Common {
 
 class TipManager final : public GameMain::Singleton<TipManager> {
 public:
-    static constexpr const char* kTipPanelTemplate = "Misc/TipPanel";
-    static constexpr const char* kTipNormalTemplate = "Misc/TipNormal";
-    static constexpr const char* AssetPath = "Misc";
-    // Registers plain toast and dialog templates under the paths above unless the game
-    // registered its own.
+    static constexpr const char* kTipPanelTemplate = UI::Panel::TipPanel::kLook;
+    static constexpr const char* kTipNormalTemplate = "UI/TipNormal";
+    static constexpr const char* AssetPath = "UI";
+    // Registers the toast and dialog looks under the paths above unless they are registered.
     static void RegisterDefaultTemplates();
     // Provides the toast service (Common::IToastService) the layers below reach.
     static void ProvideToasts();
@@ -41,7 +40,6 @@ public:
     bool IsShowing(const std::string& text) const { return tipTextDic.count(text) != 0; }
 
     float duration = 2.f;
-    std::string tipPanelPrefab = kTipPanelTemplate;
     std::string tipNormalPrefab = kTipNormalTemplate;
     std::map<std::string, engine::Ref<engine::GameObject>> tipTextDic;
     engine::Ref<UI::Panel::TipPanel> tipPanel;

@@ -1,36 +1,36 @@
 #include "ui/tip_panel.h"
 
-#include "core/audio_manager.h"
-#include "core/global.h"
 #include "engine/render/sprite_atlas.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_look.h"
 
 namespace UI::Panel {
 
-void TipPanel::Start() {
-    if (cancelBound_) return;
-    if (engine::Button* cancel = cancelBtn.Get()) {
-        cancelBound_ = true;
-        cancel->onClick.AddListener(*this, [this] { Hide(); });
-    }
+void TipPanel::BindLook() {
+    engine::ui::Bind(tipText, *this, "Popup/Text");
+    engine::ui::Bind(icon, *this, "Popup/Icon");
+    Common::BindButton(cancelBtn, *this, "Popup/Cancel", [this] { Hide(); });
+    Common::BindButton(confirmBtn, *this, "Popup/Confirm", [this] {
+        // The callback may open the dialog again with a new one.
+        std::function<void()> callback = std::move(callback_);
+        callback_ = {};
+        Hide();
+        if (callback) callback();
+    });
+}
+
+void TipPanel::Init(const ::Config::TipsParam& param) {
+    if (engine::ui::Image* img = icon.Get(); img && param.sprite) img->SetSprite(param.sprite->name);
+    if (engine::Text* t = tipText.Get()) t->SetText(param.text);
+    if (engine::GameObject* p = param.parent.Get()) GetTransform().SetParent(&p->GetTransform(), false);
+    callback_ = param.callback;
 }
 
 void TipPanel::Show(const std::string& text, engine::Ref<engine::GameObject> parent,
                     std::shared_ptr<const engine::Sprite> sprite, std::function<void()> callback) {
-    if (engine::ui::Image* img = icon.Get(); img && sprite) img->SetSprite(sprite->name);
-    if (engine::Text* t = tipText.Get()) t->SetText(text);
-    if (engine::GameObject* p = parent.Get()) GetTransform().SetParent(&p->GetTransform(), false);
-    if (engine::Button* confirm = confirmBtn.Get()) {
-        confirm->onClick.RemoveAllListeners();
-        confirm->onClick.AddListener(*this, [this, callback = std::move(callback)] {
-            if (auto* audio = Common::Global::Object::audioManager.Get()) audio->PlaySounds(Common::MusicName::Button);
-            Hide();
-            if (callback) callback();
-        });
-    }
-    if (!cancelBound_) Start();
+    Init(::Config::TipsParam(text, parent, std::move(sprite), std::move(callback)));
     Common::Panel::Show();
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "core/config_tables.h"
 #include "ui/panel.h"
 #include "engine/base/object.h"
 #include "engine/object/game_object.h"
@@ -21,12 +22,17 @@ class Image;
 
 namespace UI::Panel {
 
-class TipPanel final : public Common::Panel {
+class TipPanel final : public Common::PanelOf<::Config::TipsParam> {
 public:
-    TipPanel() { panelType = Common::PanelType::TipsPanel; }
+    static constexpr Common::PanelType kType = Common::PanelType::TipsPanel;
+    static constexpr const char* kLook = "UI/TipPanel";
 
-    // Fills the dialog, moves it under parent and opens it; confirming hides it, plays the
-    // click and then runs callback (may be empty). Each call replaces the last callback.
+    TipPanel() { panelType = kType; }
+
+    // Fills the dialog and moves it under the parameter's parent; confirming hides it and
+    // then runs the callback (may be empty). Each call replaces the last callback.
+    void Init(const ::Config::TipsParam& param) override;
+    // Init, then opens the dialog.
     void Show(const std::string& text, engine::Ref<engine::GameObject> parent,
               std::shared_ptr<const engine::Sprite> sprite, std::function<void()> callback);
     using Common::Panel::Show;
@@ -37,10 +43,10 @@ public:
     engine::Ref<engine::ui::Image> icon;
 
 protected:
-    void Start() override;
+    void BindLook() override;
 
 private:
-    bool cancelBound_ = false;
+    std::function<void()> callback_;
 };
 
 }  // namespace UI::Panel

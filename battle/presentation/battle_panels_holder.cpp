@@ -7,6 +7,7 @@
 #include "battle/board.h"
 #include "battle/presentation/hud.h"
 #include "battle/presentation/outcome_panel.h"
+#include "battle/presentation/pause_panel.h"
 #include "battle/shooter.h"
 #include "core/audio_manager.h"
 #include "core/global.h"
@@ -15,6 +16,7 @@
 #include "engine/render/camera.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/ui_look.h"
 #include "ui/panel_manager.h"
 
 namespace Battle {
@@ -58,6 +60,18 @@ void BattleUI::ShowItem() {
 
 void BattleUI::NewbieGuide1() {
     if (PlayMain* hud = playMain.Get()) hud->NewbieGuide();
+}
+
+void BattleUI::Update() {
+    if (!engine::Input::GetKeyDown(engine::Key::Escape)) return;
+    if (PausePanel* pause = pausePanel.Get(); pause && pause->IsShown()) pause->Resume();
+    else OpenBattlePause();
+}
+
+void CheckBoard::BindLook() {
+    engine::ui::Bind(button, GetGameObject(), "");
+    if (engine::GameObject* holder = GetGameObject().Parent(); holder && holder->Parent())
+        engine::ui::Bind(dragGuide, *holder->Parent(), "DragGuide");
 }
 
 void CheckBoard::Awake() {

@@ -23,6 +23,7 @@ namespace Battle {
 class BattlePrepare;
 class NewbieGuide;
 class OutcomePanel;
+class PausePanel;
 class PlayMain;
 
 class BattleUI final : public engine::Component {
@@ -38,10 +39,18 @@ public:
     engine::Ref<BattlePrepare> battlePrepare;
     // Stands in for the shell's continue, retry, win and special-victory panels.
     engine::Ref<OutcomePanel> outcomePanel;
+    // Stands in for the shell's pause panel.
+    engine::Ref<PausePanel> pausePanel;
+
+protected:
+    // Escape (the back key) pauses the battle.
+    void Update() override;
 };
 
 class CheckBoard final : public engine::Component {
 public:
+    // Binds its button on its own object and the hint, "DragGuide", beside its holder.
+    void BindLook();
     void OnBtnClick();
     bool IsChecking() const { return isCheck; }
 

@@ -7,6 +7,7 @@
 #include "battle/presentation/battle_panels_holder.h"
 #include "battle/presentation/hud.h"
 #include "battle/presentation/mask_panel.h"
+#include "battle/presentation/pause_panel.h"
 #include "battle/presentation/ui_space.h"
 #include "battle/score_calculation.h"
 #include "core/audio_manager.h"
@@ -18,6 +19,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_look.h"
 #include "engine/ui/ui_tweens.h"
 #include "ui/util.h"
 
@@ -35,18 +37,31 @@ engine::Vec3 PositionOf(const engine::Ref<engine::GameObject>& go) {
 }  // namespace
 
 void PlayMainTop::RegisterTemplates() {
-    if (engine::Templates::Has(kScreenStarTemplate)) return;
-    engine::Templates::Register(kScreenStarTemplate, [](engine::GameObject* parent) -> engine::GameObject& {
-        engine::GameObject& go = Common::UiKit::Rect("ScreenStar", parent, {0.5f, 0.5f}, {0.f, 0.f}, {120.f, 120.f});
-        Common::UiKit::AddImage(go, "star").SetRaycastTarget(false);
-        const char* sprites[] = {"ring", "soft_circle", "star_empty"};
-        for (const char* s : sprites) {
-            engine::GameObject& child = Common::UiKit::Rect(s, &go, {0.5f, 0.5f}, {0.f, 0.f}, {160.f, 160.f});
-            Common::UiKit::AddImage(child, s, engine::Color{1.f, 0.9f, 0.4f, 0.6f}).SetRaycastTarget(false);
-            child.SetActive(false);
-        }
-        return go;
-    });
+    if (!engine::Templates::Has(kScreenStarTemplate)) engine::ui::RegisterLook(kScreenStarTemplate);
+}
+
+void PlayMainTop::BindLook() {
+    using engine::ui::Bind;
+    engine::GameObject& go = GetGameObject();
+    Bind(PauseButton, go, "Pause");
+    Bind(TargetImage, go, "Target");
+    Bind(TargetText, go, "TargetText");
+    Bind(ScoresText, go, "Scores");
+    Bind(ProcessImage, go, "Bar/Fill");
+    Bind(StarBar, go, "Bar/StarBar");
+    starImages.clear();
+    for (int k = 0; k < 3; ++k) {
+        engine::Ref<engine::GameObject> star;
+        if (Bind(star, go, "Bar/StarBar/StarSlot" + std::to_string(k) + "/Star")) starImages.push_back(star);
+    }
+    Bind(coinIcon, go, "Bar/Coin");
+    Bind(dropIcon, go, "Bar/Drop");
+    // The stars fly across the whole battle UI, the top bar's grandparent.
+    engine::GameObject* hud = go.Parent();
+    if (engine::GameObject* ui = hud ? hud->Parent() : nullptr) {
+        Bind(starStartTrans, *ui, "StarStart");
+        Bind(starEndTrans, *ui, "StarEnd");
+    }
 }
 
 void PlayMainTop::Init() {
@@ -54,10 +69,8 @@ void PlayMainTop::Init() {
     PrefabMap::GameModeIconMap fallback;
     const PrefabMap* map = PrefabMap::Current();
     const PrefabMap::GameModeIconMap& icons = map ? map->gameModeIconMap : fallback;
-    if (engine::ui::Image* target = TargetImage.Get()) {
-        target->SetSprite(icons.GetSpriteByMode(mode));
-        if (mode == static_cast<int>(GameMode::CollectGems)) target->GetTransform().SetLocalScale({3.f, 3.f, 1.f});
-    }
+    // Every mode's icon is drawn at the size of the goal slot; the slot keeps the aspect.
+    if (engine::ui::Image* target = TargetImage.Get()) target->SetSprite(icons.GetSpriteByMode(mode));
     if (mode == static_cast<int>(GameMode::CollectDrops) || mode == static_cast<int>(GameMode::CollectCoins)) {
         if (engine::GameObject* bar = StarBar.Get()) bar->SetActive(false);
         const auto& icon = mode == static_cast<int>(GameMode::CollectDrops) ? dropIcon : coinIcon;
@@ -65,7 +78,7 @@ void PlayMainTop::Init() {
     }
     if (engine::Button* pause = PauseButton.Get()) {
         pause->onClick.RemoveAllListeners();
-        pause->onClick.AddListener(*this, [] { Common::Services::Get<IBattlePanels>().ShowPausePanel(); });
+        Common::WireButton(pause, *this, [] { OpenBattlePause(); });
     }
     scores = 0;
     if (engine::ui::Image* bar = ProcessImage.Get()) bar->SetFillAmount(0.f);

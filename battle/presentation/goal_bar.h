@@ -29,6 +29,8 @@ public:
     static constexpr const char* kScreenStarTemplate = "UI/ScreenStar";
     static void RegisterTemplates();
 
+    // Binds the bar's nodes below this object, and the stars' flight points in the canvas.
+    void BindLook();
     void Init();
     engine::Task<> ProcessUpdate(const ScoreResult& result) override;
     engine::Task<> CoinProcessUpdate(int collected) override;

@@ -9,6 +9,7 @@
 #include "battle/presentation/battle_panels_holder.h"
 #include "battle/presentation/goal_bar.h"
 #include "battle/presentation/item_button.h"
+#include "battle/presentation/pause_panel.h"
 #include "battle/presentation/ui_space.h"
 #include "battle/shooter.h"
 #include "core/ad_service.h"
@@ -22,6 +23,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_look.h"
 #include "engine/ui/ui_tweens.h"
 #include "features/daily_task/daily_task_manager.h"
 
@@ -45,6 +47,9 @@ Animation* BattleMask() {
     ::Battle::Battle* battle = Common::Global::Object::battle.Get();
     return battle ? battle->animation.Get() : nullptr;
 }
+// Just below the bottom edge, and just past the left edge, whatever the pivot.
+float HiddenItemsY(const engine::RectTransform& rt) { return -rt.Size().y * (1.f - rt.Pivot().y); }
+float HiddenLeftX(const engine::RectTransform& rt) { return -rt.Size().x * (1.f - rt.Pivot().x); }
 void Pulse(const engine::Ref<engine::Button>& b) {
     if (engine::Button* button = b.Get()) {
         engine::Transform& t = button->GetTransform();
@@ -59,6 +64,56 @@ void PlayMain::OpenMask() {
 }
 void PlayMain::HideMask() {
     if (Animation* m = BattleMask()) m->HideMask();
+}
+
+void PlayMain::BindLook() {
+    using engine::ui::Bind;
+    engine::GameObject& go = GetGameObject();
+    engine::Ref<engine::GameObject> top;
+    if (Bind(top, go, "PlayMainTop")) {
+        auto& bar = top->AddComponent<PlayMainTop>();
+        bar.BindLook();
+        MainTop = &bar;
+        pauseBtn = bar.PauseButton;
+    }
+    if (Bind(itemContainer, go, "Items")) itemsRestPos = itemContainer->AnchoredPosition();
+    const struct {
+        const char* path;
+        ItemType type;
+        BubbleType bubble;
+        engine::Ref<Item>* slot;
+    } items[] = {
+        {"Items/ItemRocket", ItemType::Rocket, BubbleType::RocketProp, &itemRocket},
+        {"Items/ItemLightning", ItemType::Lightning, BubbleType::LightningProp, &itemLighting},
+        {"Items/ItemLaser", ItemType::Laser, BubbleType::LaserProp, &itemLaser},
+        {"Items/ItemUniversalColor", ItemType::UniversalColor, BubbleType::UniversalColorProp, &itemUniversalColor},
+    };
+    for (const auto& entry : items) {
+        engine::Ref<engine::GameObject> node;
+        if (!Bind(node, go, entry.path)) continue;
+        auto& item = node->AddComponent<Item>();
+        item.itemType = entry.type;
+        item.bubbleType = entry.bubble;
+        item.BindLook();
+        *entry.slot = &item;
+    }
+    if (Bind(left, go, "Left")) leftRestPos = left->AnchoredPosition();
+    Bind(powerBubbleAdsBtn, go, "Left/PowerAd");
+    Bind(addBubbleAdsBtn, go, "Left/AddBubblesAd");
+    Bind(center, go, "Center");
+    if (Bind(processBar, go, "Center/Energy")) processBar->SetMaterialFloat("_WaterDeep", 1.f);
+    Bind(powerCollectionPercent, go, "Center/Energy/Percent");
+    Bind(powerBtn, go, "Center/Power");
+    Bind(finger, go, "Center/Finger");
+    Bind(fx, go, "Center/Fx");
+    Bind(powerClickFx, go, "Center/PowerClickFx");
+    Bind(cancelBtn, go, "Cancel");
+    // The power bomb's banner lies beside the HUD, so it stays while the HUD hides.
+    if (engine::GameObject* ui = go.Parent()) {
+        Bind(bombBg, *ui, "BombBg");
+        Bind(bombIcon, *ui, "BombIcon");
+        Bind(bombText, *ui, "BombText");
+    }
 }
 
 void PlayMain::Init() {
@@ -100,10 +155,7 @@ void PlayMain::Init() {
     }
     if (engine::Button* b = pauseBtn.Get()) {
         b->onClick.RemoveAllListeners();
-        b->onClick.AddListener(*this, [] {
-            Play(Common::MusicName::Button);
-            Common::Services::Get<IBattlePanels>().ShowPausePanel();
-        });
+        Common::WireButton(b, *this, [] { OpenBattlePause(); });
     }
     if (engine::Button* b = cancelBtn.Get()) {
         b->onClick.RemoveAllListeners();
@@ -289,29 +341,29 @@ void PlayMain::OnUseItem(int itemType) {
 void PlayMain::HideItems() {
     SetShown(powerBtn, false);
     HideLeftUI();
-    if (engine::RectTransform* rt = itemContainer.Get()) engine::DOAnchorPosY(*rt, -rt->Size().y, 0.2f);
+    if (engine::RectTransform* rt = itemContainer.Get()) engine::DOAnchorPosY(*rt, HiddenItemsY(*rt), 0.2f);
     SetShown(cancelBtn, true);
 }
 
 void PlayMain::ShowItems() {
     if (canTriggerPower) SetShown(powerBtn, true);
     ShowLeftUI();
-    if (engine::RectTransform* rt = itemContainer.Get()) engine::DOAnchorPosY(*rt, 0.f, 0.2f);
+    if (engine::RectTransform* rt = itemContainer.Get()) engine::DOAnchorPosY(*rt, itemsRestPos.y, 0.2f);
     SetShown(cancelBtn, false);
 }
 
 void PlayMain::HideLeftUI() {
-    if (engine::RectTransform* rt = left.Get()) engine::DOAnchorPosX(*rt, -rt->Size().x, 0.2f);
+    if (engine::RectTransform* rt = left.Get()) engine::DOAnchorPosX(*rt, HiddenLeftX(*rt), 0.2f);
 }
 
 void PlayMain::ShowLeftUI() {
-    if (engine::RectTransform* rt = left.Get()) engine::DOAnchorPosX(*rt, 0.f, 0.2f);
+    if (engine::RectTransform* rt = left.Get()) engine::DOAnchorPosX(*rt, leftRestPos.x, 0.2f);
 }
 
 void PlayMain::NewbieGuide() {
     if (engine::RectTransform* rt = itemContainer.Get()) {
         engine::Vec2 p = rt->AnchoredPosition();
-        rt->SetAnchoredPosition({p.x, -rt->Size().y});
+        rt->SetAnchoredPosition({p.x, HiddenItemsY(*rt)});
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/ad_service.h"
 #include "core/event_center.h"
+#include "engine/base/math.h"
 #include "engine/base/object.h"
 #include "engine/object/component.h"
 #include "engine/object/game_object.h"
@@ -37,6 +38,9 @@ public:
     static constexpr int kAddedBubbles = 5;
     static constexpr Common::AdRewardType kPowerAdRewardType = Common::AdRewardType::GetPowerBubble;
 
+    // Binds the HUD's nodes in the battle canvas look (this object is its "PlayMain") and
+    // puts the top bar's and the item buttons' components on their nodes.
+    void BindLook();
     void Init();
     float Percent() const { return percent; }
     void SetPercent(float value);
@@ -84,6 +88,10 @@ public:
 protected:
     void Start() override;
     void OnDestroy() override;
+
+    // Where the item row and the left group rest on screen; hiding moves them off it and
+    // showing brings them back here.
+    engine::Vec2 itemsRestPos, leftRestPos;
 
 private:
     void OpenMask();

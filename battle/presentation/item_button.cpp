@@ -10,6 +10,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_look.h"
 #include "platform/analytics.h"
 
 namespace Battle {
@@ -37,6 +38,19 @@ int* Item::SaveCounter(ItemType type) {
         case ItemType::UniversalColor: return &save.universalColorCount;
         default: return nullptr;
     }
+}
+
+void Item::BindLook() {
+    using engine::ui::Bind;
+    engine::GameObject& go = GetGameObject();
+    Bind(itemBtn, go, "");
+    Bind(icon, go, "Icon");
+    Bind(itemNumContainer, go, "Count");
+    Bind(itemCountText, go, "Count/Text");
+    Bind(locked, go, "Locked");
+    Bind(unlockLvText, go, "Locked/Lv");
+    Bind(addBtn, go, "Add");
+    Bind(hand, go, "Hand");
 }
 
 void Item::WireShopping() {

@@ -43,6 +43,8 @@ public:
     // The save counter of an item type (1..4); null for any other.
     static int* SaveCounter(ItemType type);
 
+    // Binds the button's parts below its own object.
+    void BindLook();
     void Init(int itemNum, bool isLock, int unlockLv);
     void Render();
     void OnClickItem();

@@ -1,21 +1,15 @@
 #include "battle/presentation/mask_panel.h"
 
 #include "battle/bubbles/prefab_map.h"
-#include "ui/util.h"
 #include "engine/object/templates.h"
 #include "engine/task/task.h"
 #include "engine/ui/image.h"
+#include "engine/ui/ui_look.h"
 
 namespace Battle {
 
 void MaskPanel::RegisterTemplate() {
-    if (engine::Templates::Has(kTemplate)) return;
-    engine::Templates::Register(kTemplate, [](engine::GameObject* parent) -> engine::GameObject& {
-        engine::GameObject& go = Common::UiKit::Stretch("MaskPanel", parent);
-        Common::UiKit::AddImage(go, "white", engine::Color{0.f, 0.f, 0.f, 0.f});
-        go.AddComponent<MaskPanel>();
-        return go;
-    });
+    if (!engine::Templates::Has(kTemplate)) engine::ui::RegisterLook(kTemplate);
 }
 
 MaskPanel* MaskPanel::Show(float duration, engine::GameObject* parent) {

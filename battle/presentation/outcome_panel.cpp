@@ -6,23 +6,22 @@
 #include "engine/object/scene_manager.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_look.h"
 
 namespace Battle {
 
-void OutcomePanel::Start() {
-    if (engine::Button* b = retryBtn.Get()) b->onClick.SetListener([] { Common::Util::LoadBattle(true); });
-    if (engine::Button* b = nextBtn.Get()) {
-        b->onClick.SetListener([] {
-            Common::Global::BattleData::levelId += 1;
-            Common::Util::LoadBattle(true);
-        });
-    }
-    if (engine::Button* b = menuBtn.Get()) {
-        b->onClick.SetListener([] {
-            if (engine::SceneManager::HasScene("Main")) Common::Util::LoadMain(true);
-            else Common::Util::LoadBattle(true);
-        });
-    }
+void OutcomePanel::BindLook() {
+    engine::ui::Bind(title, *this, "Popup/Title");
+    engine::ui::Bind(detail, *this, "Popup/Detail");
+    Common::BindButton(retryBtn, *this, "Popup/Retry", [] { Common::Util::LoadBattle(true); });
+    Common::BindButton(nextBtn, *this, "Popup/Next", [] {
+        Common::Global::BattleData::levelId += 1;
+        Common::Util::LoadBattle(true);
+    });
+    Common::BindButton(menuBtn, *this, "Popup/Menu", [] {
+        if (engine::SceneManager::HasScene("Main")) Common::Util::LoadMain(true);
+        else Common::Util::LoadBattle(true);
+    });
 }
 
 void OutcomePanel::Open(const std::string& heading, const std::string& body) {

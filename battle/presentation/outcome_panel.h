@@ -14,8 +14,11 @@ class Text;
 
 namespace Battle {
 
-class OutcomePanel final : public Common::Panel {
+class OutcomePanel final : public Common::PanelOf<void> {
 public:
+    static constexpr Common::PanelType kType = Common::PanelType::None;
+    static constexpr const char* kLook = "UI/OutcomePanel";
+
     void ShowWon(int score, int stars);
     void ShowLost(int score);
     bool IsWon() const { return won_; }
@@ -26,7 +29,7 @@ public:
     engine::Ref<engine::Button> retryBtn, nextBtn, menuBtn;
 
 protected:
-    void Start() override;
+    void BindLook() override;
 
 private:
     void Open(const std::string& heading, const std::string& body);

@@ -4,6 +4,8 @@
 
 #include "ui/panel.h"
 #include "ui/panel_manager.h"
+#include "engine/base/log.h"
+#include "engine/object/templates.h"
 #include "tests/ui/panels/panels_test_support.h"
 
 namespace panels_test {
@@ -153,14 +155,62 @@ TEST_F(PanelQueueTest, FirstPanelOfAKindInHierarchyOrderWins) {
     EXPECT_EQ(PanelManager::Instance().Find(K::DailyBonus), panels[K::DailyBonus]);
 }
 
+// Panel kinds declared by their class: kind, look and parameter in one place.
+class BonusPanel final : public Common::PanelOf<int> {
+public:
+    static constexpr PanelType kType = PanelType::DailyBonus;
+    static constexpr const char* kLook = "UI/TestBonus";
+    void Init(const int& day) override { shownDay = day; }
+    int shownDay = 0;
+};
+class PlantTestPanel final : public Common::PanelOf<void> {
+public:
+    static constexpr PanelType kType = PanelType::PlantPanel;
+    static constexpr const char* kLook = "UI/TestMissingLook";
+};
+
 TEST_F(PanelQueueTest, ShowWithParamInitsThenShowsAndRunsOnShow) {
+    // The screen holds a typed panel of the kind in place of the plain one.
+    engine::DestroyImmediate(panels[K::DailyBonus]->GetGameObject());
+    auto& go = engine::GameObject::Create("BonusPanel", root);
+    go.SetActive(false);
+    auto& bonus = go.AddComponent<BonusPanel>();
+    bonus.panelType = K::DailyBonus;
+    panels[K::DailyBonus] = &bonus;
+    PanelManager::Instance().Init(*root);
+
     int shownCalls = 0;
-    PanelManager::Instance().Show(K::DailyBonus, std::any(5), [&] { ++shownCalls; });
+    BonusPanel* shown = PanelManager::Instance().Show<BonusPanel>(5, [&] { ++shownCalls; });
+    EXPECT_EQ(shown, &bonus);
+    EXPECT_EQ(bonus.shownDay, 5) << "Init gets the parameter before the show";
     EXPECT_TRUE(panels[K::DailyBonus]->IsShown());
     EXPECT_EQ(shownCalls, 1);
-    // A kind the screen does not hold shows nothing.
-    PanelManager::Instance().Show(K::PlantPanel, std::any(), {});
+    // A kind the screen does not hold, with no look to build it from, shows nothing.
+    engine::ScopedLogCapture log;
+    EXPECT_EQ(PanelManager::Instance().Show<PlantTestPanel>(), nullptr);
+    EXPECT_TRUE(log.Contains("UI/TestMissingLook", engine::LogLevel::Error));
     EXPECT_EQ(Shown(), std::vector<PanelType>{K::DailyBonus});
+}
+
+TEST_F(PanelQueueTest, ShowByTypeBuildsThePanelFromItsLookOnce) {
+    engine::Templates::Register("UI/TestBonus", [](engine::GameObject* parent) -> engine::GameObject& {
+        auto& go = engine::GameObject::Create("TestBonus", parent);
+        engine::GameObject::Create("Popup", &go);
+        return go;
+    });
+    engine::DestroyImmediate(panels[K::DailyBonus]->GetGameObject());
+    panels.erase(K::DailyBonus);
+    PanelManager::Instance().Init(*root);
+
+    BonusPanel* made = PanelManager::Instance().Show<BonusPanel>(3);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetGameObject().Parent(), root) << "built under the UI root";
+    EXPECT_TRUE(made->IsShown());
+    EXPECT_EQ(made->shownDay, 3);
+    EXPECT_TRUE(made->popup.IsLive()) << "the base takes the look's Popup";
+    made->Hide();
+    EXPECT_EQ(PanelManager::Instance().Show<BonusPanel>(4), made) << "the second show reuses it";
+    EXPECT_EQ(made->shownDay, 4);
 }
 
 TEST_F(PanelQueueTest, DestroyedCurrentPanelCountsAsNone) {

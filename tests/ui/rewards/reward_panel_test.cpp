@@ -4,6 +4,7 @@
 #include "core/services.h"
 #include "engine/loop/headless.h"
 #include "engine/object/templates.h"
+#include "engine/ui/ui_look.h"
 #include "platform/analytics.h"
 #include "tests/core/core_test_support.h"
 #include "tests/core/fake_services.h"
@@ -26,36 +27,13 @@ Config::RewardData Record(std::vector<std::pair<int, int>> slots) {
     return data;
 }
 
-engine::GameObject& BuildPanel(engine::GameObject* parent) {
-    auto& go = engine::GameObject::Create("RewardPanel", parent);
-    auto& panel = go.AddComponent<RewardPanel>();
-    for (int i = 0; i < 5; ++i) {
-        auto& slot = engine::GameObject::Create("Item" + std::to_string(i), &go);
-        auto& item = slot.AddComponent<UI::RewardItem>();
-        item.icon = &engine::GameObject::Create("Icon", &slot).AddComponent<engine::ui::Image>();
-        item.numberText = &engine::GameObject::Create("Number", &slot).AddComponent<engine::Text>();
-        item.titleText = &engine::GameObject::Create("Title", &slot).AddComponent<engine::Text>();
-        panel.rewardList.push_back(&item);
-    }
-    auto& buttons = engine::GameObject::Create("Buttons", &go);
-    panel.buttonContainer = &buttons;
-    panel.claimBtn = &engine::GameObject::Create("Claim", &buttons).AddComponent<engine::Button>();
-    panel.doubleClaimBtn = &engine::GameObject::Create("Double", &buttons).AddComponent<engine::Button>();
-    panel.bag = &engine::GameObject::Create("Bag", &go);
-    panel.tipcontentText = &engine::GameObject::Create("Tip", &go).AddComponent<engine::Text>();
-    panel.PenguinRace = &engine::GameObject::Create("Race", &go);
-    panel.PenguinRaceText = &engine::GameObject::Create("RaceText", &go).AddComponent<engine::Text>();
-    return go;
-}
-
 class RewardPanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Global::Config::save = Common::Save{};
         platform::Analytics::Clear();
-        engine::Templates::Register(RewardPanel::kTemplatePath, [](engine::GameObject* parent) -> engine::GameObject& {
-            return BuildPanel(parent);
-        });
+        // The game's own look, as the game registers it.
+        ASSERT_TRUE(engine::ui::RegisterLook(RewardPanel::kTemplatePath));
         menu.test = this;
         engine::GameObject::Create("Ami").AddComponent<Common::Ami>();
         panel = RewardPanel::LoadPanel();
