@@ -34,7 +34,7 @@ int ScoreCalculation::GetCurScoresByMatchedAndDropped(std::span<const engine::Re
 }
 
 int ScoreCalculation::SumSequence(int start, int n) {
-    // Wraps like the 32-bit original rather than overflowing.
+    // Wraps as 32-bit arithmetic rather than overflowing.
     const int64_t first = int64_t{remainHandBubblesScore} * n + 2 * int64_t{start} - remainHandBubblesScore;
     return static_cast<int32_t>(static_cast<uint32_t>(first * (n / 2)));
 }

@@ -2,8 +2,7 @@
 // Prop-unlock lookups over the table that the core's loader reads from
 // "Prop/unlockPropTable" into Global::Config::unlockPropTable.
 //
-// The original has two operations both called SelectByLevelId; they mean different things,
-// so here they have different names:
+// Two lookups by level id that mean different things:
 // - SelectRowByLevelId(levelId, propType): the first row whose levelId equals the level
 //   (propType takes no part); the level map's preview icon.
 // - SelectItemLockByLevelId(levelId, itemType): whether a battle item is still locked at

@@ -34,7 +34,7 @@ float ElasticShift(float& a, float p) {
     return p / kTwoPi * std::asin(1.f / a);
 }
 
-// DOTween's flash family: `flashes` half-swings between 0 and 1; power > 0 fades them
+// The flash family: `flashes` half-swings between 0 and 1; power > 0 fades them
 // towards the end, < 0 towards the start.
 float WeightedFlash(float flashes, float power, int stepIndex, float dir, float res) {
     float easedRes = 0.f;

@@ -1,5 +1,5 @@
 #pragma once
-// Easing curves by their common names (Robert Penner's set, as DOTween has them).
+// Easing curves by their common names (Robert Penner's set, plus the flash family).
 //
 // An ease maps the elapsed share of a tween (0..1) to the share of the change applied.
 // Back uses the overshoot (default 1.70158); Elastic the amplitude (same parameter,

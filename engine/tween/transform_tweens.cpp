@@ -71,7 +71,7 @@ int Iterations(int vibrato, float duration) {
     return n < 2 ? 2 : n;
 }
 
-// DOTween's punch: out, back past the start by elasticity, shrinking to zero.
+// A punch: out, back past the start by elasticity, shrinking to zero.
 template <class V>
 void PunchOffsets(V direction, float duration, int vibrato, float elasticity, std::vector<V>& offsets,
                   std::vector<float>& shares) {
@@ -94,7 +94,7 @@ void PunchOffsets(V direction, float duration, int vibrato, float elasticity, st
     }
 }
 
-// DOTween's shake in the xy plane.
+// A shake in the xy plane.
 void ShakeOffsets(float duration, Vec3 strength, int vibrato, float randomness, bool fadeOut, std::vector<Vec3>& offsets,
                   std::vector<float>& shares) {
     int n = Iterations(vibrato, duration);
@@ -253,7 +253,7 @@ public:
     void Apply(float raw, const detail::EaseSpec& ease, int) override {
         float s = ease(raw);
         Vec3 p = Vec3::Lerp(start_, end_, s);
-        // Each hop is an OutQuad rise and its mirror, as DOTween's yoyo of OutQuad.
+        // Each hop is an OutQuad rise and its mirror.
         float phase = std::clamp(s, 0.f, 1.f) * static_cast<float>(jumps_ * 2);
         int half = std::min(static_cast<int>(phase), jumps_ * 2 - 1);
         float u = phase - static_cast<float>(half);

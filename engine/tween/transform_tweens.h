@@ -1,5 +1,5 @@
 #pragma once
-// Tween shortcuts for a Transform (DOTween's names). Each tween targets the transform's
+// Tween shortcuts for a Transform. Each tween targets the transform's
 // GameObject: it dies with it, and DOKill(transform) / TweenManager::Kill(object) stop it.
 // Rotation is the z angle in degrees, kept as given, so a tween to 720 turns twice.
 
@@ -65,7 +65,7 @@ Tween DOLocalPath(Transform& t, std::vector<Vec3> waypoints, float duration, Pat
                   int resolution = 10, std::function<void(int)> onWaypoint = {});
 
 // Jumps to `end`: x and z move straight there while y makes numJumps hops of jumpPower
-// on its way from the start y to the end y (DOTween's DOJump; the ease applies to the
+// on its way from the start y to the end y (the ease applies to the
 // whole jump).
 Tween DOJump(Transform& t, Vec3 end, float jumpPower, int numJumps, float duration);
 Tween DOLocalJump(Transform& t, Vec3 end, float jumpPower, int numJumps, float duration);

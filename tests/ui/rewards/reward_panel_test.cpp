@@ -87,9 +87,7 @@ TEST_F(RewardPanelTest, SlotsFollowTheRecordAndCoinsInTheFirstThreeLiftTheCoinBa
 
 TEST_F(RewardPanelTest, PlainClaimCreditsAndClosesWhenTheFlightEnds) {
     const int coins = Global::Config::save.coin;
-    Common::PanelManager::Instance().Show(
-        Common::PanelType::RewardPanel,
-        std::any(Config::RewardParam(RewardType::DailyTask, Record({{101, 1}}), false, "", false, true, {})), {});
+    RewardPanel::LoadPanel()->Show(Config::RewardParam(RewardType::DailyTask, Record({{101, 1}}), false, "", false, true, {}));
     EXPECT_TRUE(panel->claimBtn.Get()->GetGameObject().IsActiveSelf());
     EXPECT_FALSE(panel->doubleClaimBtn.Get()->GetGameObject().IsActiveSelf());
     eng.Step(40);
