@@ -32,6 +32,7 @@
 #include "platform/desktop_java_classes.h"
 #include "services/oppo_game_analytics_manager.h"
 #include "shell/debug_panel.h"
+#include "shell/shell.h"
 #include "ui/reward_manager.h"
 #include "ui/reward_panel.h"
 #include "ui/reward_services.h"
@@ -89,12 +90,6 @@ public:
     }
 };
 
-// The default start: past the last shipped level, "next" replays the last one.
-class ReplayLastShipped final : public Battle::IBattleStartFailure {
-public:
-    void OnStartFailed(const std::string& why) override;
-};
-
 void InstallServices(const Options& options) {
     using Common::Services;
     platform::RegisterDesktopJavaClasses();
@@ -127,16 +122,6 @@ int LastShippedLevelUpTo(int id) {
     return level;
 }
 
-void ReplayLastShipped::OnStartFailed(const std::string& why) {
-    const int last = LastShippedLevelUpTo(Common::Global::BattleData::levelId);
-    if (last == Common::Global::BattleData::levelId) {
-        ExitOnStartFailure{}.OnStartFailed(why);
-        return;
-    }
-    Common::Global::BattleData::levelId = last;
-    engine::SceneManager::LoadScene("Battle");
-}
-
 bool CheckDevelopmentLevel(int level, int mode, std::string& error) {
     Config::LevelConfigTable table(level, mode);
     if (!table.IsValid()) {
@@ -162,14 +147,17 @@ std::string SetUpGame(const Options& options, std::string& error) {
     if (!SetUpAds(options, error)) return {};
 
     Battle::RegisterBattleScene();
+    Shell::InstallShell();
     RegisterGameTemplates();
+    engine::SceneManager::AddSceneLoadedListener(
+        [](const std::string& name) { engine::Log::Info("[Scene] " + name + " is active"); });
     // Releases painted artwork on low memory and scene changes, for the whole run.
     engine::GameObject& memory = engine::GameObject::Create("GPUMemoryManager");
     memory.AddComponent<Common::GPUMemoryManager>();
     engine::DontDestroyOnLoad(memory);
 
-    // With no menu yet, the game starts straight into the battle of the player's current level.
-    std::string scene = options.scene.empty() ? "Battle" : options.scene;
+    // The game starts in the loading scene; --scene starts a development scene instead.
+    std::string scene = options.scene.empty() ? "Login" : options.scene;
     if (!engine::SceneManager::HasScene(scene)) {
         error = "unknown scene " + scene;
         return {};
@@ -181,11 +169,7 @@ std::string SetUpGame(const Options& options, std::string& error) {
         if (!CheckDevelopmentLevel(level, mode, error)) return {};
         Common::Global::BattleData::levelId = level;
         Common::Global::BattleData::GameMode = mode;
-        if (options.scene.empty()) {
-            Common::Services::Provide<Battle::IBattleStartFailure, ReplayLastShipped>();
-        } else {
-            Common::Services::Provide<Battle::IBattleStartFailure, ExitOnStartFailure>();
-        }
+        Common::Services::Provide<Battle::IBattleStartFailure, ExitOnStartFailure>();
     }
     return scene;
 }
