@@ -6,6 +6,8 @@
 
 #include "ads/ads_core_hooks.h"
 #include "ads/base_ads_manager.h"
+#include "ads/native/native_ads_start.h"
+#include "ads/native/oppo_native_ads_core.h"
 #include "ads/threaded_callback.h"
 #include "battle/battle.h"
 #include "battle/battle_scene.h"
@@ -32,6 +34,7 @@
 #include "features/planet/guard_bubble_planet_manager.h"
 #include "platform/analytics.h"
 #include "platform/desktop_java_classes.h"
+#include "platform/http_client.h"
 #include "shell/unlock_prop/unlock_prop_table.h"
 
 namespace app {
@@ -39,13 +42,21 @@ namespace app {
 namespace {
 
 void InstallServices(const Options& options) {
-    platform::RegisterDesktopJavaClasses();
+    platform::DesktopJavaOptions java;
+    if (!options.nativeRegion.empty()) java.region = options.nativeRegion;
+    platform::RegisterDesktopJavaClasses(java);
     BaseAdsManager::INSTANCE.Get();
     ads::InstallCoreHooks();
     ThreadedCallbackManager::EnsureInstance();
     Manager::GuardBubblePlanetManager::InstallSaveHook();
     if (!options.analyticsFile.empty()) platform::Analytics::SetFileOutput(true, options.analyticsFile);
     Common::TipManager::InstallHooks();
+
+    // Native ads: off unless an exchange is given; the start-up component decides by region.
+    platform::HttpClient::Instance().AttachToLoop();
+    if (!options.nativeEndpoint.empty()) OppoAds::OppoNativeAdsCore::Instance().settings.UseExchange(options.nativeEndpoint);
+    OppoAds::RegisterNativeAdsTemplates();
+    OppoAds::EnsureNativeAdsStart();
 
     UI::Panel::RewardPanel::Install();
     Common::RewardManager::GetHooks().showDoubleRewardAd = [](std::function<void()> onPaid) {

@@ -65,6 +65,12 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             o.mode = n;
         } else if (arg == "--analytics-file") {
             if (!value(o.analyticsFile) || o.analyticsFile.empty()) return fail("--analytics-file needs a file");
+        } else if (arg == "--native-endpoint") {
+            if (!value(o.nativeEndpoint) || !(o.nativeEndpoint.starts_with("http://") || o.nativeEndpoint.starts_with("https://"))) {
+                return fail("--native-endpoint needs an http or https address");
+            }
+        } else if (arg == "--native-region") {
+            if (!value(o.nativeRegion) || o.nativeRegion.size() != 2) return fail("--native-region needs a two-letter region code");
         } else {
             return fail("unknown option: " + arg);
         }
@@ -86,6 +92,8 @@ std::string UsageText() {
            "  --level N              level for a development start in the Battle scene\n"
            "  --mode M               game mode 0-5 for a development battle\n"
            "  --analytics-file FILE  write analytics events as JSON lines\n"
+           "  --native-endpoint URL  bid exchange of the native ads (off when not given)\n"
+           "  --native-region CC     region the device reports to the native ads (default SG)\n"
            "  --help                 show this text\n";
 }
 

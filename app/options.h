@@ -21,6 +21,8 @@ struct Options {
     std::optional<int> level;         // development start level
     std::optional<int> mode;          // development start game mode
     std::string analyticsFile;        // write analytics events as JSON lines here
+    std::string nativeEndpoint;       // base address of the native-ad bid exchange; empty: native ads off
+    std::string nativeRegion;         // region the device reports to the native ads; empty: "SG" (not admitted)
     bool showHelp = false;
 };
 
