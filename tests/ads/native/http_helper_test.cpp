@@ -150,3 +150,29 @@ TEST_F(HttpHelperTest, PublicAddressWithoutLineBreaks) {
 
 }  // namespace
 }  // namespace OppoAds::testing
+
+namespace OppoAds::testing {
+namespace {
+
+// The click-tracking test loop, kept out of the game: 46 GETs one after another against
+// the loopback exchange, each answer read.
+TEST_F(HttpHelperTest, ClickTrackingTestLoopAgainstTheLoopbackExchange) {
+    const std::string sign(1142, 'A');
+    const std::string url = server_.BaseUrl() + "/cpd/track/click/?sign=" + sign +
+                            "==&networkId=$nt$&clientTime=$t$&click_area=$area$&event_type=$eveType$&page=$page$";
+    server_.SetPage("/cpd/track/click/", {200, "{\"code\":0}", "application/json", {}, 0, false});
+    auto loop = engine::Async([url]() -> engine::Task<int> {
+        int answered = 0;
+        for (int i = 0; i <= 45; ++i) {
+            auto answer = co_await HttpHelper::Instance().GetString(url);
+            answered += answer == std::optional<std::string>("{\"code\":0}") ? 1 : 0;
+        }
+        co_return answered;
+    });
+    EXPECT_EQ(Run(loop), 46);
+    EXPECT_EQ(server_.HitCount("/cpd/track/click/"), 46u);
+    EXPECT_NE(server_.Hits().back().query.find("event_type=$eveType$"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace OppoAds::testing
