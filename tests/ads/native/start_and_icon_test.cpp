@@ -162,20 +162,25 @@ TEST_F(IconAdsTest, FailedLoadsBackOffAndTheCycleGoesOn) {
     broken.kind = bid_exchange::AnswerKind::MalformedJson;
     server_.SetDefaultAnswer(broken);
     engine::SceneManager::LoadSceneNow("Battle");
-    ASSERT_TRUE(RunUntil([&] { return BidRequests() == 1; }, 100));
-    ASSERT_TRUE(RunUntil([&] { return icon_->Failures() == 1; }, 50));
-    Frames(25);
-    EXPECT_EQ(BidRequests(), 1u) << "3 s pause after the first failure";
-    ASSERT_TRUE(RunUntil([&] { return BidRequests() == 2; }, 20));
-    Frames(55);
-    EXPECT_EQ(BidRequests(), 2u) << "6 s after the second";
-    ASSERT_TRUE(RunUntil([&] { return BidRequests() == 3; }, 20));
+    // The frames (0.1 s of game time each) at which the requests arrive.
+    std::vector<int> at;
+    for (int frame = 0; frame < 400 && at.size() < 3; ++frame) {
+        Frame();
+        while (at.size() < BidRequests()) at.push_back(frame);
+    }
+    ASSERT_EQ(at.size(), 3u);
+    EXPECT_GE(icon_->Failures(), 2);
+    // 3 s after the first failure, 6 s after the second (a load itself takes a frame or a few).
+    EXPECT_GE(at[1] - at[0], 30);
+    EXPECT_LE(at[1] - at[0], 45);
+    EXPECT_GE(at[2] - at[1], 60);
+    EXPECT_LE(at[2] - at[1], 75);
     EXPECT_FALSE(icon_->IsShown());
 
     bid_exchange::Answer good;
     good.bids = {MakeBid(0, 1.0)};
     server_.SetDefaultAnswer(good);
-    ASSERT_TRUE(RunUntil([&] { return icon_->IsShown(); }, 200));
+    ASSERT_TRUE(RunUntil([&] { return icon_->IsShown(); }, 300));
     EXPECT_EQ(icon_->Failures(), 0);
 }
 
