@@ -6,6 +6,8 @@
 
 #include "ads/ad_service_provider.h"
 #include "ads/base_ads_manager.h"
+#include "ads/native/native_ads_start.h"
+#include "ads/native/oppo_native_ads_core.h"
 #include "ads/threaded_callback.h"
 #include "app/ads_setup.h"
 #include "battle/battle.h"
@@ -30,6 +32,7 @@
 #include "features/planet/guard_bubble_planet_manager.h"
 #include "platform/analytics.h"
 #include "platform/desktop_java_classes.h"
+#include "platform/http_client.h"
 #include "services/oppo_game_analytics_manager.h"
 #include "shell/debug_panel.h"
 #include "shell/shell.h"
@@ -92,7 +95,9 @@ public:
 
 void InstallServices(const Options& options) {
     using Common::Services;
-    platform::RegisterDesktopJavaClasses();
+    platform::DesktopJavaOptions java;
+    if (!options.nativeRegion.empty()) java.region = options.nativeRegion;
+    platform::RegisterDesktopJavaClasses(java);
     BaseAdsManager::INSTANCE.Get();
     ads::ProvideAdService();
     ThreadedCallbackManager::EnsureInstance();
@@ -107,6 +112,12 @@ void InstallServices(const Options& options) {
 #if BUBBLE_DEV
     Common::ProvideBattleCheats();
 #endif
+
+    // Native ads: off unless an exchange is given; the start-up component decides by region.
+    platform::HttpClient::Instance().AttachToLoop();
+    if (!options.nativeEndpoint.empty()) OppoAds::OppoNativeAdsCore::Instance().settings.UseExchange(options.nativeEndpoint);
+    OppoAds::RegisterNativeAdsTemplates();
+    OppoAds::EnsureNativeAdsStart();
 }
 
 // A development battle: the level must be in the info table and its file must load.

@@ -72,6 +72,12 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             if (!value(o.adsMode) || o.adsMode.empty()) return fail("--ads-mode needs format=behaviour pairs");
         } else if (arg == "--ads-setting") {
             if (!value(o.adsSetting) || o.adsSetting.empty()) return fail("--ads-setting needs name=value pairs");
+        } else if (arg == "--native-endpoint") {
+            if (!value(o.nativeEndpoint) || !(o.nativeEndpoint.starts_with("http://") || o.nativeEndpoint.starts_with("https://"))) {
+                return fail("--native-endpoint needs an http or https address");
+            }
+        } else if (arg == "--native-region") {
+            if (!value(o.nativeRegion) || o.nativeRegion.size() != 2) return fail("--native-region needs a two-letter region code");
         } else {
             return fail("unknown option: " + arg);
         }
@@ -99,6 +105,8 @@ std::string UsageText() {
            "                         fill, no_fill, load_error, display_failure, slow_load,\n"
            "                         close_before_reward, reward_twice; e.g. rewarded=no_fill\n"
            "  --ads-setting SPEC     override ads settings, e.g. preinstalled=true,preinstalledSp=true\n"
+           "  --native-endpoint URL  bid exchange of the native ads (off when not given)\n"
+           "  --native-region CC     region the device reports to the native ads (default SG)\n"
            "  --help                 show this text\n";
 }
 

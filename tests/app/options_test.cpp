@@ -20,6 +20,14 @@ TEST(Options, ParsesTheDevelopmentStart) {
     EXPECT_EQ(r.options.dataDir, "/tmp/x");
 }
 
+TEST(Options, NativeAdsExchangeAndRegion) {
+    auto r = ParseOptions({"--native-endpoint", "http://127.0.0.1:8089", "--native-region", "IN"});
+    ASSERT_TRUE(r.error.empty()) << r.error;
+    EXPECT_EQ(r.options.nativeEndpoint, "http://127.0.0.1:8089");
+    EXPECT_EQ(r.options.nativeRegion, "IN");
+    EXPECT_TRUE(ParseOptions({}).options.nativeEndpoint.empty());
+}
+
 TEST(Options, RejectsBadInput) {
     struct Case {
         std::vector<std::string> args;
@@ -34,6 +42,9 @@ TEST(Options, RejectsBadInput) {
         {{"--at", "0"}, "--at"},
         {{"--bogus"}, "unknown option"},
         {{"--data-dir", ""}, "--data-dir"},
+        {{"--native-endpoint", "ftp://x"}, "--native-endpoint"},
+        {{"--native-endpoint"}, "--native-endpoint"},
+        {{"--native-region", "IND"}, "--native-region"},
     };
     for (const auto& c : cases) {
         auto r = ParseOptions(c.args);
