@@ -32,6 +32,7 @@
 #include "features/planet/guard_bubble_planet_manager.h"
 #include "platform/analytics.h"
 #include "platform/desktop_java_classes.h"
+#include "services/online_services.h"
 #include "shell/unlock_prop/unlock_prop_table.h"
 
 namespace app {
@@ -46,6 +47,7 @@ void InstallServices(const Options& options) {
     Manager::GuardBubblePlanetManager::InstallSaveHook();
     if (!options.analyticsFile.empty()) platform::Analytics::SetFileOutput(true, options.analyticsFile);
     Common::TipManager::InstallHooks();
+    Services::StartOnlineServices(options.cloudUrl);
 
     UI::Panel::RewardPanel::Install();
     Common::RewardManager::GetHooks().showDoubleRewardAd = [](std::function<void()> onPaid) {

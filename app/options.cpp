@@ -65,6 +65,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             o.mode = n;
         } else if (arg == "--analytics-file") {
             if (!value(o.analyticsFile) || o.analyticsFile.empty()) return fail("--analytics-file needs a file");
+        } else if (arg == "--cloud-url") {
+            if (!value(o.cloudUrl) || o.cloudUrl.empty()) return fail("--cloud-url needs an address");
         } else {
             return fail("unknown option: " + arg);
         }
@@ -86,6 +88,7 @@ std::string UsageText() {
            "  --level N              level for a development start in the Battle scene\n"
            "  --mode M               game mode 0-5 for a development battle\n"
            "  --analytics-file FILE  write analytics events as JSON lines\n"
+           "  --cloud-url URL        the cloud service (default $BUBBLE_CLOUD_URL, else http://127.0.0.1:8787)\n"
            "  --help                 show this text\n";
 }
 

@@ -21,6 +21,7 @@ struct Options {
     std::optional<int> level;         // development start level
     std::optional<int> mode;          // development start game mode
     std::string analyticsFile;        // write analytics events as JSON lines here
+    std::string cloudUrl;             // the cloud service; empty: $BUBBLE_CLOUD_URL or the default
     bool showHelp = false;
 };
 
