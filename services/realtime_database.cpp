@@ -63,10 +63,12 @@ std::string RealtimeDatabase::UtcNowText() {
 
 engine::Task<platform::HttpResponse> RealtimeDatabase::Request(platform::HttpRequest request) {
     engine::TaskCompletionSource<platform::HttpResponse> source("CloudRequest");
-    auto self = this;
     // The id is known only after Send returns; a completion cannot come before the next Drain.
+    // The wrapper is looked up again there, since a reset may have replaced it.
     auto id = std::make_shared<uint64_t>(0);
-    *id = platform::HttpClient::Instance().Send(std::move(request), [self, id](platform::HttpResponse response) {
+    *id = platform::HttpClient::Instance().Send(std::move(request), [id](platform::HttpResponse response) {
+        RealtimeDatabase* self = Slot().get();
+        if (!self) return;
         auto it = self->pending_.find(*id);
         if (it == self->pending_.end()) return;
         auto done = it->second;
