@@ -32,6 +32,7 @@
 #include "features/planet/guard_bubble_planet_manager.h"
 #include "platform/analytics.h"
 #include "platform/desktop_java_classes.h"
+#include "services/cloud_save_panel.h"
 #include "services/online_services.h"
 #include "shell/unlock_prop/unlock_prop_table.h"
 
@@ -108,6 +109,22 @@ bool CheckDevelopmentLevel(int level, int mode, std::string& error) {
     return true;
 }
 
+// After a cloud download, until the game has its "Login" scene: the battle of the restored
+// save's current level.
+class BattleRestart final : public GameRestart {
+public:
+    void Restart() override {
+        if (engine::SceneManager::HasScene(CloudSavePanel::kStartScene)) {
+            engine::SceneManager::LoadScene(CloudSavePanel::kStartScene);
+            return;
+        }
+        engine::Log::Info("[App] no \"Login\" scene yet; the restored save starts in its battle");
+        Common::Global::BattleData::levelId = LastShippedLevelUpTo(std::max(1, Common::Global::Config::save.curLevelId));
+        Common::Global::BattleData::GameMode = 0;
+        engine::SceneManager::LoadScene("Battle");
+    }
+};
+
 }  // namespace
 
 std::string SetUpGame(const Options& options, std::string& error) {
@@ -145,6 +162,7 @@ std::string SetUpGame(const Options& options, std::string& error) {
         Common::Global::BattleData::levelId = level;
         Common::Global::BattleData::GameMode = mode;
         if (options.scene.empty()) {
+            CloudSavePanel::SetGameRestart(std::make_shared<BattleRestart>());
             // Past the last shipped level, "next" replays the last one.
             Battle::Battle::OnStartFailed() = [](const std::string& why) {
                 const int last = LastShippedLevelUpTo(Common::Global::BattleData::levelId);

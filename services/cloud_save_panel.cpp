@@ -205,7 +205,30 @@ std::optional<Common::Save> CloudSavePanel::ReadWholeSave(std::string_view text)
     return Common::Save::FromText(text, "the cloud record");
 }
 
+namespace {
+
+class DefaultRestart final : public GameRestart {
+public:
+    void Restart() override { CloudSavePanel::LoadStartScene(); }
+};
+
+std::shared_ptr<GameRestart>& Restarter() {
+    static std::shared_ptr<GameRestart> restart = std::make_shared<DefaultRestart>();
+    return restart;
+}
+
+}  // namespace
+
+void CloudSavePanel::SetGameRestart(std::shared_ptr<GameRestart> restart) {
+    Restarter() = restart ? std::move(restart) : std::make_shared<DefaultRestart>();
+}
+
 void CloudSavePanel::RestartGame() {
+    std::shared_ptr<GameRestart> restart = Restarter();
+    restart->Restart();
+}
+
+void CloudSavePanel::LoadStartScene() {
     if (engine::SceneManager::HasScene(kStartScene)) {
         engine::SceneManager::LoadScene(kStartScene);
         return;
