@@ -8,7 +8,9 @@
 #include "engine/ui/button.h"
 #include "engine/ui/ui_look.h"
 #include "services/cloud_save_panel.h"
+#include "engine/console/debug_console.h"
 #include "services/local_accounts.h"
+#include "services/online_services.h"
 
 namespace cloud_test {
 namespace {
@@ -104,6 +106,41 @@ TEST_F(CloudDialogsTest, ThePanelsLookFollowsItsButtons) {
     close->Click();
     EXPECT_FALSE(panel.GetGameObject().IsActiveSelf());
     EXPECT_EQ(&CloudSavePanel::Open(), &panel);
+}
+
+#if BUBBLE_DEV
+TEST_F(CloudDialogsTest, TheConsoleReachesSignInUploadDownloadAndSignOut) {
+    engine::DebugConsole::Reset();
+    Services::RegisterCloudConsoleCommands();
+    AuthManager::OnInit();
+    ASSERT_TRUE(engine::DebugConsole::Execute("cloud signin alice-7c1"));
+    ASSERT_TRUE(Pump([] { return AuthManager::AuthState(); }));
+    Common::Global::Config::save.curLevelId = 8;
+    ASSERT_TRUE(engine::DebugConsole::Execute("cloud upload"));
+    ASSERT_TRUE(Pump([&] { return store_->GetRecord(*AuthManager::GetAuthId(), "userData").has_value(); }));
+    PumpFor(20);
+    EXPECT_TRUE(Common::Global::Config::save.uploaded);
+
+    int restarts = 0;
+    engine::SceneManager::Register("Login", 0, [&restarts] { ++restarts; });
+    Common::Global::Config::save.curLevelId = 2;
+    ASSERT_TRUE(engine::DebugConsole::Execute("cloud download"));
+    ASSERT_TRUE(Pump([&] { return restarts > 0; }));
+    EXPECT_EQ(Common::Global::Config::save.curLevelId, 8);
+    ASSERT_TRUE(engine::DebugConsole::Execute("cloud signout"));
+    EXPECT_FALSE(AuthManager::AuthState());
+    engine::DebugConsole::Reset();
+}
+#endif
+
+TEST_F(CloudDialogsTest, WithoutALoginSceneTheRestartReloadsTheActiveScene) {
+    int loads = 0;
+    engine::SceneManager::Register("Battle", 1, [&loads] { ++loads; });
+    engine::SceneManager::LoadSceneNow("Battle");
+    CloudSavePanel::RestartGame();
+    engine_->Step(2);
+    EXPECT_EQ(loads, 2);
+    EXPECT_TRUE(LogContains("no start scene"));
 }
 
 }  // namespace
