@@ -16,6 +16,14 @@ std::unique_ptr<RealtimeDatabase>& Slot() {
     return slot;
 }
 
+// A session the service no longer knows (expired, or ended elsewhere) cannot be used again:
+// the player is signed out, so the panel offers sign-in instead of failing for ever.
+void EndDeadSession(const platform::HttpResponse& response) {
+    if (!response.Answered() || response.status != 401 || !AuthManager::AuthState()) return;
+    engine::Log::Warning("[Cloud] the session has ended; sign in again");
+    AuthManager::Logout();
+}
+
 }  // namespace
 
 RealtimeDatabase& RealtimeDatabase::Instance() {
@@ -118,6 +126,7 @@ void RealtimeDatabase::SaveData(std::string json, engine::TaskCompletionSource<i
             engine::Log::Info("Saving data Success");
         } else {
             engine::Log::Info("Saving data Failed");
+            EndDeadSession(response);
             source.TrySetResult(kFailed);
         }
     });
@@ -133,6 +142,7 @@ engine::Task<std::optional<std::string>> RealtimeDatabase::ReadData() {
         case CloudClient::ReadOutcome::NotFound: engine::Log::Warning("Data not found"); co_return std::nullopt;
         case CloudClient::ReadOutcome::Failed:
             engine::Log::Error("Error getting data: " + CloudClient::Describe(response));
+            EndDeadSession(response);
             co_return std::nullopt;
     }
     co_return std::nullopt;

@@ -243,5 +243,16 @@ TEST_F(CloudSaveTest, SecondUserCannotReadTheFirstsRecordEvenNamingItsId) {
     EXPECT_NE(store_->GetRecord(aliceId, "userData")->find("\"curLevelId\": 5"), std::string::npos);
 }
 
+TEST_F(CloudSaveTest, ASessionTheServiceNoLongerKnowsSignsThePlayerOut) {
+    ASSERT_TRUE(SignIn("alice-7c1"));
+    // Ended elsewhere: the service forgets it, the device still holds it.
+    platform::HttpClient::Perform(CloudClient::SignOutRequest(AuthManager::CurrentSession()->token));
+    auto& panel = OpenPanel();
+    panel.OnDownloadClick();
+    EXPECT_EQ(Finish(panel), CloudSavePanel::kDownloadFail);
+    EXPECT_FALSE(AuthManager::AuthState());
+    EXPECT_FALSE(view->download);
+}
+
 }  // namespace
 }  // namespace cloud_test
