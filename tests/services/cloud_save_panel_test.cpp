@@ -86,6 +86,19 @@ TEST_F(CloudSaveTest, UploadCodesUnderInjectedFaults) {
     }
 }
 
+TEST_F(CloudSaveTest, AnUploadCanceledUnderWayCompletesWithMinusThree) {
+    ASSERT_TRUE(SignIn("alice-7c1"));
+    server_->SetFault(cloud_service::Fault::Hang);
+    engine::TaskCompletionSource<int> source;
+    RealtimeDatabase::Instance().SaveData(Common::Global::Config::save.ToText(), source);
+    PumpFor(50);
+    EXPECT_FALSE(source.IsDone());
+    RealtimeDatabase::Instance().CancelPending();
+    ASSERT_TRUE(Pump([&] { return source.IsDone(); }));
+    EXPECT_EQ(source.GetTask().Result(), RealtimeDatabase::kCanceled);
+    server_->SetFault(cloud_service::Fault::None);
+}
+
 TEST_F(CloudSaveTest, UploadTurnsEveryButtonOffWhileBusyAndUploadStaysOffAfterSuccess) {
     ASSERT_TRUE(SignIn("alice-7c1"));
     auto& panel = OpenPanel();
