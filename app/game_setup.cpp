@@ -33,6 +33,8 @@
 #include "platform/analytics.h"
 #include "platform/desktop_java_classes.h"
 #include "platform/http_client.h"
+#include "services/cloud_save_panel.h"
+#include "services/online_services.h"
 #include "services/oppo_game_analytics_manager.h"
 #include "shell/debug_panel.h"
 #include "shell/shell.h"
@@ -112,6 +114,7 @@ void InstallServices(const Options& options) {
 #if BUBBLE_DEV
     Common::ProvideBattleCheats();
 #endif
+    ::Services::StartOnlineServices(options.cloudUrl);
 
     // Native ads: off unless an exchange is given; the start-up component decides by region.
     platform::HttpClient::Instance().AttachToLoop();

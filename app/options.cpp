@@ -78,6 +78,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             }
         } else if (arg == "--native-region") {
             if (!value(o.nativeRegion) || o.nativeRegion.size() != 2) return fail("--native-region needs a two-letter region code");
+        } else if (arg == "--cloud-url") {
+            if (!value(o.cloudUrl) || o.cloudUrl.empty()) return fail("--cloud-url needs an address");
         } else {
             return fail("unknown option: " + arg);
         }
@@ -107,6 +109,7 @@ std::string UsageText() {
            "  --ads-setting SPEC     override ads settings, e.g. preinstalled=true,preinstalledSp=true\n"
            "  --native-endpoint URL  bid exchange of the native ads (off when not given)\n"
            "  --native-region CC     region the device reports to the native ads (default SG)\n"
+           "  --cloud-url URL        the cloud service (default $BUBBLE_CLOUD_URL, else http://127.0.0.1:8787)\n"
            "  --help                 show this text\n";
 }
 
