@@ -10,6 +10,7 @@
 #include "ads/native/oppo_native_ads_core.h"
 #include "ads/threaded_callback.h"
 #include "app/ads_setup.h"
+#include "app/shell_services.h"
 #include "battle/battle.h"
 #include "battle/battle_scene.h"
 #include "battle/battle_services.h"
@@ -115,6 +116,7 @@ void InstallServices(const Options& options) {
     Common::ProvideBattleCheats();
 #endif
     ::Services::StartOnlineServices(options.cloudUrl);
+    ProvideShellServices();
 
     // Native ads: off unless an exchange is given; the start-up component decides by region.
     platform::HttpClient::Instance().AttachToLoop();
