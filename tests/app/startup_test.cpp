@@ -109,6 +109,12 @@ TEST_F(StartupTest, EveryTemplateTheGameOpensExistsAndItsBoundNodesResolve) {
     ExpectPanelBinds<UI::Panel::RewardPanel>(canvas);
     ExpectPanelBinds<Battle::OutcomePanel>(canvas);
     ExpectPanelBinds<Battle::PausePanel>(canvas);
+    {
+        const int before = engine::ui::BindFailureCount();
+        Battle::GameModeBanner::Init(1, &canvas);
+        EXPECT_EQ(engine::ui::BindFailureCount(), before) << "the mode banner's look lacks a node";
+        EXPECT_NE(canvas.GetComponentInChildren<Battle::GameModeBanner>(), nullptr);
+    }
     engine::DestroyImmediate(canvas);
 
     // The battle scene binds its canvas, HUD, board check and input mask as it builds.
