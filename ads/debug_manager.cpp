@@ -202,7 +202,7 @@ DebugManager& DebugManager::Create() {
         *fields[i] = &Label(Node("Value", &row, {1.f, 0.5f}, {-230.f, 0.f}, {460.f, 56.f}), "-", 32);
     }
     engine::Button& rewardBtn = Button("Reward", &panel, {0.5f, 0.f}, {-260.f, 150.f}, {230.f, 90.f}, "Reward ad");
-    d.reward = rewardBtn.GetGameObject().GetComponentInChildren<engine::Text>();
+    d.reward = rewardBtn.GetGameObject().GetComponentInChildren<engine::Text>(true);
     engine::Button& forceBtn = Button("Force", &panel, {0.5f, 0.f}, {0.f, 150.f}, {230.f, 90.f}, "Force inter");
     engine::Button& fpsBtn = Button("FpsToggle", &panel, {0.5f, 0.f}, {260.f, 150.f}, {230.f, 90.f}, "FPS");
     engine::Ref<DebugManager> self = &d;
