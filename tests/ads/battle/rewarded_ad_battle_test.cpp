@@ -1,0 +1,169 @@
+// A headless battle with the mediation provider: the power-bubble ad button is greyed while
+// no ad is ready, a press plays the simulated rewarded ad over the battle, and the reward
+// reaches the HUD in the frame after the player closes it. The ad is saved as a PNG
+// (rewarded_ad.png in the test's build folder) for a person to look at.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ads/base_ads_manager.h"
+#include "ads/max_ads_manager.h"
+#include "ads/rewarded_ads_button_self_check.h"
+#include "ads/sdk_switcher.h"
+#include "ads/threaded_callback.h"
+#include "battle/battle.h"
+#include "battle/battle_scene.h"
+#include "battle/bubble_matrix.h"
+#include "battle/launcher_services.h"
+#include "battle/presentation/battle_panels_holder.h"
+#include "battle/presentation/battle_services.h"
+#include "battle/presentation/hud.h"
+#include "core/event_center.h"
+#include "core/global.h"
+#include "core/loader.h"
+#include "engine/base/application.h"
+#include "engine/base/kv_store.h"
+#include "engine/base/resources.h"
+#include "engine/base/time.h"
+#include "engine/loop/headless.h"
+#include "engine/object/game_object.h"
+#include "engine/object/scene_manager.h"
+#include "engine/object/templates.h"
+#include "engine/object/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_pipeline.h"
+#include "engine/render/sdl_renderer.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/button.h"
+#include "platform/ad_screen.h"
+#include "platform/desktop_java_classes.h"
+#include "platform/java_bridge.h"
+#include "platform/mediation_sdk.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::MediationFormat;
+using platform::MediationSdk;
+
+class RewardedAdBattleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        data = fs::temp_directory_path() / ("ads_battle_" + std::to_string(::getpid()));
+        fs::remove_all(data);
+        fs::create_directories(data);
+        engine::Application::SetDataPath(data);
+        engine::Resources::SetRoot(fs::path(BUBBLE_SOURCE_DIR) / "resources");
+        engine::Camera::SetScreenSize({1080.f, 1920.f});
+        engine::World::Clear();
+        engine::SceneManager::Reset();
+        MediationSdk::Reset();
+        BaseAdsManager::ResetForTests();
+        Rizor::RizorAdsBase::SetSetting(std::nullopt);
+        engine::KeyValueStore::DeleteAll();
+        platform::JavaBridge::Reset();
+        platform::RegisterDesktopJavaClasses();
+        ASSERT_TRUE(Common::Loader::LoadConfig());
+        Battle::RegisterBattleScene();
+        Battle::ResetBattleServices();
+        Common::EventCenter::Clear();
+        // The services the game installs at start-up, reaching the live provider.
+        auto& services = Battle::GetBattleServices();
+        services.rewardedAdsIsReady = [] { return BaseAdsManager::INSTANCE->RewardedAdsIsReady(); };
+        services.showRewardAds = [](int type, std::function<void()> onPaid) {
+            BaseAdsManager::INSTANCE->ShowRewardAds(static_cast<BaseAdsManager::RewardType>(type), std::move(onPaid));
+        };
+        services.itemLock = [](int, int) { return std::pair{false, 1}; };  // the power bubble is open
+        Common::Global::BattleData::GameMode = 0;
+        Common::Global::BattleData::levelId = 2;
+    }
+    void TearDown() override {
+        MediationSdk::Reset();
+        platform::JavaBridge::WaitJavaThreadIdle();
+        engine::TweenManager::KillAll(false);
+        Common::EventCenter::Clear();
+        engine::World::Clear();
+        engine::SceneManager::Reset();
+        engine::Templates::Clear();
+        Battle::ResetBattleServices();
+        Battle::ResetLauncherServices();
+        Battle::BubbleMatrix::Instance().Clear();
+        BaseAdsManager::ResetForTests();
+        platform::JavaBridge::Reset();
+        engine::Time::SetTimeScale(1.f);
+        engine::Application::ResetDataPath();
+        fs::remove_all(data);
+    }
+
+    // The battle with its power-bubble ad button watched by the readiness check, as the game sets it up.
+    Battle::PlayMain* StartBattle() {
+        SDKSwitcher::Create("", "");
+        BaseAdsManager::INSTANCE->NotShowOpenAd();
+        EXPECT_TRUE(engine::SceneManager::LoadSceneNow("Battle"));
+        Battle::Battle* battle = Common::Global::Object::battle.Get();
+        if (!battle) return nullptr;
+        EXPECT_TRUE(eng.StepUntil([&] { return battle->IsStarted(); }, 1200));
+        engine::GameObject* power = engine::GameObject::Find("PowerAd");
+        EXPECT_NE(power, nullptr);
+        if (power) power->AddComponent<RewardedAdsButtonSelfCheck>();
+        return battle->battleUI->playMain.Get();
+    }
+
+    void SaveFrame(const fs::path& file) {
+        engine::SdlRendererOptions options;
+        options.width = 1080;
+        options.height = 1920;
+        options.offscreen = true;
+        auto renderer = engine::SdlRenderer::Create(options);
+        ASSERT_NE(renderer, nullptr);
+        engine::RenderPipeline::RenderFrame(*renderer);
+        ASSERT_TRUE(renderer->SavePng(file.string()));
+        engine::Camera::SetScreenSize({1080.f, 1920.f});
+    }
+
+    engine::test::HeadlessEngine eng;
+    fs::path data;
+};
+
+TEST_F(RewardedAdBattleTest, PowerBubbleAdIsWatchedAndPaysAFrameAfterTheClose) {
+    Battle::PlayMain* hud = StartBattle();
+    ASSERT_NE(hud, nullptr);
+    engine::Button* button = hud->powerBubbleAdsBtn.Get();
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(hud->canTriggerPower);
+    // Ready within one re-check of the button.
+    ASSERT_TRUE(eng.StepUntil([&] { return button->Interactable(); }, 4 * 60));
+    button->Click();
+    ASSERT_TRUE(MediationSdk::IsShowingAd());
+    eng.StepMs(2000);
+    EXPECT_EQ(engine::Time::TimeScale(), 0.f);  // the battle waits under the ad
+    SaveFrame(fs::path(BUBBLE_BINARY_DIR) / "rewarded_ad.png");
+    eng.StepMs(3200);
+    EXPECT_TRUE(hud->canTriggerPower);  // nothing paid while the ad is open
+    ASSERT_NE(platform::AdScreen::CloseButton(), nullptr);
+    platform::AdScreen::CloseButton()->Click();
+    MediationSdk::WaitWorkerIdle();
+    eng.Step(2);  // hidden and the queued reward land in these frames
+    EXPECT_FALSE(hud->canTriggerPower);
+    EXPECT_EQ(hud->powerAnimState, "CollectionPower");
+    EXPECT_EQ(engine::Time::TimeScale(), 1.f);
+    // Nothing more arrives for that ad.
+    MediationSdk::WaitWorkerIdle();
+    eng.Step(3);
+    EXPECT_EQ(ThreadedCallback::PendingCount(), 0u);
+}
+
+TEST_F(RewardedAdBattleTest, WithNoFillTheButtonIsGreyed) {
+    MediationSdk::SetBehaviour(MediationFormat::Rewarded, platform::SdkBehaviour::NoFill);
+    Battle::PlayMain* hud = StartBattle();
+    ASSERT_NE(hud, nullptr);
+    engine::Button* button = hud->powerBubbleAdsBtn.Get();
+    ASSERT_NE(button, nullptr);
+    eng.StepMs(6000);
+    EXPECT_FALSE(button->Interactable());
+    EXPECT_TRUE(button->GetGameObject().IsActiveInHierarchy());
+    button->Click();
+    EXPECT_FALSE(MediationSdk::IsShowingAd());
+}
+
+}  // namespace
