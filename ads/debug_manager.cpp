@@ -177,14 +177,14 @@ DebugManager& DebugManager::Create() {
     root.AddComponent<engine::CanvasScaler>();
     root.AddComponent<engine::GraphicRaycaster>();
 
-    engine::Button& open = Button("Open", &root, {0.f, 1.f}, {60.f, -250.f}, {100.f, 60.f}, "Ads");
+    engine::Button& open = Button("Open", &root, {0.f, 0.5f}, {60.f, 150.f}, {100.f, 60.f}, "Ads");
     open.GetGameObject().SetActive(false);
 
     engine::GameObject& panel = Node("Panel", &root, {0.5f, 0.5f}, {0.f, 200.f}, {820.f, 900.f});
     panel.AddComponent<engine::ui::Image>().SetColor(engine::Color::FromBytes(0, 0, 0, 210));
     panel.SetActive(false);
 
-    engine::GameObject& fpsGo = Node("FPS", &root, {1.f, 1.f}, {-130.f, -250.f}, {240.f, 50.f});
+    engine::GameObject& fpsGo = Node("FPS", &root, {1.f, 0.5f}, {-130.f, 150.f}, {240.f, 50.f});
     auto& fpsLabel = Label(fpsGo, "FPS:", 30);
     fpsGo.AddComponent<FPS>().fpsText = &fpsLabel;
     fpsGo.SetActive(false);
