@@ -22,6 +22,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "platform/ad_screen.h"
+#include "platform/desktop_java_classes.h"
 #include "platform/mediation_sdk.h"
 
 namespace app {
@@ -161,6 +162,7 @@ bool SetUpAds(const Options& options, std::string& error) {
         return false;
     }
     platform::MediationSdk::RegisterConsoleCommand();
+    platform::RegisterJavaFailureCommand();
 
     // The variant is the build's A/B test answer; without one the switch picks the mediation provider.
     const std::string abTestingId = options.adsVariant ? std::string(GlobalProperties::targetId) : std::string();
