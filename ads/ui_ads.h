@@ -22,6 +22,10 @@ public:
     engine::Ref<engine::GameObject> countDown;
     engine::Ref<engine::Button> bannerHideBtn;
 
+    // A scene's banner close button (above a bottom or top banner) and countdown overlay, on
+    // a canvas of their own above the banner.
+    static UIAds& Create(bool topBanner);
+
     void OpenBtn(bool active);
     void OnClickBannerHide();
     engine::Task<> ReopenBanner();

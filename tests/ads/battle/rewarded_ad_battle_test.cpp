@@ -10,6 +10,8 @@
 #include "ads/max_ads_manager.h"
 #include "ads/rewarded_ads_button_self_check.h"
 #include "ads/sdk_switcher.h"
+#include "ads/ui_ads.h"
+#include "core/util.h"
 #include "ads/threaded_callback.h"
 #include "battle/battle.h"
 #include "battle/battle_scene.h"
@@ -164,6 +166,39 @@ TEST_F(RewardedAdBattleTest, WithNoFillTheButtonIsGreyed) {
     EXPECT_TRUE(button->GetGameObject().IsActiveInHierarchy());
     button->Click();
     EXPECT_FALSE(MediationSdk::IsShowingAd());
+}
+
+TEST_F(RewardedAdBattleTest, BannerFromItsLevelClosesForItsTime) {
+    Rizor::AdsInfoSetting s;
+    s.preinstalled = true;
+    s.preinstalledSp = true;
+    s.bannerAdsStartLevel = 6;
+    Rizor::RizorAdsBase::SetSetting(s);
+    engine::SceneManager::AddSceneLoadedListener([](const std::string&) { UIAds::Create(false); });
+    Battle::PlayMain* hud = StartBattle();
+    ASSERT_NE(hud, nullptr);
+    eng.StepMs(1000);
+    BaseAdsManager::INSTANCE->SetCurrentLevel(5);
+    Common::Util::LoadBattle(true);  // the battle ends below the banner's level
+    eng.StepMs(500);
+    EXPECT_FALSE(MediationSdk::IsBannerShown());
+    BaseAdsManager::INSTANCE->SetCurrentLevel(6);
+    Common::Util::LoadBattle(true);
+    eng.StepMs(500);
+    ASSERT_TRUE(MediationSdk::IsBannerShown());
+    UIAds* ui = engine::FindObjectOfType<UIAds>();
+    ASSERT_NE(ui, nullptr);
+    engine::Button* close = ui->bannerHideBtn.Get();
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(close->GetGameObject().IsActiveInHierarchy());
+    SaveFrame(fs::path(BUBBLE_BINARY_DIR) / "banner.png");
+    close->Click();
+    EXPECT_FALSE(MediationSdk::IsBannerShown());
+    eng.StepMs(59000);
+    EXPECT_FALSE(MediationSdk::IsBannerShown());
+    eng.StepMs(1100);
+    EXPECT_TRUE(MediationSdk::IsBannerShown());
+    EXPECT_TRUE(close->GetGameObject().IsActiveInHierarchy());
 }
 
 }  // namespace
