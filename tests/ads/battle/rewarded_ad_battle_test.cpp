@@ -168,6 +168,30 @@ TEST_F(RewardedAdBattleTest, WithNoFillTheButtonIsGreyed) {
     EXPECT_FALSE(MediationSdk::IsShowingAd());
 }
 
+TEST_F(RewardedAdBattleTest, InterstitialAfterABattleFromLevelFiveOnceItsCooldownPassed) {
+    auto& util = Common::Util::GetServices();
+    util.adStartLevel = [] { return BaseAdsManager::INSTANCE->ReturnADStartLvl(); };
+    util.showNormalInterstitial = [] { BaseAdsManager::INSTANCE->ShowNormalInterstitial(); };
+    Common::Global::BattleData::levelId = 5;
+    ASSERT_NE(StartBattle(), nullptr);
+    eng.StepMs(10000);
+    Common::Util::LoadBattle(true);  // too soon after the SDK started
+    eng.Step();
+    EXPECT_FALSE(MediationSdk::IsShowingAd());
+    eng.StepMs(25000);
+    Common::Util::LoadBattle(true);
+    eng.Step(2);
+    ASSERT_TRUE(MediationSdk::IsShowingAd());
+    EXPECT_EQ(engine::Time::TimeScale(), 0.f);
+    SaveFrame(fs::path(BUBBLE_BINARY_DIR) / "interstitial.png");
+    eng.StepMs(3100);
+    ASSERT_TRUE(platform::AdScreen::Close());
+    eng.Step();
+    EXPECT_EQ(engine::Time::TimeScale(), 1.f);
+    EXPECT_NE(Common::Global::Object::battle.Get(), nullptr);  // the next battle runs
+    util = {};
+}
+
 TEST_F(RewardedAdBattleTest, BannerFromItsLevelClosesForItsTime) {
     Rizor::AdsInfoSetting s;
     s.preinstalled = true;
