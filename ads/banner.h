@@ -15,8 +15,8 @@ class Banner final : public engine::Component {
 public:
     engine::Ref<engine::RectTransform> banner;
 
-    // A persistent backdrop at the bottom (or top) of the screen, on a canvas just under
-    // the banner's.
+    // A persistent backdrop at the bottom (or top) of the screen, from the look
+    // "UI/BannerBackdrop" on a canvas just under the banner's.
     static Banner& CreateBackdrop(bool top);
 
     void adjustBannerSize();

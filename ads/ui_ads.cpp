@@ -1,48 +1,26 @@
 #include "ads/ui_ads.h"
 
 #include "ads/base_ads_manager.h"
-#include "core/util.h"
-#include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
-#include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/ui/text.h"
-#include "platform/ad_screen.h"
+#include "engine/ui/ui_look.h"
 #include "engine/object/game_object.h"
 #include "engine/ui/button.h"
 
 UIAds& UIAds::Create(bool topBanner) {
-    using Common::UiKit::AddImage;
-    using Common::UiKit::AddText;
-    using Common::UiKit::Rect;
-    using engine::Color;
-    constexpr float kBannerHeight = 168.f;  // floor(1080 / 6.4)
     engine::EventSystem::EnsureExists();
-    engine::GameObject& root = engine::GameObject::Create("UIAds");
-    engine::EnsureRect(root);
-    root.AddComponent<engine::Canvas>().SetSortingOrder(platform::AdScreen::kBannerOrder + 1);
-    root.AddComponent<engine::CanvasScaler>();
-    root.AddComponent<engine::GraphicRaycaster>();
+    engine::GameObject* look = engine::ui::InstantiateLook("UI/UIAds");
+    engine::GameObject& root = look ? *look : engine::GameObject::Create("UIAds");
     UIAds& ui = root.AddComponent<UIAds>();
-
-    const float y = kBannerHeight + 45.f;
-    engine::Button& close = Common::UiKit::MakeButton("BannerHide", &root, {1.f, topBanner ? 1.f : 0.f},
-                                                      {-60.f, topBanner ? -y : y}, {80.f, 80.f}, "", "X", 44);
-    close.GetGameObject().GetComponent<engine::ui::Image>()->SetColor(Color::FromBytes(30, 30, 30, 220));
-    ui.bannerHideBtn = &close;
-
-    // The overlay: its first child the fill ring, the second child of its second child the number.
-    engine::GameObject& holder = Rect("CountDown", &root, {0.5f, 0.5f}, {0.f, 0.f}, {10.f, 10.f});
-    engine::GameObject& overlay = Rect("Overlay", &holder, {0.5f, 0.5f}, {0.f, 0.f}, {320.f, 320.f});
-    auto& fill = AddImage(Rect("Fill", &overlay, {0.5f, 0.5f}, {0.f, 0.f}, {320.f, 320.f}), "circle",
-                          Color::FromBytes(255, 200, 40, 220));
-    fill.SetType(engine::ui::Image::Type::Filled);
-    fill.SetRaycastTarget(false);
-    engine::GameObject& texts = Rect("Texts", &overlay, {0.5f, 0.5f}, {0.f, 0.f}, {320.f, 320.f});
-    AddText(Rect("Caption", &texts, {0.5f, 0.5f}, {0.f, 90.f}, {600.f, 60.f}), "Ad in", 40);
-    AddText(Rect("Number", &texts, {0.5f, 0.5f}, {0.f, -10.f}, {300.f, 150.f}), "5", 120);
-    overlay.SetActive(false);
-    ui.countDown = &holder;
+    engine::ui::Bind(ui.bannerHideBtn, root, "BannerHide");
+    engine::ui::Bind(ui.countDown, root, "CountDown");
+    if (topBanner && ui.bannerHideBtn.IsLive()) {
+        // Under a top banner, mirrored from the bottom placement.
+        auto* rt = ui.bannerHideBtn->GetGameObject().GetComponent<engine::RectTransform>();
+        const engine::Vec2 pos = rt->AnchoredPosition();
+        rt->SetAnchors({1.f, 1.f}, {1.f, 1.f});
+        rt->SetAnchoredPosition({pos.x, -pos.y});
+    }
     return ui;
 }
 
