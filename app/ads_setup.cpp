@@ -27,13 +27,13 @@ namespace app {
 namespace {
 
 // "name=value,..." over the loaded settings asset; each name must be a field of the asset.
-bool ApplyAdsSetting(std::string_view spec, std::string& error) {
+bool ApplyAdsSetting(std::string_view list, std::string& error) {
     const Rizor::AdsInfoSetting* loaded = Rizor::RizorAdsBase::Setting();
     engine::Json json = (loaded ? *loaded : Rizor::AdsInfoSetting{}).ToJson();
-    while (!spec.empty()) {
-        const size_t comma = spec.find(',');
-        const std::string_view item = spec.substr(0, comma);
-        spec = comma == std::string_view::npos ? std::string_view{} : spec.substr(comma + 1);
+    while (!list.empty()) {
+        const size_t comma = list.find(',');
+        const std::string_view item = list.substr(0, comma);
+        list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
         if (item.empty()) continue;
         const size_t eq = item.find('=');
         const std::string name(item.substr(0, eq));
@@ -80,7 +80,7 @@ void CheckPowerAdButton() {
 
 bool SetUpAds(const Options& options, std::string& error) {
     if (!options.adsSetting.empty() && !ApplyAdsSetting(options.adsSetting, error)) return false;
-    if (!options.adsMode.empty() && !platform::MediationSdk::ApplyBehaviourSpec(options.adsMode, error)) {
+    if (!options.adsMode.empty() && !platform::MediationSdk::ApplyBehaviours(options.adsMode, error)) {
         error = "--ads-mode: " + error;
         return false;
     }

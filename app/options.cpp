@@ -95,10 +95,10 @@ std::string UsageText() {
            "  --analytics-file FILE  write analytics events as JSON lines\n"
            "  --ads-variant V        ad provider variant: ctrl (mediation), 1 (ad bridge), other: no ads;\n"
            "                         without it the mediation provider runs\n"
-           "  --ads-mode SPEC        simulated ads per format (app_open, interstitial, rewarded, banner, all):\n"
+           "  --ads-mode LIST        simulated ads per format (app_open, interstitial, rewarded, banner, all):\n"
            "                         fill, no_fill, load_error, display_failure, slow_load,\n"
            "                         close_before_reward, reward_twice; e.g. rewarded=no_fill\n"
-           "  --ads-setting SPEC     override ads settings, e.g. preinstalled=true,preinstalledSp=true\n"
+           "  --ads-setting LIST     override ads settings, e.g. preinstalled=true,preinstalledSp=true\n"
            "  --help                 show this text\n";
 }
 

@@ -75,23 +75,23 @@ protected:
     std::shared_ptr<Recorder> recorder;
 };
 
-TEST_F(MediationSdkTest, BehaviourSpecsParseOrAreRefusedWhole) {
+TEST_F(MediationSdkTest, BehaviourListsParseOrAreRefusedWhole) {
     std::string error;
-    EXPECT_TRUE(MediationSdk::ApplyBehaviourSpec("all=no_fill,rewarded=reward_twice", error));
+    EXPECT_TRUE(MediationSdk::ApplyBehaviours("all=no_fill,rewarded=reward_twice", error));
     EXPECT_EQ(MediationSdk::Behaviour(MediationFormat::Banner), SdkBehaviour::NoFill);
     EXPECT_EQ(MediationSdk::Behaviour(MediationFormat::Rewarded), SdkBehaviour::RewardTwice);
     struct Bad {
-        const char* spec;
+        const char* list;
         const char* fragment;
     };
     const Bad bad[] = {{"rewarded", "format=behaviour"}, {"video=fill", "unknown ad format"},
                        {"banner=sometimes", "unknown ad behaviour"}, {"banner=fill,x=fill", "unknown ad format"}};
     for (const Bad& b : bad) {
         error.clear();
-        EXPECT_FALSE(MediationSdk::ApplyBehaviourSpec(b.spec, error)) << b.spec;
+        EXPECT_FALSE(MediationSdk::ApplyBehaviours(b.list, error)) << b.list;
         EXPECT_NE(error.find(b.fragment), std::string::npos) << error;
     }
-    EXPECT_EQ(MediationSdk::Behaviour(MediationFormat::Banner), SdkBehaviour::NoFill);  // unchanged by a refused spec
+    EXPECT_EQ(MediationSdk::Behaviour(MediationFormat::Banner), SdkBehaviour::NoFill);  // unchanged by a refused list
 }
 
 TEST_F(MediationSdkTest, LoadsFinishAfterARealTimeDelay) {
