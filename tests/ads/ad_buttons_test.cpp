@@ -164,6 +164,34 @@ TEST_F(AdButtonsTest, PreinstalledSpShowsTheCloseButtonWithTheBanner) {
     EXPECT_TRUE(close.GetGameObject().IsActiveSelf());
 }
 
+TEST_F(AdButtonsTest, ForcedInterstitialCountsDownOnTheSceneOverlay) {
+    Rizor::AdsInfoSetting s = setting;
+    s.forceAdsCd = 10.f;
+    Rizor::RizorAdsBase::SetSetting(s);
+    MAXAdsManager& max = AddProvider<MAXAdsManager>();
+    max.NotShowOpenAd();
+    UIAds& ui = UIAds::Create(false);
+    ASSERT_TRUE(ui.countDown.IsLive());
+    ASSERT_TRUE(Until([&] { return MediationSdk::IsAdReady(MediationFormat::Interstitial, max.interstitialAdsAppId); }, 2.0));
+    max.ShowForceInterstitial();
+    engine::GameObject& overlay = ui.countDown->GetTransform().GetChild(0).GetGameObject();
+    Seconds(4.0);
+    EXPECT_FALSE(overlay.IsActiveSelf());
+    Seconds(3.0);  // 7 s of 10: the last five seconds count down
+    ASSERT_TRUE(overlay.IsActiveSelf());
+    auto* number = overlay.GetTransform().GetChild(1).GetChild(1).GetGameObject().GetComponent<engine::Text>();
+    auto* fill = overlay.GetTransform().GetChild(0).GetGameObject().GetComponent<engine::ui::Image>();
+    ASSERT_NE(number, nullptr);
+    ASSERT_NE(fill, nullptr);
+    EXPECT_EQ(number->GetText(), "3");
+    EXPECT_NEAR(fill->FillAmount(), 0.4f, 0.05f);
+    Seconds(3.2);
+    EXPECT_TRUE(MediationSdk::IsShowingAd());
+    EXPECT_FALSE(overlay.IsActiveSelf());
+    EXPECT_TRUE(max.crunning);  // the next period has begun
+    max.StopForceInterstitial();
+}
+
 TEST(RevadInterface, ResultLineAndMissingClass) {
     EXPECT_EQ(RevadInterface::ResultLine("register", 0, "ok"), "Callback Type;register    code:0Message: ok");
     platform::JavaBridge::Reset();
