@@ -1,11 +1,11 @@
 #include "ads/ui_ads.h"
 
 #include "ads/base_ads_manager.h"
+#include "engine/object/game_object.h"
+#include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_look.h"
-#include "engine/object/game_object.h"
-#include "engine/ui/button.h"
 
 UIAds& UIAds::Create(bool topBanner) {
     engine::EventSystem::EnsureExists();
@@ -16,10 +16,10 @@ UIAds& UIAds::Create(bool topBanner) {
     engine::ui::Bind(ui.countDown, root, "CountDown");
     if (topBanner && ui.bannerHideBtn.IsLive()) {
         // Under a top banner, mirrored from the bottom placement.
-        auto* rt = ui.bannerHideBtn->GetGameObject().GetComponent<engine::RectTransform>();
-        const engine::Vec2 pos = rt->AnchoredPosition();
-        rt->SetAnchors({1.f, 1.f}, {1.f, 1.f});
-        rt->SetAnchoredPosition({pos.x, -pos.y});
+        engine::RectTransform& rt = engine::EnsureRect(ui.bannerHideBtn->GetGameObject());
+        const engine::Vec2 pos = rt.AnchoredPosition();
+        rt.SetAnchors({1.f, 1.f}, {1.f, 1.f});
+        rt.SetAnchoredPosition({pos.x, -pos.y});
     }
     return ui;
 }
