@@ -44,20 +44,6 @@ namespace Battle {
 
 namespace {
 
-// The shooter's view of the board's turn side.
-class TurnShotBoard final : public ShotBoard {
-public:
-    explicit TurnShotBoard(BoardTurn& turn) : turn_(turn) {}
-    std::pair<engine::Vec2, MapPos> OnRayCastBubble(engine::Vec2 p, engine::GameObject& go) override {
-        return turn_.OnRayCastBubble(p, go);
-    }
-    std::pair<engine::Vec2, MapPos> OnRayCastBoardTop(engine::Vec2 p) override { return turn_.OnRayCastBoardTop(p); }
-    void EnterPlayerTurn(Bubble::Bubble& bubble, engine::Vec3 pos) override { turn_.EnterPlayerTurn(bubble, pos); }
-
-private:
-    BoardTurn& turn_;
-};
-
 PlayMain* Hud(const Battle& b) {
     BattleUI* ui = b.battleUI.Get();
     return ui ? ui->playMain.Get() : nullptr;
@@ -85,10 +71,11 @@ void Battle::Awake() {
     ScreenAdaptation();
 }
 
-void Battle::OnDestroy() {
-    // The shooter holds the adapter; the turn goes with the battle.
-    if (Shooter* s = shooter.Get()) s->shotBoard.reset();
-    boardTurn.reset();
+void Battle::OnDestroy() {}
+
+BoardTurn* Battle::Turn() const {
+    BoardTurn* turn = boardTurn.Get();
+    return turn && !turn->IsMarkedForDestroy() ? turn : nullptr;
 }
 
 void Battle::ScreenAdaptation() {
@@ -134,9 +121,9 @@ engine::Task<> Battle::StartBattle() {
         const int rows = BubbleMatrix::Instance().BubbleMatrixRow();
         top->GetTransform().SetLocalPosition({0.f, Board::bubbleHeight * (rows + 0.75f), 0.f});
     }
-    boardTurn = std::make_unique<BoardTurn>(*b);
-    boardTurn->_animation = animation;
-    shotBoard = std::make_shared<TurnShotBoard>(*boardTurn);
+    BoardTurn& turn = BoardTurn::AddTo(*b);
+    turn._animation = animation;
+    boardTurn = turn;
 
     LauncherServices& launcher = GetLauncherServices();
     engine::Ref<Battle> self = this;
@@ -181,7 +168,7 @@ engine::Task<> Battle::StartBattle() {
     if (Shooter* s = shooter.Get()) {
         s->board = board;
         s->inputMask = animation;
-        s->shotBoard = shotBoard;
+        s->shotBoard = boardTurn;
         if (PlayerBubbles* pb = playerBubbles.Get()) {
             s->playerBubbles = pb;
             pb->board = board;

@@ -124,14 +124,6 @@ unsigned Shooter::AimMask() {
     return aimMask_;
 }
 
-void Shooter::OpenMask() {
-    if (Animation* m = inputMask.Get()) m->OpenMask();
-}
-
-void Shooter::HideMask() {
-    if (Animation* m = inputMask.Get()) m->HideMask();
-}
-
 void Shooter::DrawLine(const std::vector<engine::Vec3>& points) {
     if (engine::LineRenderer* line = lineRenderer.Get()) line->SetPositions(points);
 }
@@ -151,6 +143,11 @@ void Shooter::CallCancelAim() { Call(GetLauncherServices().cancelAim); }
 
 void Shooter::ReportTask(int taskType, int progress) {
     Call(GetLauncherServices().onTriggerTask, Manager::TaskEventArg{static_cast<DailyTaskType>(taskType), progress});
+}
+
+ShotBoard* Shooter::LiveShotBoard() const {
+    ShotBoard* sb = shotBoard.Get();
+    return sb && !sb->IsMarkedForDestroy() ? sb : nullptr;
 }
 
 engine::GameObject* Shooter::FrontSlot() const {
@@ -216,8 +213,9 @@ std::vector<engine::Vec3> Shooter::GetRenderPoints(engine::Vec3 start, engine::V
         engine::GameObject* go = hit.HitObject();
         if (!go) break;
         if (IsBubbleHit(*go)) {
-            if (!shotBoard) break;
-            auto [pos, cell] = shotBoard->OnRayCastBubble(hit.point, *go);
+            ShotBoard* sb = LiveShotBoard();
+            if (!sb) break;
+            auto [pos, cell] = sb->OnRayCastBubble(hit.point, *go);
             bubbleTargetPos = {pos.x, pos.y, 0.f};
             bubbleMapPos = cell;
             Bubble::Bubble* b = go->GetComponent<Bubble::Bubble>();
@@ -230,8 +228,9 @@ std::vector<engine::Vec3> Shooter::GetRenderPoints(engine::Vec3 start, engine::V
         d = d - hit.normal * (2.f * d.Dot(hit.normal));
         origin = {hit.point.x >= 0.f ? hit.point.x - 0.01f : hit.point.x + 0.01f, hit.point.y};
         if (go->Tag() == "BoardTop") {
-            if (!shotBoard) break;
-            auto [pos, cell] = shotBoard->OnRayCastBoardTop(hit.point);
+            ShotBoard* sb = LiveShotBoard();
+            if (!sb) break;
+            auto [pos, cell] = sb->OnRayCastBoardTop(hit.point);
             bubbleTargetPos = {pos.x, pos.y, 0.f};
             bubbleMapPos = cell;
             if (engine::GameObject* pre = bubblePrePos.Get()) pre->GetTransform().SetPosition(bubbleTargetPos);
@@ -667,17 +666,6 @@ void Shooter::ReturnShot(bool wasBomb) {
 }
 
 engine::Task<> Shooter::ShootMove(engine::Ref<engine::GameObject> handed, engine::Vec3 endPos) {
-    // The mask request is closed on every way out, a cancelled flight included.
-    struct Close {
-        engine::Ref<Animation> mask;
-        bool open = false;
-        ~Close() {
-            if (open) {
-                if (Animation* m = mask.Get()) m->HideMask();
-            }
-        }
-    } close{inputMask};
-
     engine::Ref<Bubble::Bubble> flying;
     bool isItem = false;
     bool isBomb = false;
@@ -723,20 +711,20 @@ engine::Task<> Shooter::ShootMove(engine::Ref<engine::GameObject> handed, engine
     // wayPoint starts at the launcher, so the first segment is empty.
     const float seconds = speed > 0.f ? length / speed : 0.f;
 
-    OpenMask();
-    close.open = true;
+    // Released on every way out, a cancelled flight included.
+    MaskScope held(inputMask.Get());
     PlaySound(Common::MusicName::ShootBubble);
     engine::Tween move =
         engine::DOPath(flying->GetTransform(), path, seconds, engine::PathType::Linear, 10).SetEase(engine::Ease::Linear);
     co_await move;
 
-    close.open = false;
-    HideMask();
+    held.Release();
     Bubble::Bubble* landed = flying.Get();
     bool entered = false;
-    if (Bubble::Bubble::IsLive(landed) && shotBoard) {
+    ShotBoard* sb = LiveShotBoard();
+    if (Bubble::Bubble::IsLive(landed) && sb) {
         try {
-            shotBoard->EnterPlayerTurn(*landed, endPos);
+            sb->EnterPlayerTurn(*landed, endPos);
             entered = true;
         } catch (const std::exception& e) {
             engine::Log::Error(std::string("[Shooter] the turn did not start: ") + e.what());

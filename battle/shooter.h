@@ -120,7 +120,8 @@ public:
     engine::Ref<engine::GameObject> bubbleContainer;
     engine::Ref<Animation> inputMask;
     engine::Ref<Board> board;
-    std::shared_ptr<ShotBoard> shotBoard;
+    // The board's turn side (a component on the board's object).
+    engine::Ref<ShotBoard> shotBoard;
 
     // State.
     bool canShoot = false;
@@ -157,11 +158,10 @@ private:
     void CallOnAiming();
     void CallCancelAim();
     void ReportTask(int taskType, int progress);
+    ShotBoard* LiveShotBoard() const;
     engine::GameObject* FrontSlot() const;
     Bubble::Bubble* ItemBubble() const;
     unsigned AimMask();
-    void OpenMask();
-    void HideMask();
     void ReturnShot(bool wasBomb);
 
     std::unique_ptr<BoardAim> aim_;

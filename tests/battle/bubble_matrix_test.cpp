@@ -358,6 +358,17 @@ TEST_F(GridAim, NearestEmptyNeighbourUsesTheLandingFormula) {
     EXPECT_NEAR(pos.y, 0.5f * 7 - 0.5f * 1 - 2.f, 1e-5f) << "short grids keep the view's height";
 }
 
+TEST_F(GridAim, NeighbourTiesGoToTheFirstInTableOrder) {
+    Load({"..x"});
+    // Straight under (0, 2): (1, 1) and (1, 2) are equally near; (1, 1) comes first.
+    const LandingFrame frame{0.5f, 0.5f, 7, 0.f};
+    const engine::Vec2 a = BubbleMatrix::LandingPosition({1, 1}, 1, frame);
+    const engine::Vec2 b = BubbleMatrix::LandingPosition({1, 2}, 1, frame);
+    const engine::Vec2 mid{(a.x + b.x) / 2, a.y};
+    ASSERT_FLOAT_EQ(engine::Vec2::Distance(mid, a), engine::Vec2::Distance(mid, b));
+    EXPECT_EQ(matrix().FindCloseEmptyBubblePos(matrix().GetBubble(0, 2), mid, frame).second, (MapPos{1, 1}));
+}
+
 TEST_F(GridAim, IsVisibleWithFewerRowsThanTheView) {
     Load({"x", "x", "x", "x", "x"});
     for (int r = 0; r < 5; ++r) {

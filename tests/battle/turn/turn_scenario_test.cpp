@@ -137,6 +137,32 @@ TEST_F(TurnTest, AShotIntoATakenCellGoesToTheNearestFreeOne) {
     EXPECT_EQ(At(far.Info.mapPos.x, far.Info.mapPos.y), &far);
 }
 
+// A ray that slips down beside the wall meets a bubble whose every neighbour is taken: the
+// preview names a free cell, and the shot lands in exactly that cell and place.
+TEST_F(TurnTest, APreviewBesideAFullRowAtTheWallIsWhereTheShotLands) {
+    Load("full_rows");
+    for (const MapPos hit : {MapPos{1, 0}, MapPos{1, 9}}) {
+        SCOPED_TRACE(hit.y);
+        BubbleT* struck = At(hit.x, hit.y);
+        ASSERT_NE(struck, nullptr);
+        const float side = hit.y == 0 ? -0.2f : 0.2f;
+        const engine::Vec2 ray = board->NewPosToResult(hit) + engine::Vec2{side, -0.2f};
+        const auto [pos, cell] = turn->OnRayCastBubble(ray, struck->GetGameObject());
+        EXPECT_FALSE(matrix().IsNotEmpty(cell, true)) << cell.x << "," << cell.y;
+        EXPECT_NEAR(engine::Vec2::Distance(pos, board->NewPosToResult(cell)), 0.f, 1e-4f);
+
+        const int ends = Ends();
+        BubbleT& shot = MakeKind(2, nullptr);
+        shot.Info.mapPos = cell;
+        turn->EnterPlayerTurn(shot, {pos.x, pos.y, 0.f});
+        EXPECT_EQ(shot.Info.mapPos, cell);
+        EXPECT_EQ(At(cell.x, cell.y), &shot);
+        EXPECT_NEAR(shot.GetTransform().Position().x, pos.x, 1e-4f);
+        EXPECT_NEAR(shot.GetTransform().Position().y, pos.y, 1e-4f);
+        ASSERT_TRUE(Settle(ends));
+    }
+}
+
 TEST_F(TurnTest, ACoinLevelWinShowsTheCollectedCoinsAndWritesItsRecords) {
     Load("coin_win");
     engine::KeyValueStore::SetString("2026-03", "[17]");  // the day is already there
@@ -175,14 +201,46 @@ TEST_F(TurnTest, AWindmillLevelTurnsOncePerShotExceptInCoinMode) {
     }
 }
 
-TEST_F(TurnTest, ATurnWhoseOwnerGoesMidwayStopsQuietly) {
+// The turn alone, or the whole board with the turn on its object.
+class OwnerGoesTest : public TurnTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OwnerGoesTest, ATurnWhoseOwnerGoesMidwayStopsQuietly) {
     Load("red_three_coin");
     Shoot(4, {1, 0});
     eng.StepMs(200);
     EXPECT_GT(Battle::Animation::playingAnimCount, 0);
-    turn.reset();
+    if (GetParam()) engine::Destroy(board->GetGameObject());
+    else engine::Destroy(*turn);
     eng.StepMs(3000);
+    EXPECT_FALSE(turn.IsAlive());
     EXPECT_EQ(Ends(), 0);
+    EXPECT_EQ(Battle::Animation::playingAnimCount, 0);
+    EXPECT_FALSE(anim->mask->IsActiveSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(TurnOrBoard, OwnerGoesTest, ::testing::Bool());
+
+TEST_F(TurnTest, AMaskScopeHoldsOneRequestThatMovesAndIsReleasedOnce) {
+    {
+        Battle::MaskScope outer = anim->Hold();
+        EXPECT_EQ(Battle::Animation::playingAnimCount, 1);
+        EXPECT_TRUE(anim->mask->IsActiveSelf());
+        Battle::MaskScope moved = std::move(outer);
+        EXPECT_FALSE(outer.Held());
+        EXPECT_EQ(Battle::Animation::playingAnimCount, 1);
+        Battle::MaskScope other = anim->Hold();
+        EXPECT_EQ(Battle::Animation::playingAnimCount, 2);
+        other = std::move(moved);  // other's own request goes; moved's goes on in it
+        EXPECT_EQ(Battle::Animation::playingAnimCount, 1);
+        other.Release();
+        other.Release();
+        EXPECT_EQ(Battle::Animation::playingAnimCount, 0);
+        EXPECT_FALSE(anim->mask->IsActiveSelf());
+        Battle::MaskScope kept = anim->Hold();
+        Battle::MaskScope none(nullptr);
+        EXPECT_FALSE(none.Held());
+    }
+    // Scopes that end release what they hold, and only that.
     EXPECT_EQ(Battle::Animation::playingAnimCount, 0);
     EXPECT_FALSE(anim->mask->IsActiveSelf());
 }
