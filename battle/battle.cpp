@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "battle/battle_animation.h"
+#include "battle/battle_art.h"
 #include "battle/board.h"
 #include "battle/board_turn.h"
 #include "battle/bubble_matrix.h"
@@ -115,6 +116,7 @@ engine::Task<> Battle::StartBattle() {
         co_return;
     }
     b->bubbleMatrix = &BubbleMatrix::Instance();
+    ProvideMascot(*b, levelData.mode, static_cast<int>(levelData.levelData.size()));
     b->Init(levelData, levelInfo);
     if (engine::GameObject* top = boardTop.Get()) {
         top->GetTransform().SetParent(&b->GetTransform(), false);
@@ -169,6 +171,8 @@ engine::Task<> Battle::StartBattle() {
         s->board = board;
         s->inputMask = animation;
         s->shotBoard = boardTurn;
+        ProvideItemMarks(*s);
+        if (BattleUI* ui = battleUI.Get()) s->tipParent = ui->GetGameObject();
         if (PlayerBubbles* pb = playerBubbles.Get()) {
             s->playerBubbles = pb;
             pb->board = board;

@@ -14,6 +14,7 @@
 #include "battle/launcher_services.h"
 #include "battle/player_bubbles.h"
 #include "core/global.h"
+#include "ui/tip_manager.h"
 #include "engine/base/log.h"
 #include "engine/input/input.h"
 #include "engine/object/layers.h"
@@ -189,10 +190,10 @@ void Shooter::Update() {
             break;
         }
         case ItemType::Bomb: ExplosiveBallShooter(); break;
-        case ItemType::Rocket: RocketShooter(); break;
-        case ItemType::Lightning: LightingShooter(); break;
-        case ItemType::Laser: LaserShooter(); break;
-        case ItemType::UniversalColor: UniversalColorShooter(); break;
+        case ItemType::Rocket:
+        case ItemType::Lightning:
+        case ItemType::Laser:
+        case ItemType::UniversalColor: ItemShooter(*ItemAimOf(_itemType)); break;
         default:
             engine::Log::Error("[Shooter] item type out of range: " + std::to_string(static_cast<int>(_itemType)));
             break;
@@ -416,90 +417,36 @@ std::vector<Bubble::Bubble*> Shooter::GetLaserShooterBubbles(engine::Vec3 start,
     return out;
 }
 
-void Shooter::RocketShooter() {
-    const bool pressed = engine::Input::GetMouseButtonDown(0);
-    const bool released = engine::Input::GetMouseButtonUp(0);
-    if (pressed) isAiming = true;
-    if (!isAiming) return;
-    engine::Vec3 pointer;
-    if (!PointerWorld(pointer)) return;
-    const engine::Vec3 dir = AimDirection(pointer, firstBubblePos);
-    if (!InRange(AimAngle(dir.XY()))) {
-        HideLine();
-        return;
+// ---- the item shots ----
+//
+// One aim loop for the four items: a press starts aiming; each held frame draws the item's
+// line and its preview; the release fires when the item has something to act on and
+// otherwise puts the item away unspent, with a word to the player. Each item supplies only
+// its line, its preview and its release.
+
+struct Shooter::ItemAim {
+    void (Shooter::*line)(const engine::Vec3& pointer, const engine::Vec3& dir);
+    void (Shooter::*preview)();
+    // Fires and answers true, or answers false when there is nothing to act on.
+    bool (Shooter::*release)(const engine::Vec3& dir);
+};
+
+const Shooter::ItemAim* Shooter::ItemAimOf(ItemType type) {
+    static constexpr ItemAim kRocket{&Shooter::RocketLine, &Shooter::RocketPreview, &Shooter::RocketRelease};
+    static constexpr ItemAim kLightning{&Shooter::BouncedLine, &Shooter::LightningPreview, &Shooter::LightningRelease};
+    static constexpr ItemAim kLaser{&Shooter::LaserLine, &Shooter::LaserPreview, &Shooter::LaserRelease};
+    static constexpr ItemAim kUniversal{&Shooter::BouncedLine, &Shooter::UniversalColorPreview,
+                                        &Shooter::UniversalColorRelease};
+    switch (type) {
+        case ItemType::Rocket: return &kRocket;
+        case ItemType::Lightning: return &kLightning;
+        case ItemType::Laser: return &kLaser;
+        case ItemType::UniversalColor: return &kUniversal;
+        default: return nullptr;
     }
-    const engine::Vec2 n = NormalizedOrZero(dir.XY());
-    const engine::Vec3 target{pointer.x + n.x * rocketDistance, pointer.y + n.y * rocketDistance, 0.f};
-    const float dis = (target - firstBubblePos).XY().Length();
-    renderPoints.assign(1, firstBubblePos);
-    for (const engine::Vec3& p : GetRocketWayPoint(firstBubblePos, target, dir, dis)) renderPoints.push_back(p);
-    if (!released) {
-        DrawLine(renderPoints);
-        const bool found = aim_ && aim_->ShowRocket(target, rocketTargetPos, rocketTargetMapPos);
-        if (engine::GameObject* marker = rocketFx.Get()) {
-            if (found) marker->GetTransform().SetPosition(rocketTargetPos);
-            marker->SetActive(found);
-        }
-        return;
-    }
-    isAiming = false;
-    HideLine();
-    Bubble::Bubble* item = ItemBubble();
-    if (item && aim_ && aim_->ShowRocket(target, rocketTargetPos, rocketTargetMapPos)) {
-        ReportTask(static_cast<int>(DailyTaskType::UseRocket), 1);
-        wayPoint = renderPoints;
-        engine::DOKill(item->GetTransform());
-        item->Info.mapPos = rocketTargetMapPos;
-        engine::Spawn(*this, ShootMove(engine::Ref<engine::GameObject>(item->GetGameObject()), rocketTargetPos));
-    } else {
-        isUseItemBubble = false;
-        CancelUseItem(false);
-    }
-    SetActive(rocketFx, false);
 }
 
-void Shooter::LightingShooter() {
-    const bool pressed = engine::Input::GetMouseButtonDown(0);
-    const bool released = engine::Input::GetMouseButtonUp(0);
-    if (pressed) isAiming = true;
-    if (!isAiming) return;
-    engine::Vec3 pointer;
-    if (!PointerWorld(pointer)) return;
-    const engine::Vec3 dir = AimDirection(pointer, firstBubblePos);
-    if (!InRange(AimAngle(dir.XY()))) {
-        CloseDots();
-        HideLine();
-        return;
-    }
-    CastWhiteLine(dir);
-    if (!released) {
-        DrawLine(renderPoints);
-        ShowDots();
-        return;
-    }
-    isAiming = false;
-    HideLine();
-    Bubble::Bubble* struck = castFoundTarget_ ? castBubble.Get() : nullptr;
-    Bubble::Bubble* item = ItemBubble();
-    if (Bubble::Bubble::IsLive(struck) && item) {
-        ReportTask(static_cast<int>(DailyTaskType::UseLightning), 1);
-        item->Info.mapPos = struck->Info.mapPos;
-        if (engine::GameObject* fx = lightningEffect.Get()) {
-            fx->GetTransform().SetPosition(struck->GetTransform().Position());
-            fx->SetActive(true);
-            if (fx->GetTransform().ChildCount() > 0) fx->GetTransform().GetChild(0).GetGameObject().SetActive(true);
-        }
-        wayPoint = renderPoints;
-        engine::Spawn(*this, ShootMove(engine::Ref<engine::GameObject>(item->GetGameObject()), bubbleTargetPos));
-        castBubble = {};
-    } else {
-        engine::Log::Error("Error Bubble");
-        CancelUseItem(false);
-    }
-    CloseDots();
-}
-
-void Shooter::LaserShooter() {
+void Shooter::ItemShooter(const ItemAim& item) {
     const bool pressed = engine::Input::GetMouseButtonDown(0);
     const bool released = engine::Input::GetMouseButtonUp(0);
     if (pressed) isAiming = true;
@@ -509,27 +456,116 @@ void Shooter::LaserShooter() {
     const engine::Vec3 dir = AimDirection(pointer, firstBubblePos);
     if (!InRange(AimAngle(dir.XY()))) {
         HideLine();
+        HideItemPreview();
         return;
     }
-    renderPoints.assign(1, firstBubblePos);
-    for (const engine::Vec3& p : GetLaserShooterPoints(firstBubblePos, dir, laserRange + 1.f)) renderPoints.push_back(p);
-    std::vector<Bubble::Bubble*> struck = GetLaserShooterBubbles(firstBubblePos, dir, laserRange);
+    (this->*item.line)(pointer, dir);
     if (!released) {
         DrawLine(renderPoints);
         ResetHighlights();
-        if (aim_) aim_->ShowAimedByLaser(struck);
+        (this->*item.preview)();
         return;
     }
     isAiming = false;
     HideLine();
+    HideItemPreview();
+    const ItemType armed = _itemType;
+    if (!(this->*item.release)(dir)) {
+        CancelUseItem(false);
+        OnItemNotFired(armed);
+    }
+    castBubble = {};
+}
+
+void Shooter::HideItemPreview() {
+    ResetHighlights();
+    CloseDots();
+    SetActive(rocketFx, false);
+}
+
+void Shooter::OnItemNotFired(ItemType type) {
+    engine::Log::Info(std::string("[Shooter] the ") + ItemTypeName(type) + " had nothing to act on; it is put away");
+    PlaySound(Common::MusicName::Button);
+    if (engine::GameObject* parent = tipParent.Get(); parent && !parent->IsMarkedForDestroy()) {
+        Common::TipManager::Instance().ShowTip(kItemNotFiredTip, tipParent);
+    }
+}
+
+void Shooter::BouncedLine(const engine::Vec3& /*pointer*/, const engine::Vec3& dir) { CastWhiteLine(dir); }
+
+void Shooter::RocketLine(const engine::Vec3& pointer, const engine::Vec3& dir) {
+    const engine::Vec2 n = NormalizedOrZero(dir.XY());
+    rocketAimPos = {pointer.x + n.x * rocketDistance, pointer.y + n.y * rocketDistance, 0.f};
+    const float dis = (rocketAimPos - firstBubblePos).XY().Length();
+    renderPoints.assign(1, firstBubblePos);
+    for (const engine::Vec3& p : GetRocketWayPoint(firstBubblePos, rocketAimPos, dir, dis)) renderPoints.push_back(p);
+}
+
+void Shooter::RocketPreview() {
+    const bool found = aim_ && aim_->ShowRocket(rocketAimPos, rocketTargetPos, rocketTargetMapPos);
+    if (engine::GameObject* marker = rocketFx.Get()) {
+        if (found) marker->GetTransform().SetPosition(rocketTargetPos);
+        marker->SetActive(found);
+    }
+    // The cell the rocket strikes, and the bubbles it reaches.
+    if (found && aim_) aim_->ShowRocketReach(rocketTargetMapPos);
+}
+
+bool Shooter::RocketRelease(const engine::Vec3& /*dir*/) {
+    Bubble::Bubble* item = ItemBubble();
+    if (!item || !aim_ || !aim_->ShowRocket(rocketAimPos, rocketTargetPos, rocketTargetMapPos)) {
+        isUseItemBubble = false;
+        return false;
+    }
+    ReportTask(static_cast<int>(DailyTaskType::UseRocket), 1);
+    wayPoint = renderPoints;
+    engine::DOKill(item->GetTransform());
+    item->Info.mapPos = rocketTargetMapPos;
+    engine::Spawn(*this, ShootMove(engine::Ref<engine::GameObject>(item->GetGameObject()), rocketTargetPos));
+    return true;
+}
+
+void Shooter::LightningPreview() {
+    ShowDots();
+    Bubble::Bubble* struck = castFoundTarget_ ? castBubble.Get() : nullptr;
+    if (aim_ && Bubble::Bubble::IsLive(struck)) aim_->ShowLightningRow(*struck);
+}
+
+bool Shooter::LightningRelease(const engine::Vec3& /*dir*/) {
+    Bubble::Bubble* struck = castFoundTarget_ ? castBubble.Get() : nullptr;
+    Bubble::Bubble* item = ItemBubble();
+    if (!Bubble::Bubble::IsLive(struck) || !item) {
+        engine::Log::Error("Error Bubble");
+        return false;
+    }
+    ReportTask(static_cast<int>(DailyTaskType::UseLightning), 1);
+    item->Info.mapPos = struck->Info.mapPos;
+    if (engine::GameObject* fx = lightningEffect.Get()) {
+        fx->GetTransform().SetPosition(struck->GetTransform().Position());
+        fx->SetActive(true);
+        if (fx->GetTransform().ChildCount() > 0) fx->GetTransform().GetChild(0).GetGameObject().SetActive(true);
+    }
+    wayPoint = renderPoints;
+    engine::Spawn(*this, ShootMove(engine::Ref<engine::GameObject>(item->GetGameObject()), bubbleTargetPos));
+    return true;
+}
+
+void Shooter::LaserLine(const engine::Vec3& /*pointer*/, const engine::Vec3& dir) {
+    renderPoints.assign(1, firstBubblePos);
+    for (const engine::Vec3& p : GetLaserShooterPoints(firstBubblePos, dir, laserRange + 1.f)) renderPoints.push_back(p);
+    laserStruck_ = GetLaserShooterBubbles(firstBubblePos, dir, laserRange);
+}
+
+void Shooter::LaserPreview() {
+    if (aim_) aim_->ShowAimedByLaser(laserStruck_);
+}
+
+bool Shooter::LaserRelease(const engine::Vec3& dir) {
     Bubble::Bubble* item = ItemBubble();
     auto* laser = dynamic_cast<Bubble::LaserItemBubbleBase*>(item);
-    if (struck.empty() || !item) {
-        CancelUseItem(false);
-        return;
-    }
+    if (laserStruck_.empty() || !item) return false;
     ReportTask(static_cast<int>(DailyTaskType::UseLaser), 1);
-    if (laser) laser->SetRayHitBubbles(struck);
+    if (laser) laser->SetRayHitBubbles(laserStruck_);
     const engine::Vec3 at = item->GetTransform().Position();
     wayPoint = {at};
     if (engine::GameObject* fx = laserEffect.Get()) {
@@ -540,53 +576,29 @@ void Shooter::LaserShooter() {
         fx->SetActive(true);
     }
     engine::Spawn(*this, ShootMove(engine::Ref<engine::GameObject>(item->GetGameObject()), at));
+    return true;
 }
 
-void Shooter::UniversalColorShooter() {
-    const bool pressed = engine::Input::GetMouseButtonDown(0);
-    const bool released = engine::Input::GetMouseButtonUp(0);
-    if (pressed) isAiming = true;
-    if (!isAiming) return;
-    engine::Vec3 pointer;
-    if (!PointerWorld(pointer)) return;
-    const engine::Vec3 dir = AimDirection(pointer, firstBubblePos);
-    if (!InRange(AimAngle(dir.XY()))) {
-        HideLine();
-        ResetHighlights();
-        CloseDots();
-        return;
-    }
-    CastWhiteLine(dir);
+void Shooter::UniversalColorPreview() {
     Bubble::Bubble* item = ItemBubble();
     Bubble::Bubble* struck = castFoundTarget_ ? castBubble.Get() : nullptr;
-    auto take = [&] {
+    if (item && Bubble::Bubble::IsLive(struck) && HasColor(struck)) {
         item->Info.mapPos = struck->Info.mapPos;
         item->Info.bubbleColor = struck->Info.bubbleColor;
-    };
-    if (!released) {
-        DrawLine(renderPoints);
-        if (!isCastASameBubble) {
-            ResetHighlights();
-            if (item && HasColor(struck)) {
-                take();
-                if (aim_) aim_->ShowUniversalColor(*item);
-            }
-        }
-        ShowDots();
-        return;
+        if (aim_) aim_->ShowUniversalColor(*item);
     }
-    isAiming = false;
-    HideLine();
-    if (item && Bubble::Bubble::IsLive(struck) && HasColor(struck)) {
-        take();
-        ResetHighlights();
-        wayPoint = renderPoints;
-        engine::Spawn(*this, ShootMove(engine::Ref<engine::GameObject>(item->GetGameObject()), bubbleTargetPos));
-    } else {
-        CancelUseItem(false);
-    }
-    castBubble = {};
-    CloseDots();
+    ShowDots();
+}
+
+bool Shooter::UniversalColorRelease(const engine::Vec3& /*dir*/) {
+    Bubble::Bubble* item = ItemBubble();
+    Bubble::Bubble* struck = castFoundTarget_ ? castBubble.Get() : nullptr;
+    if (!item || !Bubble::Bubble::IsLive(struck) || !HasColor(struck)) return false;
+    item->Info.mapPos = struck->Info.mapPos;
+    item->Info.bubbleColor = struck->Info.bubbleColor;
+    wayPoint = renderPoints;
+    engine::Spawn(*this, ShootMove(engine::Ref<engine::GameObject>(item->GetGameObject()), bubbleTargetPos));
+    return true;
 }
 
 void Shooter::UseItem(ItemType itemType, BubbleType bubbleType) {
