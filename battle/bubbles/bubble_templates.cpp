@@ -188,7 +188,7 @@ struct AttachmentLook {
 constexpr AttachmentLook kAttachmentLooks[] = {
     {AttachmentType::Ice, "bubble_white", {0.7f, 0.9f, 1.f, 0.55f}},
     {AttachmentType::Cloud, "soft_circle", {1.f, 1.f, 1.f, 0.95f}},
-    {AttachmentType::Random, "ring", {1.f, 0.85f, 0.3f, 1.f}},
+    {AttachmentType::Random, "attachment_random", {1.f, 1.f, 1.f, 1.f}},
     {AttachmentType::Net, "bubble_kind_net", {1.f, 1.f, 1.f, 1.f}},
     {AttachmentType::ShellClose, "half_circle", {0.95f, 0.75f, 0.6f, 1.f}},
     {AttachmentType::ShellOpen, "half_circle", {0.95f, 0.75f, 0.6f, 0.6f}},

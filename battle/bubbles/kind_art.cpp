@@ -104,6 +104,24 @@ void PaintArrow(Image& img, const RecipeParams&) {
     rc::StrokeShape(img, sdf, 3.f, Color::FromHex(0x5A3300));
 }
 
+// The random-colour attachment: a ring of colour dashes, unlike the plain aim rings.
+void PaintRandom(Image& img, const RecipeParams&) {
+    const std::array<Color, 6> colors{Color::FromHex(0xF0433A), Color::FromHex(0xFFD23A), Color::FromHex(0x3CC84A),
+                                      Color::FromHex(0x2E86FF), Color::FromHex(0x5B45D6), Color::FromHex(0xFF8A1F)};
+    const float r = kRadius - 6.f;
+    for (size_t k = 0; k < colors.size(); ++k) {
+        const float a0 = static_cast<float>(k) * 1.047198f + 0.12f, a1 = a0 + 0.8f;
+        const auto arc = [r, a0, a1](float x, float y) {
+            float a = std::atan2(y - kCentre, x - kCentre);
+            if (a < 0.f) a += 6.283185f;
+            const float ring = std::fabs(std::hypot(x - kCentre, y - kCentre) - r) - 5.f;
+            const float inside = a >= a0 && a <= a1 ? -1.f : 1.f;
+            return std::max(ring, inside * 2.f);
+        };
+        rc::FillShape(img, arc, colors[k]);
+    }
+}
+
 }  // namespace
 
 void AddKindArt(engine::SpriteAtlas& atlas) {
@@ -111,6 +129,7 @@ void AddKindArt(engine::SpriteAtlas& atlas) {
     atlas.AddRecipe("bubble_kind_net", Painted(PaintNet));
     atlas.AddRecipe("bubble_kind_windmill", Painted(PaintWindmill));
     atlas.AddRecipe("bubble_kind_arrow", Painted(PaintArrow));
+    atlas.AddRecipe("attachment_random", Painted(PaintRandom));
 }
 
 }  // namespace Battle::Bubble
