@@ -8,6 +8,7 @@
 #include "core/constant.h"
 #include "core/event_center.h"
 #include "core/global.h"
+#include "engine/anim/animator.h"
 #include "engine/base/json.h"
 #include "engine/base/kv_store.h"
 #include "engine/base/log.h"
@@ -594,7 +595,13 @@ engine::Task<> BoardTurn::FlyMascot(std::vector<engine::Vec3> points) {
         const engine::Vec3 d = points[i + 1] - points[i];
         return std::atan2(-d.x, d.y) / engine::kDeg2Rad;
     };
+    auto play = [mars](const char* state) {
+        // The mascot's picture is its first child; an animator there plays the flight.
+        if (mars->GetTransform().ChildCount() == 0) return;
+        if (auto* a = mars->GetTransform().GetChild(0).GetGameObject().GetComponent<engine::Animator>()) a->Play(state);
+    };
     marsAnimState = "VezeVaz_Fly";
+    play("VezeVaz_Fly");
     size_t reached = 0;
     turnTo(segmentAngle(0));
     float elapsed = 0.f;
@@ -613,6 +620,7 @@ engine::Task<> BoardTurn::FlyMascot(std::vector<engine::Vec3> points) {
     t->SetLocalPosition(points.back());
     turnTo(0.f);
     marsAnimState = "VezeVaz";
+    if (board_.mars.Get() == mars) play("VezeVaz");
 }
 
 engine::Task<> BoardTurn::PathfindingAlgorithm() {
