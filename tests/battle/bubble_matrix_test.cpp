@@ -251,6 +251,17 @@ TEST_F(GridSearch, ColorClusterWithDoubleColours) {
     EXPECT_EQ(matrix().ColorClusterRecursive(dbl, visited).size(), 3u);
 }
 
+TEST_F(GridSearch, ABlueGroupFlowsThroughADoubleColourToTheBlueBeyondIt) {
+    // Row 0: blue, blue, double (red, other blue), blue: every neighbour is asked for the
+    // start's colour, so the blue beyond the double joins.
+    Put({0, 0}, BubbleColor::Blue);
+    Put({0, 1}, BubbleColor::Blue);
+    Put({0, 2}, BubbleColor::Red, BubbleType::DoubleColor, BubbleColor::Blue);
+    Put({0, 3}, BubbleColor::Blue);
+    EXPECT_EQ(AsSet(Positions(matrix().ColorCluster(matrix().GetBubble(0, 0)))),
+              AsSet({{0, 0}, {0, 1}, {0, 2}, {0, 3}}));
+}
+
 TEST_F(GridSearch, ColorClusterStartNeedNotBeInTheGrid) {
     Load({"GG.........", "R........."});
     Bubble* shot = Make({0, 2}, BubbleColor::Green);

@@ -163,6 +163,44 @@ TEST_F(TurnTest, APreviewBesideAFullRowAtTheWallIsWhereTheShotLands) {
     }
 }
 
+// The bomb (7000) lands like a coloured shot, re-parented under the board; an item shot
+// (7001) stays where it flew and marks the turn as an item's.
+TEST_F(TurnTest, ABombShotIsNotAnItemShotAtLanding) {
+    Load("red_three_coin");
+    struct Case {
+        int code;
+        bool isItem;
+    } cases[] = {{7000, false}, {7001, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        auto& flightParent = engine::GameObject::Create("Flight");
+        BubbleT& shot = MakeKind(c.code, &flightParent);
+        shot.Info.skillType = Battle::Bubble::SkillType::Special;
+        shot.Info.mapPos = {1, 5};
+        const int ends = Ends();
+        const engine::Vec2 p = board->NewPosToResult(shot.Info.mapPos);
+        turn->EnterPlayerTurn(shot, {p.x, p.y, 0.f});
+        EXPECT_EQ(board->isUseItem, c.isItem);
+        EXPECT_EQ(shot.GetTransform().Parent() == &board->GetTransform(), !c.isItem);
+        ASSERT_TRUE(Settle(ends));
+    }
+}
+
+// A win with shots left: the bonus is counted for exactly the shots left.
+TEST_F(TurnTest, AWinWithShotsLeftFinishesWithTheirBonus) {
+    Load("two_reds");
+    hand->count = 3;
+    Shoot(4, {0, 2});
+    const int beforeBonus = board->scoreCalculation->curScores;
+    ASSERT_GT(beforeBonus, 0);
+    ASSERT_TRUE(Settle(0));
+    ASSERT_EQ(wins, 1);
+    Battle::ScoreCalculation expected(DefaultInfo());
+    expected.curScores = beforeBonus;
+    EXPECT_EQ(winResult.scores, expected.GetFinishScores(3));
+    EXPECT_EQ(winResult.starCount, expected.GetStarCount());
+}
+
 TEST_F(TurnTest, ACoinLevelWinShowsTheCollectedCoinsAndWritesItsRecords) {
     Load("coin_win");
     engine::KeyValueStore::SetString("2026-03", "[17]");  // the day is already there
