@@ -2,6 +2,10 @@
 
 #include "tests/battle/turn/turn_fixture.h"
 
+#include <memory>
+
+#include "engine/base/log.h"
+
 namespace turn_test {
 namespace {
 
@@ -76,11 +80,21 @@ TEST_F(TurnTest, AChainedPassRunsBeforeTheVictoryTest) {
     board->victoryCondition = Battle::MakeVictoryCondition(Battle::GameMode::Normal, matrix(), {});
     board->scoreCalculation = std::make_unique<Battle::ScoreCalculation>(DefaultInfo());
 
+    // A chained pass is the rules working, not an error.
+    struct ErrorCount final : engine::LogSink {
+        void Write(engine::LogLevel level, std::string_view) override { errors += level == engine::LogLevel::Error; }
+        int errors = 0;
+    };
+    auto errors = std::make_shared<ErrorCount>();
+    engine::Log::AddSink(errors);
+
     // The shot lands beside the chain bubble and the absorber; no group forms.
     Shoot(1, {1, 0});
     EXPECT_EQ(chain.GetState(), BubbleState::Trigger);
     EXPECT_EQ(absorb.GetState(), BubbleState::TriggerAttachemnt);
     ASSERT_TRUE(Settle(0));
+    engine::Log::RemoveSink(errors);
+    EXPECT_EQ(errors->errors, 0);
     // The chain popped a wall and the shot in its own pass; then the level was won once.
     EXPECT_EQ(wins, 1);
     EXPECT_EQ(playEnds, 0);
