@@ -193,6 +193,13 @@ void ProvideItemMarks(Shooter& shooter) {
         strike.SetActive(false);
         shooter.lightningEffect = strike;
     }
+    if (!shooter.itemFx.Get()) {
+        // A glow behind the armed item, at the launcher's front place.
+        auto& glow = Picture("ItemGlow", nullptr, "soft_circle", {1.3f, 1.3f}, Bubble::kBubbleLayer, -1);
+        if (auto* r = glow.GetComponent<engine::SpriteRenderer>()) r->SetColor(Color{1.f, 0.85f, 0.3f, 0.8f});
+        glow.SetActive(false);
+        shooter.itemFx = glow;
+    }
     if (!shooter.laserEffect.Get()) {
         // The beam starts at the object's origin and runs up its local y, so turning the
         // object aims it.

@@ -22,8 +22,9 @@ inline constexpr const char* kMascotBackdropSprite = "mascot_backdrop";
 
 void AddBattleArt(engine::SpriteAtlas& atlas);
 
-// The rocket's target marker, the lightning's strike and the laser's beam, each hidden
-// until an item shows it; the strike and the beam hide again by themselves.
+// The rocket's target marker, the armed item's glow, the lightning's strike and the
+// laser's beam, each hidden until an item shows it; the strike and the beam hide again by
+// themselves.
 void ProvideItemMarks(Shooter& shooter);
 
 // In the mascot mode (2): the mascot under the board at its origin (the slot below the
