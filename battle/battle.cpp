@@ -5,6 +5,7 @@
 
 #include "battle/battle_animation.h"
 #include "battle/battle_art.h"
+#include "engine/render/sprite_atlas.h"
 #include "battle/board.h"
 #include "battle/board_turn.h"
 #include "battle/bubble_matrix.h"
@@ -69,6 +70,8 @@ float Battle::ViewHalfHeight(float screenWidth, float screenHeight) {
 
 void Battle::Awake() {
     Common::Global::Object::battle = this;
+    // The tips and the board draw the battle's own pictures from the start.
+    AddBattleArt(engine::SpriteAtlas::Shared());
     ScreenAdaptation();
 }
 
