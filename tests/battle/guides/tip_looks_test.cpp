@@ -7,7 +7,6 @@
 #include <functional>
 #include <string>
 
-#include "battle/presentation/battle_services.h"
 #include "battle/presentation/newbie_guide_base_panel.h"
 #include "battle/presentation/newbie_guide_level_panels.h"
 #include "battle/presentation/newbie_tip_templates.h"
@@ -57,7 +56,6 @@ protected:
     void TearDown() override {
         Common::EventCenter::RemoveListener(Common::EventType::NewbieGuideClose, closeToken);
         engine::Templates::Clear();
-        Battle::ResetBattleServices();
     }
 
     engine::test::HeadlessEngine eng;
