@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/base/log.h"
+#include "engine/base/redraw.h"
 #include "engine/base/time.h"
 #include "engine/object/scene.h"
 #include "engine/object/world.h"
@@ -87,7 +88,7 @@ Vec3 Transform::Position() const {
 
 void Transform::SetPosition(Vec3 world) {
     Transform* parent = Parent();
-    localPosition_ = parent ? parent->InverseTransformPoint(world) : world;
+    Redraw::Assign(localPosition_, parent ? parent->InverseTransformPoint(world) : world);
 }
 
 float Transform::EulerZ() const {
@@ -97,7 +98,7 @@ float Transform::EulerZ() const {
 
 void Transform::SetEulerZ(float degrees) {
     Transform* parent = Parent();
-    localEulerZ_ = parent ? degrees - parent->EulerZ() : degrees;
+    Redraw::Assign(localEulerZ_, parent ? degrees - parent->EulerZ() : degrees);
 }
 
 Vec3 Transform::LossyScale() const {
@@ -130,6 +131,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (it == oldSiblings.end()) return;
     std::unique_ptr<GameObject> owned = std::move(*it);
     oldSiblings.erase(it);
+    Redraw::Mark();
 
     if (parent) {
         GameObject& p = parent->GetGameObject();
@@ -175,6 +177,7 @@ void Transform::SetSiblingIndex(int index) {
     int from = GetSiblingIndex();
     int to = std::clamp(index, 0, static_cast<int>(siblings.size()) - 1);
     if (from == to) return;
+    Redraw::Mark();
     std::unique_ptr<GameObject> owned = std::move(siblings[static_cast<size_t>(from)]);
     siblings.erase(siblings.begin() + from);
     siblings.insert(siblings.begin() + to, std::move(owned));
@@ -217,6 +220,7 @@ bool Component::IsActiveAndEnabled() const {
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    Redraw::Mark();
     if (enabled) {
         if (awoken_ && !destroying_ && gameObject_->activeInHierarchy_) World::EnableComponent(*this);
     } else {
@@ -237,6 +241,7 @@ GameObject::~GameObject() {
 GameObject& GameObject::Create(std::string name, GameObject* parent) {
     auto owned = std::unique_ptr<GameObject>(new GameObject(std::move(name)));
     GameObject& ref = *owned;
+    Redraw::Mark();
     if (parent) {
         ref.parent_ = parent;
         ref.activeInHierarchy_ = parent->activeInHierarchy_;
@@ -271,6 +276,7 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    Redraw::Mark();
     bool was = activeInHierarchy_;
     UpdateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
     if (!was && activeInHierarchy_) World::Activate(*this);
@@ -280,6 +286,7 @@ void GameObject::SetActive(bool active) {
 void GameObject::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.gameObject_ = this;
+    Redraw::Mark();
     components_.push_back(std::move(component));
     World::Register(c);
     if (activeInHierarchy_ && !destroying_) {
@@ -453,6 +460,7 @@ void World::RunLateUpdate() {
 void World::RunDestroyHooks(GameObject& object) {
     if (object.destroying_) return;
     object.destroying_ = true;
+    Redraw::Mark();
     object.MarkForDestroy();
     for (size_t i = 0; i < object.components_.size(); ++i) {
         Component& c = *object.components_[i];
@@ -509,6 +517,7 @@ void World::DestroyNow(Component& component) {
     if (component.destroying_) return;
     ObjectId id = component.GetObjectId();
     component.destroying_ = true;
+    Redraw::Mark();
     component.MarkForDestroy();
     DisableComponent(component);
     if (component.awoken_) component.OnDestroy();

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/base/math.h"
+#include "engine/base/redraw.h"
 
 namespace engine {
 
@@ -23,17 +24,17 @@ public:
     GameObject& GetGameObject() const { return owner_; }
 
     Vec3 LocalPosition() const { return localPosition_; }
-    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+    void SetLocalPosition(Vec3 p) { Redraw::Assign(localPosition_, p); }
     Vec3 Position() const;
     void SetPosition(Vec3 world);
 
     float LocalEulerZ() const { return localEulerZ_; }
-    void SetLocalEulerZ(float degrees) { localEulerZ_ = degrees; }
+    void SetLocalEulerZ(float degrees) { Redraw::Assign(localEulerZ_, degrees); }
     float EulerZ() const;
     void SetEulerZ(float degrees);
 
     Vec3 LocalScale() const { return localScale_; }
-    void SetLocalScale(Vec3 s) { localScale_ = s; }
+    void SetLocalScale(Vec3 s) { Redraw::Assign(localScale_, s); }
     // World scale, ignoring any skew from rotated parents.
     Vec3 LossyScale() const;
 

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/base/log.h"
+#include "engine/base/redraw.h"
 #include "engine/base/time.h"
 
 namespace engine {
@@ -696,7 +697,9 @@ void TweenManager::Update() {
             detail::KillNode(e.index, true);
             continue;
         }
-        detail::Advance(e.index, e.generation, n->unscaled ? unscaled : scaled);
+        float dt = n->unscaled ? unscaled : scaled;
+        if (dt != 0.f) Redraw::Mark();
+        detail::Advance(e.index, e.generation, dt);
     }
     detail::Compact();
     m.updating = false;
