@@ -47,7 +47,15 @@ public:
 
     // What the engine's walks look for, so they need no cast to find it: set once by the
     // constructors of the engine bases (world renderers, layout controllers).
-    enum Role : uint8_t { kRoleWorldRenderer = 1, kRoleLayoutSelf = 2, kRoleLayoutGroup = 4 };
+    enum Role : uint8_t {
+        kRoleWorldRenderer = 1,
+        kRoleLayoutSelf = 2,
+        kRoleLayoutGroup = 4,
+        kRoleGraphic = 8,
+        kRoleRectTransform = 16,
+        kRoleCanvasGroup = 32,
+        kRoleCanvasMarker = 64,  // a canvas, raycaster or mask: what the canvas walks read
+    };
     bool HasRole(Role role) const { return (roles_ & role) != 0; }
     bool IsWorldRenderer() const { return HasRole(kRoleWorldRenderer); }
 

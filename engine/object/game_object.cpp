@@ -79,6 +79,11 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
     return {safeDiv(p.x, localScale_.x), safeDiv(p.y, localScale_.y), safeDiv(p.z, localScale_.z)};
 }
 
+// A hidden object's move shows nothing; switching it on marks the frame then.
+void Transform::Moved() const {
+    if (owner_.IsActiveInHierarchy()) Redraw::Mark();
+}
+
 Vec3 Transform::TransformDirection(Vec3 local) const { return Rotate(local, EulerZ()); }
 
 Vec3 Transform::Position() const {
@@ -88,7 +93,7 @@ Vec3 Transform::Position() const {
 
 void Transform::SetPosition(Vec3 world) {
     Transform* parent = Parent();
-    Redraw::Assign(localPosition_, parent ? parent->InverseTransformPoint(world) : world);
+    Assign(localPosition_, parent ? parent->InverseTransformPoint(world) : world);
 }
 
 float Transform::EulerZ() const {
@@ -98,7 +103,7 @@ float Transform::EulerZ() const {
 
 void Transform::SetEulerZ(float degrees) {
     Transform* parent = Parent();
-    Redraw::Assign(localEulerZ_, parent ? degrees - parent->EulerZ() : degrees);
+    Assign(localEulerZ_, parent ? degrees - parent->EulerZ() : degrees);
 }
 
 Vec3 Transform::LossyScale() const {
@@ -374,6 +379,8 @@ void World::Unregister(Component& component) {
 void World::EnableComponent(Component& c) {
     if (c.enableCalled_) return;
     c.enableCalled_ = true;
+    // Start waits for the first frame in which the component is active and enabled.
+    if (!c.started_) W().pendingStart.emplace_back(c);
     c.OnEnable();
 }
 
@@ -422,21 +429,21 @@ void World::Deactivate(GameObject& object) {
 void World::RunStart() {
     auto& w = W();
     if (w.pendingStart.empty()) return;
-    std::vector<Ref<Component>> pending;
+    // Kept between frames so the swap allocates nothing once grown.
+    static std::vector<Ref<Component>> pending;
+    pending.clear();
     pending.swap(w.pendingStart);
-    std::vector<Ref<Component>> waiting;
     for (auto& ref : pending) {
         Component* c = ref.Get();
         if (!c || c->started_ || c->destroying_) continue;
+        // One not active and enabled now is queued again when it becomes so
+        // (EnableComponent), rather than looked at every frame meanwhile.
         if (c->IsActiveAndEnabled()) {
             c->started_ = true;
             c->Start();
-        } else {
-            waiting.push_back(ref);
         }
     }
-    // Components registered during these Starts are already in w.pendingStart.
-    w.pendingStart.insert(w.pendingStart.end(), waiting.begin(), waiting.end());
+    pending.clear();
 }
 
 void World::RunUpdate() {
@@ -444,7 +451,7 @@ void World::RunUpdate() {
     size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = list[i];
-        if (c && c->started_ && c->IsActiveAndEnabled()) c->Update();
+        if (c && c->enableCalled_ && c->started_ && c->IsActiveAndEnabled()) c->Update();
     }
 }
 
@@ -453,7 +460,7 @@ void World::RunLateUpdate() {
     size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = list[i];
-        if (c && c->started_ && c->IsActiveAndEnabled()) c->LateUpdate();
+        if (c && c->enableCalled_ && c->started_ && c->IsActiveAndEnabled()) c->LateUpdate();
     }
 }
 

@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "engine/base/log.h"
-#include "engine/base/redraw.h"
 #include "engine/base/time.h"
 
 namespace engine {
@@ -697,9 +696,8 @@ void TweenManager::Update() {
             detail::KillNode(e.index, true);
             continue;
         }
-        float dt = n->unscaled ? unscaled : scaled;
-        if (dt != 0.f) Redraw::Mark();
-        detail::Advance(e.index, e.generation, dt);
+        // What a step changes marks the frame through the setters it calls.
+        detail::Advance(e.index, e.generation, n->unscaled ? unscaled : scaled);
     }
     detail::Compact();
     m.updating = false;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <typeinfo>
 
 #include "engine/base/time.h"
 #include "engine/object/game_object.h"
@@ -100,7 +99,7 @@ void Canvas::LayoutNode(GameObject& object) {
         }
     }
     for (const auto& c : components) {
-        if (typeid(*c) == typeid(RectTransform) && !c->IsMarkedForDestroy()) {
+        if (c->HasRole(Component::kRoleRectTransform) && !c->IsMarkedForDestroy()) {
             static_cast<RectTransform*>(c.get())->SyncSelf();
             break;
         }

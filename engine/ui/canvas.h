@@ -25,6 +25,7 @@ class RectTransform;
 
 class Canvas final : public Component {
 public:
+    Canvas() { AddRole(kRoleCanvasMarker); }
     int SortingOrder() const { return sortingOrder_; }
     void SetSortingOrder(int order) { Redraw::Assign(sortingOrder_, order); }
     // Only for a nested canvas: draw by its own sort order instead of its place in the parent.
@@ -104,6 +105,9 @@ private:
 // Lets the pointer hit the graphics of its subtree. A root canvas needs one for its
 // graphics to be hit at all; switching one off (here or on an inner object) makes its
 // subtree invisible to the pointer while it still draws.
-class GraphicRaycaster final : public Component {};
+class GraphicRaycaster final : public Component {
+public:
+    GraphicRaycaster() { AddRole(kRoleCanvasMarker); }
+};
 
 }  // namespace engine

@@ -13,6 +13,7 @@ namespace engine {
 
 class CanvasGroup final : public Component {
 public:
+    CanvasGroup() { AddRole(kRoleCanvasGroup); }
     float Alpha() const { return alpha_; }
     void SetAlpha(float a) { Redraw::Assign(alpha_, Clamp01f(a)); }
     bool Interactable() const { return interactable_; }

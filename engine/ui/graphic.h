@@ -58,7 +58,7 @@ public:
     virtual Vec2 PreferredSize() const;
 
 protected:
-    Graphic() = default;
+    Graphic() { AddRole(kRoleGraphic); }
     void Awake() override;
 
 private:
@@ -70,6 +70,7 @@ private:
 // Clips the drawing and the hits of its children to its own rectangle (scroll viewports).
 class RectMask2D final : public Component {
 public:
+    RectMask2D() { AddRole(kRoleCanvasMarker); }
     bool Contains(Vec2 world) const;
 };
 

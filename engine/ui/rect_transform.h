@@ -22,6 +22,7 @@ class Canvas;
 
 class RectTransform final : public Component {
 public:
+    RectTransform() { AddRole(kRoleRectTransform); }
     enum class Axis { Horizontal, Vertical };
     enum class Edge { Left, Right, Top, Bottom };
 
