@@ -207,7 +207,11 @@ int Run(const Options& options, const char* argv0) {
         presented = false;
         engine::Engine::Tick();
         if (engine::Application::IsQuitRequested()) break;
-        if (pacer) pacer->EndFrame(engine::Redraw::Count() != marks, presented, engine::Engine::SecondsUntilDue());
+        // A running script counts frames, so they keep their pace until it is done.
+        bool scripted = script && !script->IsFinished();
+        if (pacer) {
+            pacer->EndFrame(engine::Redraw::Count() != marks || scripted, presented, engine::Engine::SecondsUntilDue());
+        }
     }
     engine::Application::RaiseQuit();
     engine::Engine::Shutdown();

@@ -467,7 +467,7 @@ void World::RunLateUpdate() {
 void World::RunDestroyHooks(GameObject& object) {
     if (object.destroying_) return;
     object.destroying_ = true;
-    Redraw::Mark();
+    if (!object.IsMarkedForDestroy()) Redraw::Mark();  // else Destroy marked the frame already
     object.MarkForDestroy();
     for (size_t i = 0; i < object.components_.size(); ++i) {
         Component& c = *object.components_[i];
@@ -524,7 +524,7 @@ void World::DestroyNow(Component& component) {
     if (component.destroying_) return;
     ObjectId id = component.GetObjectId();
     component.destroying_ = true;
-    Redraw::Mark();
+    if (!component.IsMarkedForDestroy()) Redraw::Mark();  // else Destroy marked the frame already
     component.MarkForDestroy();
     DisableComponent(component);
     if (component.awoken_) component.OnDestroy();
@@ -623,13 +623,19 @@ size_t World::ComponentCount() { return W().components.size() - W().emptySlots; 
 
 void Destroy(GameObject& object, float delaySeconds) {
     double due = Time::TimeSinceStart() + (delaySeconds > 0.f ? delaySeconds : 0.0);
-    if (delaySeconds <= 0.f) World::MarkTree(object);
+    if (delaySeconds <= 0.f) {
+        World::MarkTree(object);
+        Redraw::Mark();  // it already stops drawing
+    }
     W().destroys.push_back({object.GetObjectId(), true, due});
 }
 
 void Destroy(Component& component, float delaySeconds) {
     double due = Time::TimeSinceStart() + (delaySeconds > 0.f ? delaySeconds : 0.0);
-    if (delaySeconds <= 0.f) World::MarkComponent(component);
+    if (delaySeconds <= 0.f) {
+        World::MarkComponent(component);
+        Redraw::Mark();
+    }
     W().destroys.push_back({component.GetObjectId(), false, due});
 }
 
