@@ -76,6 +76,8 @@ bool KeyValueFile::Open(const fs::path& file) {
         std::optional<Json> root;
         if (!text) {
             problem = "cannot read";
+        } else if (JsonNestingDepth(*text, kJsonMaxDepth) > kJsonMaxDepth) {
+            problem = "nested deeper than " + std::to_string(kJsonMaxDepth) + " levels";
         } else {
             try {
                 root = Json::parse(*text);

@@ -21,8 +21,10 @@ public:
         engine::Application::SetDataPath(path_);
         engine::KeyValueStore::Open(path_ / "prefs.json");
         Common::Save::GetHooks() = {};
+        Common::Save::ForgetUnwrittenProgress();
     }
     ~TempDataDir() {
+        Common::Save::ForgetUnwrittenProgress();
         engine::KeyValueStore::Close();
         engine::Application::ResetDataPath();
         Common::Save::GetHooks() = {};
