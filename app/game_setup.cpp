@@ -84,18 +84,6 @@ void InstallServices(const Options& options) {
 }
 
 // A development battle: the level must be in the info table and its file must load.
-// The highest level at or below id that has a level file (1 when none has).
-int LastShippedLevelUpTo(int id) {
-    auto shipped = [](int level) {
-        char path[32];
-        std::snprintf(path, sizeof path, "Levels/level%04d", level);
-        return engine::Resources::Exists(path);
-    };
-    int level = std::max(1, id);
-    while (level > 1 && !shipped(level)) --level;
-    return level;
-}
-
 bool CheckDevelopmentLevel(int level, int mode, std::string& error) {
     Config::LevelConfigTable table(level, mode);
     if (!table.IsValid()) {
@@ -137,7 +125,7 @@ std::string SetUpGame(const Options& options, std::string& error) {
     }
     if (scene == "Battle") {
         int level = options.level.value_or(0);
-        if (level == 0) level = LastShippedLevelUpTo(std::max(1, Common::Global::Config::save.curLevelId));
+        if (level == 0) level = Config::LevelConfigTable::LastShippedLevel(Common::Global::Config::save.curLevelId);
         const int mode = options.mode.value_or(0);
         if (!CheckDevelopmentLevel(level, mode, error)) return {};
         Common::Global::BattleData::levelId = level;
@@ -145,7 +133,7 @@ std::string SetUpGame(const Options& options, std::string& error) {
         if (options.scene.empty()) {
             // Past the last shipped level, "next" replays the last one.
             Battle::Battle::OnStartFailed() = [](const std::string& why) {
-                const int last = LastShippedLevelUpTo(Common::Global::BattleData::levelId);
+                const int last = Config::LevelConfigTable::LastShippedLevel(Common::Global::BattleData::levelId);
                 if (last == Common::Global::BattleData::levelId) {
                     std::fprintf(stderr, "bubble: %s\n", why.c_str());
                     engine::Application::Quit();

@@ -20,7 +20,7 @@ struct Options {
     std::string scene;                // development start scene
     std::optional<int> level;         // development start level
     std::optional<int> mode;          // development start game mode
-    std::string analyticsFile;        // write analytics events as JSON lines here
+    std::string analyticsFile;        // write analytics events as JSON lines here (an absolute path)
     bool showHelp = false;
 };
 
