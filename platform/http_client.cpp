@@ -1,0 +1,368 @@
+#include "platform/http_client.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+#include "engine/base/log.h"
+#include "engine/loop/engine.h"
+
+namespace platform {
+
+namespace {
+
+constexpr size_t kMaxHeaderBytes = 64 * 1024;
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+void EnsureCurlGlobal() {
+    static const bool once = [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        return true;
+    }();
+    (void)once;
+}
+
+struct Transfer {
+    const HttpRequest* request = nullptr;
+    HttpResponse* response = nullptr;
+    const std::atomic<bool>* stop = nullptr;
+    size_t headerBytes = 0;
+    bool tooLarge = false;
+};
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    auto& t = *static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    if (t.response->body.size() + n > t.request->maxBodyBytes) {
+        t.tooLarge = true;
+        return 0;  // stops the transfer
+    }
+    t.response->body.append(data, n);
+    return n;
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto& t = *static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    t.headerBytes += n;
+    if (t.headerBytes > kMaxHeaderBytes) return 0;
+    std::string_view line(data, n);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    if (line.starts_with("HTTP/")) {
+        // A new answer (after a redirect or an interim 1xx): only the last one counts.
+        t.response->headers.clear();
+        return n;
+    }
+    auto colon = line.find(':');
+    if (colon == std::string_view::npos) return n;
+    std::string_view name = line.substr(0, colon);
+    std::string_view value = line.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    t.response->headers.emplace_back(std::string(name), std::string(value));
+    return n;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto& t = *static_cast<Transfer*>(user);
+    return (t.stop && t.stop->load(std::memory_order_relaxed)) ? 1 : 0;
+}
+
+HttpResponse Fail(HttpErrorKind kind, std::string text) {
+    HttpResponse r;
+    r.errorKind = kind;
+    r.error = std::move(text);
+    return r;
+}
+
+HttpResponse PerformWith(const HttpRequest& request, const std::atomic<bool>* stop) {
+    if (!IsHttpUrl(request.url)) return Fail(HttpErrorKind::InvalidUrl, "not an http(s) address");
+    EnsureCurlGlobal();
+    CURL* curl = curl_easy_init();
+    if (!curl) return Fail(HttpErrorKind::Transfer, "could not start a transfer");
+
+    HttpResponse response;
+    Transfer transfer{&request, &response, stop};
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    curl_slist* headers = nullptr;
+    // No 100-continue round trip before a body.
+    headers = curl_slist_append(headers, "Expect:");
+    for (const auto& [name, value] : request.headers) {
+        std::string line = name + ": " + value;
+        if (line.find_first_of("\r\n") != std::string::npos) continue;  // no header injection
+        headers = curl_slist_append(headers, line.c_str());
+    }
+
+    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, request.maxRedirects > 0 ? 1L : 0L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(std::max(0, request.maxRedirects)));
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max<int64_t>(1, request.connectTimeout.count())));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<int64_t>(1, request.totalTimeout.count())));
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &OnHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    if (!request.userAgent.empty()) curl_easy_setopt(curl, CURLOPT_USERAGENT, request.userAgent.c_str());
+    std::string range;
+    if (request.rangeStart && *request.rangeStart > 0) {
+        range = std::to_string(*request.rangeStart) + "-";
+        curl_easy_setopt(curl, CURLOPT_RANGE, range.c_str());
+    }
+    if (request.method == HttpMethod::Post) {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    } else {
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    }
+
+    const CURLcode code = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    char* effective = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) {
+        response.finalUrl = effective;
+    }
+    curl_easy_cleanup(curl);
+    curl_slist_free_all(headers);
+
+    if (code == CURLE_OK) {
+        response.status = static_cast<int>(status);
+        return response;
+    }
+    HttpErrorKind kind = HttpErrorKind::Transfer;
+    switch (code) {
+        case CURLE_UNSUPPORTED_PROTOCOL:
+        case CURLE_URL_MALFORMAT: kind = HttpErrorKind::InvalidUrl; break;
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY: kind = HttpErrorKind::Connect; break;
+        case CURLE_OPERATION_TIMEDOUT: kind = HttpErrorKind::Timeout; break;
+        case CURLE_FILESIZE_EXCEEDED: kind = HttpErrorKind::TooLarge; break;
+        case CURLE_TOO_MANY_REDIRECTS: kind = HttpErrorKind::TooManyRedirects; break;
+        case CURLE_ABORTED_BY_CALLBACK: kind = HttpErrorKind::Canceled; break;
+        case CURLE_WRITE_ERROR:
+            if (transfer.tooLarge) kind = HttpErrorKind::TooLarge;
+            break;
+        default: break;
+    }
+    std::string text = errorBuffer[0] ? std::string(errorBuffer) : std::string(curl_easy_strerror(code));
+    if (kind == HttpErrorKind::TooLarge) text = "body larger than " + std::to_string(request.maxBodyBytes) + " bytes";
+    HttpResponse failed = Fail(kind, std::move(text));
+    failed.finalUrl = std::move(response.finalUrl);
+    return failed;
+}
+
+}  // namespace
+
+HttpRequest HttpRequest::Get(std::string url) {
+    HttpRequest r;
+    r.url = std::move(url);
+    return r;
+}
+
+HttpRequest HttpRequest::Post(std::string url, std::string body, std::string contentType) {
+    HttpRequest r;
+    r.method = HttpMethod::Post;
+    r.url = std::move(url);
+    r.body = std::move(body);
+    if (!contentType.empty()) r.headers.emplace_back("Content-Type", std::move(contentType));
+    return r;
+}
+
+std::optional<std::string> HttpResponse::Header(std::string_view name) const {
+    for (auto it = headers.rbegin(); it != headers.rend(); ++it) {
+        if (EqualsNoCase(it->first, name)) return it->second;
+    }
+    return std::nullopt;
+}
+
+bool IsHttpUrl(std::string_view url, size_t maxLength) {
+    if (url.empty() || url.size() > maxLength) return false;
+    size_t schemeEnd = 0;
+    if (url.size() > 7 && EqualsNoCase(url.substr(0, 7), "http://")) schemeEnd = 7;
+    else if (url.size() > 8 && EqualsNoCase(url.substr(0, 8), "https://")) schemeEnd = 8;
+    else return false;
+    for (char c : url) {
+        auto u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u == 0x7f) return false;
+    }
+    // A host must follow the scheme.
+    const char first = url[schemeEnd];
+    return first != '/' && first != '?' && first != '#';
+}
+
+// ---- the client ----
+
+struct HttpClient::State {
+    struct Job {
+        RequestId id;
+        HttpRequest request;
+    };
+    struct Done {
+        RequestId id;
+        HttpResponse response;
+    };
+
+    mutable std::mutex lock;
+    std::condition_variable workAvailable;
+    std::condition_variable doneAvailable;
+    std::deque<Job> jobs;
+    std::deque<Done> done;
+    // Main-thread side: the completions of requests not yet handed over.
+    std::unordered_map<RequestId, Completion> completions;
+    // Stop flags of transfers under way, by request.
+    std::unordered_map<RequestId, std::shared_ptr<std::atomic<bool>>> running;
+    std::vector<std::thread> workers;
+    std::atomic<bool> stopping{false};
+    RequestId nextId = 1;
+    int hookToken = 0;
+
+    void Work() {
+        for (;;) {
+            Job job;
+            std::shared_ptr<std::atomic<bool>> stop;
+            {
+                std::unique_lock guard(lock);
+                workAvailable.wait(guard, [&] { return stopping.load() || !jobs.empty(); });
+                if (stopping.load()) return;
+                job = std::move(jobs.front());
+                jobs.pop_front();
+                stop = std::make_shared<std::atomic<bool>>(false);
+                running[job.id] = stop;
+            }
+            // Stops on Cancel (its own flag) or shut-down (copied into the flag below).
+            HttpResponse response = PerformWith(job.request, stop.get());
+            {
+                std::lock_guard guard(lock);
+                running.erase(job.id);
+                if (!stop->load()) done.push_back({job.id, std::move(response)});
+            }
+            doneAvailable.notify_all();
+        }
+    }
+};
+
+HttpClient& HttpClient::Instance() {
+    static HttpClient client;
+    return client;
+}
+
+HttpClient::HttpClient() : state_(std::make_unique<State>()) {
+    EnsureCurlGlobal();
+    for (int i = 0; i < kWorkers; ++i) state_->workers.emplace_back([s = state_.get()] { s->Work(); });
+}
+
+HttpClient::~HttpClient() {
+    {
+        std::lock_guard guard(state_->lock);
+        state_->stopping = true;
+        for (auto& [id, flag] : state_->running) flag->store(true);
+        state_->jobs.clear();
+    }
+    state_->workAvailable.notify_all();
+    for (auto& t : state_->workers) t.join();
+}
+
+HttpClient::RequestId HttpClient::Send(HttpRequest request, Completion completion) {
+    std::lock_guard guard(state_->lock);
+    const RequestId id = state_->nextId++;
+    state_->completions.emplace(id, std::move(completion));
+    state_->jobs.push_back({id, std::move(request)});
+    state_->workAvailable.notify_one();
+    return id;
+}
+
+engine::Task<HttpResponse> HttpClient::Fetch(HttpRequest request) {
+    engine::TaskCompletionSource<HttpResponse> source("HttpClient::Fetch");
+    Send(std::move(request), [source](HttpResponse response) mutable { source.TrySetResult(std::move(response)); });
+    return source.GetTask();
+}
+
+bool HttpClient::Cancel(RequestId id) {
+    Completion dropped;  // destroyed outside the lock
+    std::lock_guard guard(state_->lock);
+    auto it = state_->completions.find(id);
+    if (it == state_->completions.end()) return false;
+    dropped = std::move(it->second);
+    state_->completions.erase(it);
+    auto job = std::find_if(state_->jobs.begin(), state_->jobs.end(), [id](const State::Job& j) { return j.id == id; });
+    if (job != state_->jobs.end()) state_->jobs.erase(job);
+    if (auto run = state_->running.find(id); run != state_->running.end()) run->second->store(true);
+    auto finished = std::find_if(state_->done.begin(), state_->done.end(), [id](const State::Done& d) { return d.id == id; });
+    if (finished != state_->done.end()) state_->done.erase(finished);
+    return true;
+}
+
+size_t HttpClient::Drain() {
+    std::deque<State::Done> ready;
+    std::vector<std::pair<Completion, HttpResponse>> due;
+    {
+        std::lock_guard guard(state_->lock);
+        ready.swap(state_->done);
+        for (auto& d : ready) {
+            auto it = state_->completions.find(d.id);
+            if (it == state_->completions.end()) continue;
+            due.emplace_back(std::move(it->second), std::move(d.response));
+            state_->completions.erase(it);
+        }
+    }
+    for (auto& [completion, response] : due) {
+        if (!completion) continue;
+        try {
+            completion(std::move(response));
+        } catch (const std::exception& e) {
+            engine::Log::Error(std::string("HttpClient: a completion threw: ") + e.what());
+        } catch (...) {
+            engine::Log::Error("HttpClient: a completion threw");
+        }
+    }
+    return due.size();
+}
+
+size_t HttpClient::WaitAndDrain(std::chrono::milliseconds timeout) {
+    {
+        std::unique_lock guard(state_->lock);
+        state_->doneAvailable.wait_for(guard, timeout, [&] { return !state_->done.empty(); });
+    }
+    return Drain();
+}
+
+size_t HttpClient::InFlight() const {
+    std::lock_guard guard(state_->lock);
+    return state_->completions.size();
+}
+
+void HttpClient::AttachToLoop() {
+    if (state_->hookToken != 0) engine::Engine::RemoveHook(state_->hookToken);
+    state_->hookToken = engine::Engine::AddHook(engine::FramePhase::PostUpdate, [this] { Drain(); });
+}
+
+HttpResponse HttpClient::Perform(const HttpRequest& request) { return PerformWith(request, nullptr); }
+
+}  // namespace platform
