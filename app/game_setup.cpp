@@ -20,6 +20,7 @@
 #include "core/gpu_memory_manager.h"
 #include "core/level_config_table.h"
 #include "core/loader.h"
+#include "core/save_notifier.h"
 #include "ui/tip_manager.h"
 #include "ui/util.h"
 #include "engine/base/application.h"
@@ -38,7 +39,19 @@ namespace app {
 
 namespace {
 
+// A save that cannot be written is told to the player with a toast over the current screen.
+class SaveFailureToast final : public Common::SaveNotifier {
+public:
+    void OnSaveWriteFailed() override {
+        engine::Ref<engine::GameObject> parent;
+        if (Battle::Battle* battle = Common::Global::Object::battle.Get()) parent = battle->GetGameObject();
+        Common::TipManager::Instance().ShowTip("Your progress could not be saved. The game will try again.", parent);
+    }
+};
+
 void InstallServices(const Options& options) {
+    static SaveFailureToast saveFailureToast;
+    Common::SaveNotifier::SetCurrent(&saveFailureToast);
     platform::RegisterDesktopJavaClasses();
     BaseAdsManager::INSTANCE.Get();
     ads::InstallCoreHooks();
