@@ -66,6 +66,7 @@ public:
     engine::Ref<engine::GameObject> PenguinRace;
     engine::Ref<engine::Text> PenguinRaceText;
 
+    using Common::Panel::Show;
     void Show(const Config::RewardParam& rewardParam);
     void Hide() override;
     void Reset();

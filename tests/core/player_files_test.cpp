@@ -117,9 +117,11 @@ INSTANTIATE_TEST_SUITE_P(
                      }}),
     [](const ::testing::TestParamInfo<SaveReadCase>& info) { return std::string(info.param.name); });
 
+// With backup set, "settings.json.bak" holds signNum 7.
 struct SettingsReadCase {
     const char* name;
     std::string text;
+    bool backup;
     bool keptAside;
     std::vector<std::pair<std::string, int>> ints;  // keys that must read back
 };
@@ -132,6 +134,10 @@ protected:
 TEST_P(SettingsReaderTest, ReadsWhatItCanAndKeepsTheRest) {
     const SettingsReadCase& c = GetParam();
     const fs::path file = dir.Path() / "settings.json";
+    if (c.backup) {
+        ASSERT_TRUE(engine::WriteFileAtomic(engine::KeyValueFile::BackupPath(file),
+                                            R"({"format": 1, "values": {"signNum": {"type": "int", "value": 7}}})"));
+    }
     ASSERT_TRUE(engine::WriteFileAtomic(file, c.text));
     engine::ScopedLogCapture log;
     engine::KeyValueFile store;
@@ -149,18 +155,20 @@ TEST_P(SettingsReaderTest, ReadsWhatItCanAndKeepsTheRest) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsReaderTest,
     ::testing::Values(
-        SettingsReadCase{"TooDeep", DeepArrays(60000), true, {{"signNum", -1}}},
+        SettingsReadCase{"TooDeep", DeepArrays(60000), true, true, {{"signNum", 7}}},
+        SettingsReadCase{"TooDeepWithoutBackup", DeepArrays(60000), false, true, {{"signNum", -1}}},
         SettingsReadCase{"TooDeepInsideAValue",
                          R"({"format": 1, "values": {"signNum": {"type": "int", "value": )" + DeepArrays(5000) + "}}}",
-                         true, {{"signNum", -1}}},
+                         true, true, {{"signNum", 7}}},
+        SettingsReadCase{"NotAStore", R"({"values": [1]})", true, true, {{"signNum", 7}}},
         SettingsReadCase{"HugeNumber",
                          R"({"format": 1, "values": {"signNum": {"type": "int", "value": 99999999999},
                              "freeTimes": {"type": "int", "value": 3}}})",
-                         false, {{"signNum", -1}, {"freeTimes", 3}}},
+                         true, false, {{"signNum", -1}, {"freeTimes", 3}}},
         SettingsReadCase{"WrongTypedEntry",
                          R"({"format": 1, "values": {"signNum": {"type": "int", "value": "2"},
                              "freeTimes": {"type": "int", "value": 3}}})",
-                         false, {{"signNum", -1}, {"freeTimes", 3}}}),
+                         true, false, {{"signNum", -1}, {"freeTimes", 3}}}),
     [](const ::testing::TestParamInfo<SettingsReadCase>& info) { return std::string(info.param.name); });
 
 // A kill at every step of a write in turn: afterwards a readable backup exists, and the save
@@ -193,6 +201,41 @@ TEST(SaveKillTest, BackupPresentAfterAKillAtAnyStep) {
             EXPECT_TRUE(written);
             EXPECT_EQ(loaded, 3);
             EXPECT_GE(step, 5) << "a write has at least five steps";
+            break;
+        }
+        ASSERT_LT(step, 20);
+    }
+}
+
+// The same for the settings store: a kill at any step of a save leaves a readable backup.
+TEST(SaveKillTest, SettingsBackupPresentAfterAKillAtAnyStep) {
+    for (int step = 1;; ++step) {
+        TempDataDir dir;
+        const fs::path file = dir.Path() / "settings.json";
+        engine::KeyValueFile store;
+        ASSERT_TRUE(store.Open(file));
+        store.SetInt("n", 1);
+        ASSERT_TRUE(store.Save());
+        store.SetInt("n", 2);
+        ASSERT_TRUE(store.Save());  // the backup now holds 1
+
+        engine::WriteFaults::Arm(step, engine::WriteFaults::Kind::Kill);
+        store.SetInt("n", 3);
+        const bool written = store.Save();
+        const bool fired = engine::WriteFaults::StepsTaken() >= step;
+        engine::WriteFaults::Disarm();
+
+        engine::KeyValueFile backup;
+        ASSERT_TRUE(backup.Open(engine::KeyValueFile::BackupPath(file))) << step;
+        const int kept = backup.GetInt("n", -1);
+        EXPECT_TRUE(kept == 1 || kept == 2) << step << ": " << kept;
+        engine::KeyValueFile reread;
+        ASSERT_TRUE(reread.Open(file)) << step;
+        const int now = reread.GetInt("n", -1);
+        EXPECT_TRUE(now == 2 || now == 3) << step << ": " << now;
+        if (!fired) {
+            EXPECT_TRUE(written);
+            EXPECT_EQ(now, 3);
             break;
         }
         ASSERT_LT(step, 20);
