@@ -6,6 +6,7 @@
 // so old and hand-edited files load. Keys keep insertion order, so a record written with
 // JsonWrite in declaration order dumps in that order. 64-bit integers stay exact.
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -322,7 +323,9 @@ public:
         if constexpr (std::is_same_v<F, bool>) {
             out_ += value ? "true" : "false";
         } else if constexpr (std::is_integral_v<F>) {
-            out_ += std::to_string(value);
+            char buffer[24];
+            auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+            out_.append(buffer, result.ptr);
         } else if constexpr (HasFields<F>) {
             FieldText inner(out_, level);
             F::Fields(value, inner);
