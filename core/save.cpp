@@ -179,22 +179,11 @@ bool RefreshBackup(const fs::path& path, const fs::path& backup) {
     if (fault || ec) {
         engine::Log::Warning("[Save] could not replace the backup: " +
                              (fault ? std::string("injected fault") : ec.message()));
-        fs::remove(temp, ec);
     }
+    // Also when the backup already was this file: a rename between two links of one file
+    // does nothing and leaves the temporary name behind.
+    fs::remove(temp, ec);
     return true;
-}
-
-// Removes the backup's temporaries that an interrupted write left.
-void RemoveBackupLeftovers(const fs::path& backup) {
-    std::error_code ec;
-    const fs::path dir = backup.parent_path();
-    const std::string prefix = backup.filename().string() + ".tmp-";
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code typeEc;
-        if (it->path().filename().string().starts_with(prefix) &&
-            fs::symlink_status(it->path(), typeEc).type() == fs::file_type::regular)
-            fs::remove(it->path(), typeEc);
-    }
 }
 
 bool WriteSaveText(const std::string& text) {
@@ -235,7 +224,7 @@ void Save::InitData() {
 }
 
 Save Save::LoadSaveData() {
-    RemoveBackupLeftovers(BackupPath());
+    engine::RemoveStaleTemporaries(BackupPath());
     if (Unwritten()) {
         // The file is older than the game: keep playing from memory and try the write again.
         engine::Log::Warning("[Save] the last save was not written; keeping the progress in memory");

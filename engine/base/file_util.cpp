@@ -55,8 +55,9 @@ FaultState& Faults() {
     return state;
 }
 
-// Removes regular files named like the temporary files of path: a crash leaves them behind.
-void RemoveLeftoverTemporaries(const fs::path& path) {
+}  // namespace
+
+void RemoveStaleTemporaries(const fs::path& path) {
     std::error_code ec;
     fs::path dir = path.parent_path().empty() ? fs::path(".") : path.parent_path();
     const std::string legacy = path.filename().string() + ".tmp";
@@ -69,8 +70,6 @@ void RemoveLeftoverTemporaries(const fs::path& path) {
         fs::remove(it->path(), typeEc);
     }
 }
-
-}  // namespace
 
 void WriteFaults::Arm(int step, Kind kind) {
     std::lock_guard lock(Faults().mutex);
@@ -120,7 +119,7 @@ bool WriteFileAtomic(const fs::path& path, std::string_view content) {
     // One writer of a file at a time, so a leftover temporary is never a live one.
     static std::mutex mutex;
     std::lock_guard lock(mutex);
-    RemoveLeftoverTemporaries(path);
+    RemoveStaleTemporaries(path);
 
     std::optional<Kind> fault = WriteFaults::Step();
     if (fault == Kind::Kill) return false;

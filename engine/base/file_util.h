@@ -17,6 +17,9 @@ namespace engine {
 // untouched and returns false.
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view content);
 
+// Removes the regular files "<path>.tmp" and "<path>.tmp-*" that interrupted writes left.
+void RemoveStaleTemporaries(const std::filesystem::path& path);
+
 // A fresh name beside path that nothing uses yet: "<path><tag>-<process>-<n>".
 std::filesystem::path UniqueSiblingName(const std::filesystem::path& path, std::string_view tag);
 

@@ -140,10 +140,10 @@ bool RefreshBackup(const fs::path& file) {
         if (fault == Kind::Kill) return false;
         if (!fault) fs::rename(temp, backup, ec);
     }
-    if (fault || ec) {
-        Log::Warning("[KeyValueStore] could not keep a backup of " + file.string());
-        fs::remove(temp, ec);
-    }
+    if (fault || ec) Log::Warning("[KeyValueStore] could not keep a backup of " + file.string());
+    // Also when the backup already was this file: a rename between two links of one file
+    // does nothing and leaves the temporary name behind.
+    fs::remove(temp, ec);
     return true;
 }
 
@@ -157,6 +157,7 @@ fs::path KeyValueFile::BackupPath(const fs::path& file) {
 
 bool KeyValueFile::Open(const fs::path& file) {
     Save();  // pending changes of the file open so far
+    RemoveStaleTemporaries(BackupPath(file));
     Values loaded;
     bool ok = true;
     bool attach = true;

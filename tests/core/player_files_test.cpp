@@ -195,8 +195,13 @@ TEST(SaveKillTest, BackupPresentAfterAKillAtAnyStep) {
         ASSERT_TRUE(backup) << step;
         EXPECT_TRUE(backup->coin == 1 || backup->coin == 2) << step << ": " << backup->coin;
 
-        const int loaded = Save::LoadSaveData().coin;
+        Save next = Save::LoadSaveData();
+        const int loaded = next.coin;
         EXPECT_TRUE(loaded == 2 || loaded == 3) << step << ": " << loaded;
+        // What the kill left half done is cleared away by the next write.
+        ASSERT_TRUE(next.WriteData());
+        EXPECT_EQ(FilesNamed(dir.Path(), "Save.json.tmp"), 0) << step;
+        EXPECT_EQ(FilesNamed(dir.Path(), "Save.json.bak.tmp"), 0) << step;
         if (!fired) {
             EXPECT_TRUE(written);
             EXPECT_EQ(loaded, 3);
