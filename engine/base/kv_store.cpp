@@ -45,8 +45,7 @@ bool MoveAside(const fs::path& file, const std::string& reason) {
                    ") and could not be moved aside (" + ec.message() + "); changes will not be saved");
         return false;
     }
-        Log::Error("[KeyValueStore] " + file.string() + " is unreadable (" + reason + "); moved to " +
-                   aside.string() + ", starting empty");
+    Log::Error("[KeyValueStore] " + file.string() + " is unreadable (" + reason + "); moved to " + aside.string());
     return true;
 }
 
@@ -180,6 +179,7 @@ bool KeyValueFile::Open(const fs::path& file) {
                     loaded.clear();
                 }
             }
+            if (attach && !restored) Log::Error("[KeyValueStore] no readable backup of " + file.string() + "; starting empty");
         }
     }
     std::lock_guard lock(mutex_);
