@@ -20,7 +20,9 @@
 #include "core/gpu_memory_manager.h"
 #include "core/level_config_table.h"
 #include "core/loader.h"
+#include "core/save_notifier.h"
 #include "core/services.h"
+#include "core/toast_service.h"
 #include "core/unlock_prop_table.h"
 #include "engine/base/application.h"
 #include "engine/base/kv_store.h"
@@ -28,6 +30,7 @@
 #include "engine/base/resources.h"
 #include "engine/object/game_object.h"
 #include "engine/object/scene_manager.h"
+#include "engine/render/localization.h"
 #include "engine/ui/ui_look.h"
 #include "features/daily_task/daily_task_manager.h"
 #include "features/planet/guard_bubble_planet_manager.h"
@@ -38,6 +41,7 @@
 #include "services/online_services.h"
 #include "services/oppo_game_analytics_manager.h"
 #include "shell/debug_panel.h"
+#include "shell/menu/main_menu.h"
 #include "shell/shell.h"
 #include "ui/reward_manager.h"
 #include "ui/reward_panel.h"
@@ -96,6 +100,18 @@ public:
     }
 };
 
+// A save that cannot be written is told to the player with a toast over the current screen.
+class SaveFailureToast final : public Common::SaveNotifier {
+public:
+    void OnSaveWriteFailed() override {
+        engine::Ref<engine::GameObject> parent;
+        if (Battle::Battle* battle = Common::Global::Object::battle.Get()) parent = battle->GetGameObject();
+        else if (::Main* main = Common::Global::Object::main.Get()) parent = main->GetGameObject();
+        Common::Services::Get<Common::IToastService>().ShowTip(
+            engine::Localization::Get("Your progress could not be saved. The game will try again."), parent);
+    }
+};
+
 void InstallServices(const Options& options) {
     using Common::Services;
     platform::DesktopJavaOptions java;
@@ -107,6 +123,7 @@ void InstallServices(const Options& options) {
     Manager::GuardBubblePlanetManager::InstallSaveHook();
     if (!options.analyticsFile.empty()) platform::Analytics::SetFileOutput(true, options.analyticsFile);
     Common::TipManager::ProvideToasts();
+    Services::Provide<Common::SaveNotifier, SaveFailureToast>();
     Services::Provide<Battle::ITaskSink, TaskSink>();
     Services::Provide<Common::IDailyTaskCache, DailyTaskCache>();
     Services::Provide<Battle::ILevelTracking, LevelTracking>();
@@ -126,18 +143,6 @@ void InstallServices(const Options& options) {
 }
 
 // A development battle: the level must be in the info table and its file must load.
-// The highest level at or below id that has a level file (1 when none has).
-int LastShippedLevelUpTo(int id) {
-    auto shipped = [](int level) {
-        char path[32];
-        std::snprintf(path, sizeof path, "Levels/level%04d", level);
-        return engine::Resources::Exists(path);
-    };
-    int level = std::max(1, id);
-    while (level > 1 && !shipped(level)) --level;
-    return level;
-}
-
 bool CheckDevelopmentLevel(int level, int mode, std::string& error) {
     Config::LevelConfigTable table(level, mode);
     if (!table.IsValid()) {
@@ -183,7 +188,7 @@ std::string SetUpGame(const Options& options, std::string& error) {
     }
     if (scene == "Battle") {
         int level = options.level.value_or(0);
-        if (level == 0) level = LastShippedLevelUpTo(std::max(1, Common::Global::Config::save.curLevelId));
+        if (level == 0) level = Config::LevelConfigTable::LastShippedLevel(Common::Global::Config::save.curLevelId);
         const int mode = options.mode.value_or(0);
         if (!CheckDevelopmentLevel(level, mode, error)) return {};
         Common::Global::BattleData::levelId = level;

@@ -1,6 +1,8 @@
 #include "app/options.h"
 
 #include <charconv>
+#include <filesystem>
+#include <system_error>
 
 namespace app {
 
@@ -65,6 +67,12 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             o.mode = n;
         } else if (arg == "--analytics-file") {
             if (!value(o.analyticsFile) || o.analyticsFile.empty()) return fail("--analytics-file needs a file");
+            // Relative to the working folder, like every other path option; the data folder
+            // would otherwise be put in front of it.
+            std::error_code ec;
+            std::filesystem::path absolute = std::filesystem::absolute(o.analyticsFile, ec);
+            if (ec) return fail("--analytics-file: " + ec.message());
+            o.analyticsFile = absolute.lexically_normal().string();
         } else if (arg == "--ads-variant") {
             if (!value(v)) return fail("--ads-variant needs a variant id");
             o.adsVariant = v;

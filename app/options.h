@@ -20,7 +20,7 @@ struct Options {
     std::string scene;                // development start scene
     std::optional<int> level;         // development start level
     std::optional<int> mode;          // development start game mode
-    std::string analyticsFile;        // write analytics events as JSON lines here
+    std::string analyticsFile;        // write analytics events as JSON lines here (an absolute path)
     std::optional<std::string> adsVariant;  // the ad provider's A/B variant ("ctrl", "1", ...)
     std::string adsMode;              // simulated ad behaviour: "rewarded=no_fill,banner=fill"
     std::string adsSetting;           // ads settings overrides: "preinstalled=true,interstitialAdsCd=10"

@@ -270,7 +270,15 @@ void* AllocateFrame(std::size_t size, const char* name) {
     return ::operator new(size);
 }
 
-void FreeFrame(void* p, std::size_t size) noexcept { ::operator delete(p, size); }
+void FreeFrame(void* p, std::size_t size) noexcept {
+#if defined(__cpp_sized_deallocation)
+    ::operator delete(p, size);
+#else
+    // clang leaves sized deallocation off unless asked.
+    (void)size;
+    ::operator delete(p);
+#endif
+}
 
 void InitFrame(TaskCore* core, const ObjectId* parameterOwners, std::size_t count) {
     auto& s = S();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace app {
 namespace {
 
@@ -26,6 +28,15 @@ TEST(Options, NativeAdsExchangeAndRegion) {
     EXPECT_EQ(r.options.nativeEndpoint, "http://127.0.0.1:8089");
     EXPECT_EQ(r.options.nativeRegion, "IN");
     EXPECT_TRUE(ParseOptions({}).options.nativeEndpoint.empty());
+// The analytics file is found from the working folder, never inside the data folder.
+TEST(Options, AnalyticsFileIsRelativeToTheWorkingFolder) {
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    auto relative = ParseOptions({"--data-dir", "data", "--analytics-file", "out/a.jsonl"});
+    ASSERT_TRUE(relative.error.empty()) << relative.error;
+    EXPECT_EQ(relative.options.analyticsFile, (cwd / "out/a.jsonl").string());
+    auto absolute = ParseOptions({"--analytics-file", "/var/tmp/b.jsonl"});
+    EXPECT_EQ(absolute.options.analyticsFile, "/var/tmp/b.jsonl");
+    EXPECT_NE(ParseOptions({"--analytics-file", ""}).error.find("--analytics-file"), std::string::npos);
 }
 
 TEST(Options, RejectsBadInput) {

@@ -67,7 +67,7 @@ TEST_F(TurnTest, AChainedPassRunsBeforeTheVictoryTest) {
     // The chain bubble and an absorber beside the landing cell, on colourless walls.
     matrix().AddRow(MapPos{0, 0});
     matrix().AddRow(MapPos{1, 0});
-    auto place = [this](BubbleT& b, MapPos pos) -> BubbleT& {
+    auto place = [](BubbleT& b, MapPos pos) -> BubbleT& {
         b.Info.mapPos = pos;
         matrix().bubbleMatrix[pos.x][pos.y] = &b;
         return b;
