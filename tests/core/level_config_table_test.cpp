@@ -119,10 +119,10 @@ TEST(LevelConfigTableTest, BadIdsAreErrorsNotCrashes) {
     EXPECT_FALSE(zero.IsValid());
     EXPECT_TRUE(log.Contains("Input Error LevelId", engine::LogLevel::Error));
 
-    LevelConfigTable missing(4999, 0);
+    LevelConfigTable missing(5501, 0);  // past the last shipped level
     EXPECT_FALSE(missing.IsValid());
-    EXPECT_TRUE(log.Contains("Levels/level4999"));
-    EXPECT_NE(missing.Error().find("4999"), std::string::npos);
+    EXPECT_TRUE(log.Contains("Levels/level5501"));
+    EXPECT_NE(missing.Error().find("5501"), std::string::npos);
 
     LevelConfigTable negative(-3, 0);
     EXPECT_FALSE(negative.IsValid());

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -33,6 +35,8 @@
 #include "engine/object/scene_manager.h"
 #include "engine/object/templates.h"
 #include "engine/object/world.h"
+#include "engine/object/layers.h"
+#include "engine/physics/physics_2d.h"
 #include "engine/render/camera.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/button.h"
@@ -62,8 +66,7 @@ bool IsGoalKind(BubbleType t, int mode) {
 // Kinds that act when a shot lands beside them.
 bool IsActiveKind(BubbleType t) {
     const int v = static_cast<int>(t);
-    return v == 51 || v == 52 || v == 54 || v == 56 || v == 58 || v == 59 || (v >= 60 && v <= 64) || v == 80 ||
-           v == 85;
+    return v == 51 || v == 52 || v == 54 || v == 56 || v == 58 || (v >= 60 && v <= 64) || v == 85;
 }
 
 // What one landing would do, read from the grid as it stands.
@@ -89,6 +92,7 @@ public:
         Battle::PlayerBubbles* launcher = battle_.playerBubbles.Get();
         if (!shooter || !launcher) return std::nullopt;
         // Landing cells by angle, from the shooter's own cast.
+        engine::Physics2D::SyncTransforms();
         std::map<std::pair<int, int>, Landing> cells;
         const float lo = shooter->minShooterAngle + 0.5f, hi = shooter->maxShooterAngle - 0.5f;
         for (int i = 0; i < angleCount; ++i) {
@@ -97,11 +101,21 @@ public:
             shooter->GetRenderPoints(shooter->firstBubblePos, dir, 0.f, shooter->maxReflectTimes);
             if (!shooter->LastCastFoundTarget()) continue;
             const MapPos cell = shooter->bubbleMapPos;
+            // A cast that names a taken cell has no true landing (the turn would move it).
+            if (BubbleMatrix::Instance().GetBubble(cell)) continue;
             Landing& l = cells[{cell.x, cell.y}];
             l.cell = cell;
             l.angles.push_back(a);
         }
         shooter->castBubble = {};
+        if (std::getenv("LEVEL_SOLVER_DEBUG")) {
+            const engine::Vec3 from = shooter->firstBubblePos;
+            auto hit = engine::Physics2D::Raycast(from.XY(), {0.f, 1.f}, engine::Physics2D::kInfinity,
+                                                  engine::LayerMask::GetMask({"Bubble", "Wall"}));
+            std::fprintf(stderr, "from %.2f %.2f hit %s at %.2f %.2f; %zu cells\n", from.x, from.y,
+                         hit && hit.HitObject() ? hit.HitObject()->Name().c_str() : "-", hit.point.x, hit.point.y, cells.size());
+            for (auto& [k, l] : cells) std::fprintf(stderr, "  cell %d %d (%zu angles)\n", k.first, k.second, l.angles.size());
+        }
         if (cells.empty()) return std::nullopt;
 
         std::optional<Choice> best;
@@ -138,11 +152,14 @@ private:
             if (group.size() >= 2) removed = std::move(group);
         }
         double value = 0.0;
-        int activeNear = 0, sameNear = 0;
+        int activeNear = 0, sameNear = 0, spikedNear = 0, blockNear = 0;
         for (MapPos n : m.GetNeighboursPos(cell)) {
             BubbleT* b = m.GetBubble(n);
             if (!b) continue;
             if (IsActiveKind(b->Info.bubbleType)) ++activeNear;
+            // A spike pops the shot before it can match; a road block takes the shot with it.
+            if (b->Info.bubbleType == BubbleType::Spiked) ++spikedNear;
+            if (b->Info.bubbleType == BubbleType::RoadBlock) ++blockNear;
             if (BubbleMatrix::IsSameColor(b, &shot)) ++sameNear;
         }
         // What stays hanging once the group goes: everything reached from row 0.
@@ -180,6 +197,7 @@ private:
         }
         value += static_cast<double>(removed.size()) + 1.5 * dropped + 6.0 * goals + 2.5 * activeNear;
         if (mode_ == 2) value += 1.5 * depth;
+        value += 1.0 * blockNear - 8.0 * spikedNear;
         if (removed.empty()) {
             // No pop: build on a colour already there, high up, and keep the bottom clear.
             value += 0.4 * sameNear - 0.02 * cell.x;
