@@ -148,6 +148,29 @@ TEST(LevelConfigTableTest, LevelWithoutInfoRowIsReported) {
     EXPECT_NE(table.Error().find("no info row"), std::string::npos);
 }
 
+// The info table is read anew: a changed table is seen at the next load.
+TEST(LevelConfigTableTest, ChangedInfoTableIsReadAgain) {
+    core_test::TempDataDir dir;
+    fs::path root = dir.Path() / "resources";
+    fs::create_directories(root);
+    engine::Resources::SetRoot(root);
+    ASSERT_TRUE(engine::WriteFileAtomic(root / "levelData.json", R"([{"id": 1, "bubbles": 20}])"));
+    auto first = LevelConfigTable::LoadLevelInfos();
+    auto again = LevelConfigTable::LoadLevelInfos();
+    ASSERT_TRUE(engine::WriteFileAtomic(root / "levelData.json", R"([{"id": 1, "bubbles": 31}, {"id": 2}])"));
+    auto changed = LevelConfigTable::LoadLevelInfos();
+    ASSERT_TRUE(engine::WriteFileAtomic(root / "levelData.json", "[{"));
+    engine::ScopedLogCapture log;
+    auto broken = LevelConfigTable::LoadLevelInfos();
+    engine::Resources::ResetRoot();
+    ASSERT_TRUE(first && again && changed);
+    EXPECT_EQ(again->at(0).bubbles, 20);
+    EXPECT_EQ(changed->size(), 2u);
+    EXPECT_EQ(changed->at(0).bubbles, 31);
+    EXPECT_FALSE(broken.has_value());
+    EXPECT_TRUE(log.Contains("levelData", engine::LogLevel::Error));
+}
+
 // Every level that ships parses and has an info row.
 TEST(LevelConfigTableTest, EveryShippedLevelLoads) {
     const std::pair<const char*, int> folders[] = {

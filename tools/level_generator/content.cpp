@@ -15,7 +15,7 @@ bool IsGenerated(int mode, int id) {
     switch (mode) {
         case 0:
         case 1:
-        case 2: return id > kFixedShotLevels && id <= kMaxLevel;
+        case 2: return !IsHandMadeMain(id) && id <= kMaxLevel;
         case 3: return id > kHandMadeEvent && id <= kChallengeLevels;
         case 4: return id > kHandMadeEvent && id <= kPlantLevels;
         case 5: {
@@ -51,9 +51,10 @@ std::vector<std::pair<int, int>> ShippedLevels() {
 bool ShotsAreTuned(int mode, int id) { return mode <= 2 && id > kFixedShotLevels && id <= kMaxLevel; }
 
 int TunedShots(int id, int used, int budget) {
-    // Generous early on, tight late: 8 spare shots at level 21, 3 from level 3000.
+    // Generous early on, tight late: 10 spare shots in the lessons, 8 after them, 3 from
+    // level 3000.
     const double t = std::clamp((id - kFixedShotLevels) / 3000.0, 0.0, 1.0);
-    const int margin = static_cast<int>(std::lround(8.0 - 5.0 * t));
+    const int margin = id <= kHandMadeMain ? 10 : static_cast<int>(std::lround(8.0 - 5.0 * t));
     return std::clamp(used + margin, std::min(used + 1, budget), budget);
 }
 
@@ -62,6 +63,24 @@ void StarThresholds(int solverScore, int& score1, int& score2, int& score3) {
     score1 = round50(solverScore * 0.3);
     score2 = std::max(score1 + 50, round50(solverScore * 0.75));
     score3 = std::max(score2 + 50, round50(solverScore * 1.2));
+}
+
+void RecountStars(std::vector<SolverRow>& table, const fs::path& resources) {
+    std::optional<std::string> text = engine::ReadFile(resources / "levelData.json");
+    if (!text) return;
+    const engine::Json infos = engine::Json::parse(*text, nullptr, false);
+    if (infos.is_discarded() || !infos.is_array()) return;
+    for (SolverRow& r : table) {
+        if (!r.won) continue;
+        if (r.mode == 5) {
+            r.stars = 3;
+            continue;
+        }
+        const size_t index = static_cast<size_t>(r.id > 10000 ? r.id - 10001 : r.id - 1);
+        if (index >= infos.size()) continue;
+        const engine::Json& row = infos[index];
+        r.stars = r.score >= row.value("score3", 0) ? 3 : r.score >= row.value("score2", 0) ? 2 : r.score >= row.value("score1", 0) ? 1 : 0;
+    }
 }
 
 std::string GeneratedLevelText(int mode, int id, uint64_t seed, const TuningTable& tuning) {

@@ -34,6 +34,10 @@ void StarThresholds(int solverScore, int& score1, int& score2, int& score3);
 int WriteContent(const std::filesystem::path& resources, uint64_t seed, const TuningTable& tuning,
                  const std::vector<SolverRow>& table, std::string& error);
 
+// The stars each won row of the table earns under the thresholds of the info table written
+// (what the game gives that score; a won wow level always earns three).
+void RecountStars(std::vector<SolverRow>& table, const std::filesystem::path& resources);
+
 // The text of one generated level file.
 std::string GeneratedLevelText(int mode, int id, uint64_t seed, const TuningTable& tuning);
 

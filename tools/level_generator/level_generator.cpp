@@ -134,6 +134,8 @@ std::vector<int> WowLevelIds() {
     return ids;
 }
 
+bool IsHandMadeMain(int id) { return id <= 20 || id == 23 || id == 28 || id == 36 || id == 41; }
+
 bool IsHandMadeWow(int id) { return id == 10005 || id == 10006 || id == 10007; }
 
 LevelPlan PlanLevel(int mode, int id, int variant) {

@@ -14,7 +14,10 @@
 namespace tools {
 
 inline constexpr int kMaxLevel = 5500;
-inline constexpr int kHandMadeMain = 60;      // main levels 1..60 are made by hand
+// Main levels 1..60 are the lessons: 1..20 and the tip levels are made by hand, the rest of
+// them are drawn from a lesson plan each.
+inline constexpr int kHandMadeMain = 60;
+bool IsHandMadeMain(int id);
 inline constexpr int kHandMadeEvent = 3;      // challenge and plant levels 1..3 are made by hand
 inline constexpr int kChallengeLevels = 150;
 inline constexpr int kPlantLevels = 50;

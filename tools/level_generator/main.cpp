@@ -9,6 +9,8 @@
 //       gives every won main level the shots the solver used plus a margin
 //   level_generator restore --tuning FILE --results FILE
 //       gives the starting budget back to every main level the results list as lost
+//   level_generator stars   [--table FILE]
+//       the stars of every row of the solver table under the thresholds written
 //   level_generator list    --mode M
 //       prints the generated ids of a mode
 #include <cstdio>
@@ -123,6 +125,18 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::printf("%d levels changed\n", changed);
+        return 0;
+    }
+    if (command == "stars") {
+        auto rows = tools::ReadSolverTable(tablePath);
+        if (!rows) {
+            std::fprintf(stderr, "cannot read the solver table %s\n", tablePath.c_str());
+            return 1;
+        }
+        tools::RecountStars(*rows, resources);
+        std::string out = "# mode,id,won,shots,used,score,stars: the solver's play of every shipped level\n";
+        for (const tools::SolverRow& r : *rows) out += tools::FormatSolverRow(r) + "\n";
+        if (!engine::WriteFileAtomic(tablePath, out)) return 1;
         return 0;
     }
     return Usage();
