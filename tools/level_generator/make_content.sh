@@ -20,10 +20,11 @@ start=$(date +%s)
 solve() {
   xargs -a "$2" -n 40 -P "$jobs" "$sol" --mode "$1" | cut -d, -f1-7 | sort -t, -k1,1n -k2,2n > "$3"
 }
-# merge OUT IN...: the last row of each level wins.
+# merge OUT IN...: the last row of each level wins (OUT may be one of the inputs).
 merge() {
   local out=$1; shift
-  cat "$@" | awk -F, '{ row[$1","$2] = $0 } END { for (k in row) print row[k] }' | sort -t, -k1,1n -k2,2n > "$out"
+  cat "$@" | awk -F, '{ row[$1","$2] = $0 } END { for (k in row) print row[k] }' | sort -t, -k1,1n -k2,2n > "$out.new"
+  mv "$out.new" "$out"
 }
 lost() { awk -F, '$3 == 0 { print $2 }' "$1"; }
 
@@ -74,9 +75,6 @@ done
 merge "$work/all.csv" "$work/main.csv" "$work/3.csv" "$work/4.csv" "$work/5.csv"
 { echo "# mode,id,won,shots,used,score,stars: the solver's play of every shipped level"; cat "$work/all.csv"; } > "$table"
 "$gen" write
-# Stars under the thresholds just written: one more play of every level.
-for mode in 0 3 4 5; do awk -F, -v m=$mode '$1 == m { print $2 }' "$work/all.csv" > "$work/final$mode.ids"; done
-for mode in 0 3 4 5; do solve "$mode" "$work/final$mode.ids" "$work/final$mode.csv"; done
-merge "$work/final.csv" "$work/final0.csv" "$work/final3.csv" "$work/final4.csv" "$work/final5.csv"
-{ echo "# mode,id,won,shots,used,score,stars: the solver's play of every shipped level"; cat "$work/final.csv"; } > "$table"
-echo "levels: $(wc -l < "$work/final.csv"), lost: $(awk -F, '$3 == 0' "$work/final.csv" | wc -l), $(( $(date +%s) - start )) s"
+# The stars each play earns under the thresholds just written (the play does not depend on them).
+"$gen" stars
+echo "levels: $(wc -l < "$work/all.csv"), lost: $(awk -F, '$3 == 0' "$work/all.csv" | wc -l), $(( $(date +%s) - start )) s"
