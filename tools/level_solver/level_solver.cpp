@@ -3,8 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -35,7 +33,6 @@
 #include "engine/object/scene_manager.h"
 #include "engine/object/templates.h"
 #include "engine/object/world.h"
-#include "engine/object/layers.h"
 #include "engine/physics/physics_2d.h"
 #include "engine/render/camera.h"
 #include "engine/tween/tween.h"
@@ -108,14 +105,6 @@ public:
             l.angles.push_back(a);
         }
         shooter->castBubble = {};
-        if (std::getenv("LEVEL_SOLVER_DEBUG")) {
-            const engine::Vec3 from = shooter->firstBubblePos;
-            auto hit = engine::Physics2D::Raycast(from.XY(), {0.f, 1.f}, engine::Physics2D::kInfinity,
-                                                  engine::LayerMask::GetMask({"Bubble", "Wall"}));
-            std::fprintf(stderr, "from %.2f %.2f hit %s at %.2f %.2f; %zu cells\n", from.x, from.y,
-                         hit && hit.HitObject() ? hit.HitObject()->Name().c_str() : "-", hit.point.x, hit.point.y, cells.size());
-            for (auto& [k, l] : cells) std::fprintf(stderr, "  cell %d %d (%zu angles)\n", k.first, k.second, l.angles.size());
-        }
         if (cells.empty()) return std::nullopt;
 
         std::optional<Choice> best;

@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cannot read the solver table %s\n", check.c_str());
             return 2;
         }
-        int checked = 0, broken = 0, index = 0;
+        int checked = 0, broken = 0, changed = 0, index = 0;
         const auto start = std::chrono::steady_clock::now();
         for (const tools::SolverRow& row : *table) {
             if (!row.won) continue;
@@ -84,11 +84,17 @@ int main(int argc, char** argv) {
                 ++broken;
                 std::printf("LOST mode %d level %d (table: won in %d of %d shots)%s%s\n", row.mode, row.id, row.used,
                             row.shots, r.error.empty() ? "" : ": ", r.error.c_str());
+            } else if (r.shotsUsed != row.used || r.score != row.score) {
+                // Still won, by another line: worth a look, not a failure.
+                ++changed;
+                std::printf("changed: mode %d level %d won in %d shots for %d (table: %d for %d)\n", row.mode, row.id,
+                            r.shotsUsed, r.score, row.used, row.score);
             }
         }
         const double secs =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("%d levels replayed, %d no longer won, %.1f s\n", checked, broken, secs);
+        std::printf("%d levels replayed, %d no longer won, %d won by another line, %.1f s\n", checked, broken, changed,
+                    secs);
         return broken == 0 && checked > 0 ? 0 : 1;
     }
 
