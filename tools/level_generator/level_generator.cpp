@@ -134,7 +134,12 @@ std::vector<int> WowLevelIds() {
     return ids;
 }
 
-bool IsHandMadeMain(int id) { return id <= 20 || id == 23 || id == 28 || id == 36 || id == 41; }
+bool IsHandMadeMain(int id) {
+    // The first twenty, the tip levels and the first level of each mode, kind or attachment
+    // met after them.
+    static constexpr int kHand[] = {23, 25, 27, 28, 30, 33, 36, 38, 41, 44, 50};
+    return id <= 20 || std::find(std::begin(kHand), std::end(kHand), id) != std::end(kHand);
+}
 
 bool IsHandMadeWow(int id) { return id == 10005 || id == 10006 || id == 10007; }
 
