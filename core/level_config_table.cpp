@@ -139,7 +139,14 @@ std::optional<LevelStr> LevelConfigTable::GetLevelData(int level, int gameMode) 
 
 std::optional<std::vector<LevelInfo>> LevelConfigTable::LoadLevelInfos() {
     std::string_view name = Common::Constant::ConfigPath::LevelDataName;
-    std::optional<Json> json = engine::Resources::LoadJson(name);
+    // The table is read anew every time; parsing its thousands of rows again is only
+    // skipped when the text is the same as last time.
+    static std::string lastText;
+    static std::vector<LevelInfo> lastInfos;
+    std::optional<std::string> text = engine::Resources::LoadText(name);
+    if (text && !lastText.empty() && *text == lastText) return lastInfos;
+    std::optional<Json> json;
+    if (text) json = engine::JsonParse(*text, "resource " + std::string(name));
     if (!json || !json->is_array()) {
         engine::Log::Error("[Level] the info table " + std::string(name) + " is missing or not a JSON array");
         return std::nullopt;
@@ -157,6 +164,8 @@ std::optional<std::vector<LevelInfo>> LevelConfigTable::LoadLevelInfos() {
         }
         infos.push_back(std::move(info));
     }
+    lastText = std::move(*text);
+    lastInfos = infos;
     return infos;
 }
 

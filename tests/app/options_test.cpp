@@ -28,6 +28,8 @@ TEST(Options, NativeAdsExchangeAndRegion) {
     EXPECT_EQ(r.options.nativeEndpoint, "http://127.0.0.1:8089");
     EXPECT_EQ(r.options.nativeRegion, "IN");
     EXPECT_TRUE(ParseOptions({}).options.nativeEndpoint.empty());
+}
+
 // The analytics file is found from the working folder, never inside the data folder.
 TEST(Options, AnalyticsFileIsRelativeToTheWorkingFolder) {
     const std::filesystem::path cwd = std::filesystem::current_path();

@@ -150,10 +150,10 @@ TEST(LevelConfigTableTest, BadIdsAreErrorsNotCrashes) {
     EXPECT_FALSE(zero.IsValid());
     EXPECT_TRUE(log.Contains("Input Error LevelId", engine::LogLevel::Error));
 
-    LevelConfigTable missing(4999, 0);
+    LevelConfigTable missing(5501, 0);  // past the last shipped level
     EXPECT_FALSE(missing.IsValid());
-    EXPECT_TRUE(log.Contains("Levels/level4999"));
-    EXPECT_NE(missing.Error().find("4999"), std::string::npos);
+    EXPECT_TRUE(log.Contains("Levels/level5501"));
+    EXPECT_NE(missing.Error().find("5501"), std::string::npos);
 
     LevelConfigTable negative(-3, 0);
     EXPECT_FALSE(negative.IsValid());
@@ -214,6 +214,29 @@ TEST(LevelConfigTableTest, InfoTableShotsAreClamped) {
     EXPECT_EQ((*infos)[1].bubbles, 0);
     EXPECT_EQ((*infos)[2].bubbles, 30);
     EXPECT_TRUE(log.Contains("row 0: \"bubbles\" 2147483647 is out of range", engine::LogLevel::Warning));
+}
+
+// The info table is read anew: a changed table is seen at the next load.
+TEST(LevelConfigTableTest, ChangedInfoTableIsReadAgain) {
+    core_test::TempDataDir dir;
+    fs::path root = dir.Path() / "resources";
+    fs::create_directories(root);
+    engine::Resources::SetRoot(root);
+    ASSERT_TRUE(engine::WriteFileAtomic(root / "levelData.json", R"([{"id": 1, "bubbles": 20}])"));
+    auto first = LevelConfigTable::LoadLevelInfos();
+    auto again = LevelConfigTable::LoadLevelInfos();
+    ASSERT_TRUE(engine::WriteFileAtomic(root / "levelData.json", R"([{"id": 1, "bubbles": 31}, {"id": 2}])"));
+    auto changed = LevelConfigTable::LoadLevelInfos();
+    ASSERT_TRUE(engine::WriteFileAtomic(root / "levelData.json", "[{"));
+    engine::ScopedLogCapture log;
+    auto broken = LevelConfigTable::LoadLevelInfos();
+    engine::Resources::ResetRoot();
+    ASSERT_TRUE(first && again && changed);
+    EXPECT_EQ(again->at(0).bubbles, 20);
+    EXPECT_EQ(changed->size(), 2u);
+    EXPECT_EQ(changed->at(0).bubbles, 31);
+    EXPECT_FALSE(broken.has_value());
+    EXPECT_TRUE(log.Contains("levelData", engine::LogLevel::Error));
 }
 
 // Every level that ships parses and has an info row.
