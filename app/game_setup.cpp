@@ -26,7 +26,14 @@
 #include "engine/object/game_object.h"
 #include "engine/object/scene_manager.h"
 #include "engine/ui/ui_look.h"
+#include "features/daily_bonus/daily_bonus.h"
+#include "features/daily_challenge/challenge_panel.h"
+#include "features/daily_coins/shop_panel.h"
+#include "features/daily_common/daily_panel_kit.h"
+#include "features/daily_task/daily_task.h"
 #include "features/daily_task/daily_task_manager.h"
+#include "features/lucky_wheel/lucky_wheel.h"
+#include "features/star_rewards/stage_rewards.h"
 #include "features/planet/guard_bubble_planet_manager.h"
 #include "platform/analytics.h"
 #include "platform/desktop_java_classes.h"
@@ -147,6 +154,22 @@ bool CheckDevelopmentLevel(int level, int mode, std::string& error) {
     return true;
 }
 
+// Development starts that show one daily panel alone (--scene <panel>).
+void RegisterDailyPanelScenes() {
+    int index = 100;
+    Daily::RegisterPanelScene<UI::LuckyWheel>("LuckyWheel", index++);
+    Daily::RegisterPanelScene<UI::StageRewards>("StageRewards", index++);
+    Daily::RegisterPanelScene<UI::Panel::ShopPanel>("ShopPanel", index++);
+    Daily::RegisterPanelScene<UI::Panel::DailyBonus>("DailyBonus", index++);
+    Daily::RegisterPanelScene<UI::Panel::ChallengePanel>("ChallengePanel", index++);
+    engine::SceneManager::Register("DailyTask", index++, [] {
+        Daily::BuildPanelScene([] {
+            Manager::DailyTaskManager::Instance().Init();
+            Common::PanelManager::Instance().Show<UI::DailyTask>();
+        });
+    });
+}
+
 }  // namespace
 
 void RegisterGameTemplates() {
@@ -162,6 +185,7 @@ std::string SetUpGame(const Options& options, std::string& error) {
     if (!SetUpAds(options, error)) return {};
 
     Battle::RegisterBattleScene();
+    RegisterDailyPanelScenes();
     RegisterGameTemplates();
     // Releases painted artwork on low memory and scene changes, for the whole run.
     engine::GameObject& memory = engine::GameObject::Create("GPUMemoryManager");

@@ -20,6 +20,14 @@ TEST(Options, ParsesTheDevelopmentStart) {
     EXPECT_EQ(r.options.dataDir, "/tmp/x");
 }
 
+TEST(Options, NowSetsTheWallClocksStart) {
+    auto r = ParseOptions({"--now", "2024-01-05T18:00"});
+    ASSERT_EQ(r.error, "");
+    ASSERT_TRUE(r.options.now);
+    EXPECT_EQ(*r.options.now, engine::DateTime(2024, 1, 5, 18, 0, 0));
+    EXPECT_FALSE(ParseOptions({}).options.now);
+}
+
 TEST(Options, RejectsBadInput) {
     struct Case {
         std::vector<std::string> args;
@@ -34,6 +42,9 @@ TEST(Options, RejectsBadInput) {
         {{"--at", "0"}, "--at"},
         {{"--bogus"}, "unknown option"},
         {{"--data-dir", ""}, "--data-dir"},
+        {{"--now"}, "--now"},
+        {{"--now", "2024-02-30T10:00"}, "--now"},
+        {{"--now", "tomorrow"}, "--now"},
     };
     for (const auto& c : cases) {
         auto r = ParseOptions(c.args);
