@@ -76,6 +76,14 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             if (!value(v)) return fail("--now needs a date and time, e.g. 2024-01-05T18:00");
             o.now = engine::DateTime::Parse(v);
             if (!o.now) return fail("--now needs a date and time, e.g. 2024-01-05T18:00, not " + v);
+        } else if (arg == "--native-endpoint") {
+            if (!value(o.nativeEndpoint) || !(o.nativeEndpoint.starts_with("http://") || o.nativeEndpoint.starts_with("https://"))) {
+                return fail("--native-endpoint needs an http or https address");
+            }
+        } else if (arg == "--native-region") {
+            if (!value(o.nativeRegion) || o.nativeRegion.size() != 2) return fail("--native-region needs a two-letter region code");
+        } else if (arg == "--cloud-url") {
+            if (!value(o.cloudUrl) || o.cloudUrl.empty()) return fail("--cloud-url needs an address");
         } else {
             return fail("unknown option: " + arg);
         }
@@ -105,6 +113,9 @@ std::string UsageText() {
            "  --ads-setting SPEC     override ads settings, e.g. preinstalled=true,preinstalledSp=true\n"
            "  --now DATE             start the wall clock at DATE (local), e.g. 2024-01-05T18:00;\n"
            "                         it runs on from there\n"
+           "  --native-endpoint URL  bid exchange of the native ads (off when not given)\n"
+           "  --native-region CC     region the device reports to the native ads (default SG)\n"
+           "  --cloud-url URL        the cloud service (default $BUBBLE_CLOUD_URL, else http://127.0.0.1:8787)\n"
            "  --help                 show this text\n";
 }
 

@@ -28,6 +28,14 @@ TEST(Options, NowSetsTheWallClocksStart) {
     EXPECT_FALSE(ParseOptions({}).options.now);
 }
 
+TEST(Options, NativeAdsExchangeAndRegion) {
+    auto r = ParseOptions({"--native-endpoint", "http://127.0.0.1:8089", "--native-region", "IN"});
+    ASSERT_TRUE(r.error.empty()) << r.error;
+    EXPECT_EQ(r.options.nativeEndpoint, "http://127.0.0.1:8089");
+    EXPECT_EQ(r.options.nativeRegion, "IN");
+    EXPECT_TRUE(ParseOptions({}).options.nativeEndpoint.empty());
+}
+
 TEST(Options, RejectsBadInput) {
     struct Case {
         std::vector<std::string> args;
@@ -45,6 +53,9 @@ TEST(Options, RejectsBadInput) {
         {{"--now"}, "--now"},
         {{"--now", "2024-02-30T10:00"}, "--now"},
         {{"--now", "tomorrow"}, "--now"},
+        {{"--native-endpoint", "ftp://x"}, "--native-endpoint"},
+        {{"--native-endpoint"}, "--native-endpoint"},
+        {{"--native-region", "IND"}, "--native-region"},
     };
     for (const auto& c : cases) {
         auto r = ParseOptions(c.args);
