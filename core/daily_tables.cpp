@@ -11,11 +11,14 @@ namespace {
 constexpr const char* kWheel = "Config/DefaultLuckyWheel";
 constexpr const char* kStars = "Config/DefaultStarBonus";
 constexpr const char* kBonus = "Config/DefaultDailyBonus";
+void Warn(const char* resource, const std::string& why) {
+    engine::Log::Warning(std::string("[Config] ") + resource + ": " + why);
+}
 }  // namespace
 
 void CheckLuckyWheel(LuckyWheelConfig& config) {
     if (config.freeTimes < 0 || config.totalTimes < 0) {
-        LogTableError(kWheel, "negative spin counts are read as 0");
+        Warn(kWheel, "negative spin counts are read as 0");
         if (config.freeTimes < 0) config.freeTimes = 0;
         if (config.totalTimes < 0) config.totalTimes = 0;
     }
@@ -24,11 +27,11 @@ void CheckLuckyWheel(LuckyWheelConfig& config) {
     const int slots = static_cast<int>(config.rewards.size());
     for (LuckyWheelRewardData& row : config.rewards) {
         if (row.id < 1 || row.id > slots || !ids.insert(row.id).second) {
-            LogTableError(kWheel, "row with id " + std::to_string(row.id) + " is not a free wheel slot; dropped");
+            Warn(kWheel, "row with id " + std::to_string(row.id) + " is not a free wheel slot; dropped");
             continue;
         }
         if (row.weight < 0) {
-            LogTableError(kWheel, "row " + std::to_string(row.id) + " has a negative weight; read as 0");
+            Warn(kWheel, "row " + std::to_string(row.id) + " has a negative weight; read as 0");
             row.weight = 0;
         }
         kept.push_back(std::move(row));
@@ -41,7 +44,7 @@ void CheckStageRewards(std::vector<StageRewardData>& rows) {
     std::vector<StageRewardData> kept;
     for (StageRewardData& row : rows) {
         if (row.star <= 0) {
-            LogTableError(kStars, "stage " + std::to_string(row.id) + " needs no stars; dropped");
+            Warn(kStars, "stage " + std::to_string(row.id) + " needs no stars; dropped");
             continue;
         }
         kept.push_back(std::move(row));
