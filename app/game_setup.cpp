@@ -21,6 +21,7 @@
 #include "core/level_config_table.h"
 #include "core/loader.h"
 #include "core/services.h"
+#include "core/settings_store_manager.h"
 #include "core/unlock_prop_table.h"
 #include "engine/base/application.h"
 #include "engine/base/kv_store.h"
@@ -160,7 +161,15 @@ bool CheckDevelopmentLevel(int level, int mode, std::string& error) {
 // Development starts that show one daily panel alone (--scene <panel>).
 void RegisterDailyPanelScenes() {
     int index = 100;
-    Daily::RegisterPanelScene<UI::LuckyWheel>("LuckyWheel", index++);
+    engine::SceneManager::Register("LuckyWheel", index++, [] {
+        // Alone, the wheel has no menu to refill its spins; a first run gets the table's.
+        using Store = Common::SettingsStoreManager;
+        if (!Store::HasKey(Store::WheelTotalTimes)) {
+            Store::SetFreeTimes(Common::Global::Config::luckyWheelConfig.freeTimes);
+            Store::SetTotalTimes(Common::Global::Config::luckyWheelConfig.totalTimes);
+        }
+        Daily::BuildPanelScene([] { Common::PanelManager::Instance().Show<UI::LuckyWheel>(); });
+    });
     Daily::RegisterPanelScene<UI::StageRewards>("StageRewards", index++);
     Daily::RegisterPanelScene<UI::Panel::ShopPanel>("ShopPanel", index++);
     Daily::RegisterPanelScene<UI::Panel::DailyBonus>("DailyBonus", index++);

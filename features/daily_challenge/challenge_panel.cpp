@@ -120,6 +120,8 @@ void ChallengePanel::BindLook() {
     };
     fill(currentMonth, "Popup/Viewport/Content/Current");
     fill(preMonth, "Popup/Viewport/Content/Previous");
+    engine::ui::Bind(currentPage_, *this, "Popup/Viewport/Content/Current");
+    engine::ui::Bind(previousPage_, *this, "Popup/Viewport/Content/Previous");
 }
 
 void ChallengePanel::Show() {
@@ -166,8 +168,12 @@ void ChallengePanel::Init() {
     if (auto* t = monthText.Get()) t->SetText(Daily::MonthKey(now_));
     if (auto* b = nextBtn.Get()) b->SetInteractable(false);
     if (auto* b = preBtn.Get()) b->SetInteractable(true);
-    if (auto* rect = content ? content->GetComponent<engine::RectTransform>() : nullptr)
+    if (auto* rect = content ? content->GetComponent<engine::RectTransform>() : nullptr) {
+        engine::TweenManager::Kill(rect->GetGameObject());
         rect->SetAnchoredPosition({offset, rect->AnchoredPosition().y});
+    }
+    if (auto* page = currentPage_.Get()) page->SetActive(true);
+    if (auto* page = previousPage_.Get()) page->SetActive(false);
     BuildPage(currentMonth, now_, true, curMonthCompletedCount);
     BuildPage(preMonth, now_.AddMonths(-1), false, preMonthCompletedCount);
     if (auto* t = targetText.Get())
@@ -205,9 +211,17 @@ void ChallengePanel::Play(bool isFree) {
 }
 
 void ChallengePanel::SlideTo(float x) {
+    // Both pages show while the strip slides; afterwards only the page in view does.
+    for (auto* page : {currentPage_.Get(), previousPage_.Get()})
+        if (page) page->SetActive(true);
+    engine::Ref<engine::GameObject> hidden = curPage == 1 ? previousPage_ : currentPage_;
     if (auto* rect = content ? content->GetComponent<engine::RectTransform>() : nullptr) {
         engine::TweenManager::Kill(rect->GetGameObject());
-        engine::DOAnchorPosX(*rect, x, 0.3f);
+        engine::DOAnchorPosX(*rect, x, 0.3f).OnComplete([hidden] {
+            if (engine::GameObject* page = hidden.Get()) page->SetActive(false);
+        });
+    } else if (engine::GameObject* page = hidden.Get()) {
+        page->SetActive(false);
     }
 }
 

@@ -80,6 +80,8 @@ private:
     void SlideTo(float x);
 
     engine::DateTime now_;
+    engine::Ref<engine::GameObject> currentPage_;
+    engine::Ref<engine::GameObject> previousPage_;
 };
 
 }  // namespace UI::Panel
