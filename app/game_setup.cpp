@@ -200,6 +200,9 @@ std::string SetUpGame(const Options& options, std::string& error) {
     RegisterDailyPanelScenes();
     Shell::InstallShell();
     RegisterGameTemplates();
+#if BUBBLE_DEV
+    Common::CreateDebugPanel();
+#endif
     engine::SceneManager::AddSceneLoadedListener(
         [](const std::string& name) { engine::Log::Info("[Scene] " + name + " is active"); });
     // Releases painted artwork on low memory and scene changes, for the whole run.

@@ -166,6 +166,8 @@ void Main::Awake() {
     engine::Ref<engine::GameObject> map;
     if (Bind(map, *this, "Map")) {
         Shell::LevelScroll& scroll = map->AddComponent<Shell::LevelScroll>();
+        // Level 1 sits above the bottom bar.
+        scroll.layout.lineOffset = 650.f;
         Bind(scroll.scrollRect, *map, "");
         Bind(scroll.content, *map, "Viewport/Content");
         Bind(scroll.Paths, *map, "Viewport/Content/Paths");

@@ -56,11 +56,25 @@ TEST(Options, RejectsBadInput) {
         {{"--native-endpoint", "ftp://x"}, "--native-endpoint"},
         {{"--native-endpoint"}, "--native-endpoint"},
         {{"--native-region", "IND"}, "--native-region"},
+        {{"--ads-variant"}, "--ads-variant"},
+        {{"--ads-mode"}, "--ads-mode"},
+        {{"--ads-setting", ""}, "--ads-setting"},
     };
     for (const auto& c : cases) {
         auto r = ParseOptions(c.args);
         EXPECT_NE(r.error.find(c.fragment), std::string::npos) << c.args[0] << " -> " << r.error;
     }
+}
+
+TEST(Options, AdsOptionsAreKeptForTheSetUp) {
+    auto none = ParseOptions({});
+    EXPECT_FALSE(none.options.adsVariant.has_value());  // the switch then picks the mediation provider
+    auto r = ParseOptions({"--ads-variant", "1", "--ads-mode", "rewarded=no_fill", "--ads-setting", "preinstalled=true"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.adsVariant, "1");
+    EXPECT_EQ(r.options.adsMode, "rewarded=no_fill");
+    EXPECT_EQ(r.options.adsSetting, "preinstalled=true");
+    EXPECT_EQ(ParseOptions({"--ads-variant", ""}).options.adsVariant, "");  // an empty variant runs no ads
 }
 
 }  // namespace

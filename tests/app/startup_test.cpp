@@ -12,16 +12,17 @@
 #include "battle/battle.h"
 #include "battle/battle_animation.h"
 #include "battle/battle_scene.h"
+#include "battle/battle_services.h"
 #include "battle/presentation/battle_panels_holder.h"
 #include "battle/presentation/goal_bar.h"
 #include "battle/presentation/hud.h"
 #include "battle/presentation/mask_panel.h"
 #include "battle/presentation/outcome_panel.h"
 #include "battle/presentation/pause_panel.h"
+#include "core/ad_service.h"
 #include "core/global.h"
-#include "ui/reward_panel.h"
-#include "ui/tip_manager.h"
-#include "ui/tip_panel.h"
+#include "core/services.h"
+#include "core/toast_service.h"
 #include "engine/base/application.h"
 #include "engine/base/kv_store.h"
 #include "engine/base/log.h"
@@ -34,6 +35,14 @@
 #include "engine/tween/tween.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_look.h"
+#include "shell/debug_panel.h"
+#include "shell/menu/menu_services.h"
+#include "shell/menu/setting_panel.h"
+#include "ui/reward_panel.h"
+#include "ui/reward_services.h"
+#include "ui/tip_manager.h"
+#include "ui/tip_panel.h"
+#include "ui/util.h"
 
 namespace {
 
@@ -82,7 +91,7 @@ TEST_F(StartupTest, EveryTemplateTheGameOpensExistsAndItsBoundNodesResolve) {
     std::string error;
     const std::string scene = app::SetUpGame(app::Options{}, error);
     ASSERT_EQ(error, "");
-    ASSERT_EQ(scene, "Battle");
+    ASSERT_EQ(scene, "Login");
 
     // Every look file reads: none is skipped as broken.
     size_t files = 0;
@@ -117,9 +126,24 @@ TEST_F(StartupTest, EveryTemplateTheGameOpensExistsAndItsBoundNodesResolve) {
     }
     engine::DestroyImmediate(canvas);
 
+    // The loading screen and the main menu bind every node they ask for.
+    for (const char* shell : {"Login", "Main"}) {
+        const int before = engine::ui::BindFailureCount();
+        ASSERT_TRUE(engine::SceneManager::LoadSceneNow(shell));
+        eng.Step(2);
+        EXPECT_EQ(engine::ui::BindFailureCount(), before) << "a node the " << shell << " scene binds is missing";
+    }
+    {
+        engine::GameObject& menuCanvas = engine::GameObject::Create("Canvas");
+        menuCanvas.AddComponent<engine::Canvas>();
+        ExpectPanelBinds<Shell::SettingPanel>(menuCanvas);
+        ExpectPanelBinds<Shell::LocalizationPanel>(menuCanvas);
+        engine::DestroyImmediate(menuCanvas);
+    }
+
     // The battle scene binds its canvas, HUD, board check and input mask as it builds.
     const int before = engine::ui::BindFailureCount();
-    ASSERT_TRUE(engine::SceneManager::LoadSceneNow(scene));
+    ASSERT_TRUE(engine::SceneManager::LoadSceneNow("Battle"));
     eng.Step(2);
     EXPECT_EQ(engine::ui::BindFailureCount(), before) << "a node the battle binds is missing from its look";
     Battle::Battle* battle = Common::Global::Object::battle.Get();
@@ -129,6 +153,32 @@ TEST_F(StartupTest, EveryTemplateTheGameOpensExistsAndItsBoundNodesResolve) {
     EXPECT_TRUE(battle->battleUI->outcomePanel.IsLive());
     EXPECT_TRUE(battle->battleUI->pausePanel.IsLive());
     EXPECT_TRUE(battle->animation->mask.IsLive());
+}
+
+TEST_F(StartupTest, EveryServiceTheLowerLayersReachIsProvided) {
+    std::string error;
+    ASSERT_EQ(app::SetUpGame(app::Options{}, error), "Login") << error;
+    using Common::Services;
+    EXPECT_TRUE(Services::IsProvided<Common::IAdService>());
+    EXPECT_TRUE(Services::IsProvided<Common::IToastService>());
+    EXPECT_TRUE(Services::IsProvided<Common::IPlanetStars>());
+    EXPECT_TRUE(Services::IsProvided<Common::IDailyTaskCache>());
+    EXPECT_TRUE(Services::IsProvided<Battle::ITaskSink>());
+    EXPECT_TRUE(Services::IsProvided<Battle::ILevelTracking>());
+    EXPECT_TRUE(Services::IsProvided<UI::IRewardArt>());
+    EXPECT_TRUE(Services::IsProvided<UI::IPopupHost>());
+    EXPECT_TRUE(Services::IsProvided<Shell::IAccount>());
+    EXPECT_TRUE(Services::IsProvided<Shell::IMenuFeatures>());
+#if BUBBLE_DEV
+    EXPECT_TRUE(Services::IsProvided<Common::ICheatTarget>());
+#endif
+    // The screens' own services come and go with them.
+    ASSERT_TRUE(engine::SceneManager::LoadSceneNow("Main"));
+    eng.Step(2);
+    EXPECT_TRUE(Services::IsProvided<UI::IMainMenuTargets>());
+    ASSERT_TRUE(engine::SceneManager::LoadSceneNow("Battle"));
+    eng.Step(2);
+    EXPECT_FALSE(Services::IsProvided<UI::IMainMenuTargets>());
 }
 
 }  // namespace
