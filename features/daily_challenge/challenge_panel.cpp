@@ -94,7 +94,8 @@ void ChallengePanel::BindLook() {
     engine::ui::Bind(content, *this, "Popup/Viewport/Content");
     engine::ui::Bind(targetText, *this, "Popup/Target");
     engine::ui::Bind(levelButtonAd, *this, "Popup/Play/Ad");
-    Common::BindButton(levelButton, *this, "Popup/Play", {});
+    // The play action is set when a day is chosen.
+    Common::BindButton(levelButton, *this, "Popup/Play", [] {});
     Common::BindButton(preBtn, *this, "Popup/Pre", [this] { ShowPreviousMonth(); });
     Common::BindButton(nextBtn, *this, "Popup/Next", [this] { ShowCurrentMonth(); });
     Common::BindButton(close, *this, "Popup/Close", [this] {
