@@ -158,28 +158,34 @@ bool CheckDevelopmentLevel(int level, int mode, std::string& error) {
     return true;
 }
 
-// Development starts that show one daily panel alone (--scene <panel>).
+// Development starts that show one daily panel alone (--scene <panel>), with the battle's
+// art map so the reward icons are drawn.
+template <Common::PanelKind T>
+void RegisterDailyPanelScene(const std::string& name, int index, void (*prepare)() = nullptr) {
+    engine::SceneManager::Register(name, index, [prepare] {
+        Daily::BuildPanelScene([prepare] {
+            engine::GameObject::Create("PrefabMap").AddComponent<Battle::PrefabMap>();
+            if (prepare) prepare();
+            Common::PanelManager::Instance().Show<T>();
+        });
+    });
+}
+
 void RegisterDailyPanelScenes() {
     int index = 100;
-    engine::SceneManager::Register("LuckyWheel", index++, [] {
+    RegisterDailyPanelScene<UI::LuckyWheel>("LuckyWheel", index++, [] {
         // Alone, the wheel has no menu to refill its spins; a first run gets the table's.
         using Store = Common::SettingsStoreManager;
         if (!Store::HasKey(Store::WheelTotalTimes)) {
             Store::SetFreeTimes(Common::Global::Config::luckyWheelConfig.freeTimes);
             Store::SetTotalTimes(Common::Global::Config::luckyWheelConfig.totalTimes);
         }
-        Daily::BuildPanelScene([] { Common::PanelManager::Instance().Show<UI::LuckyWheel>(); });
     });
-    Daily::RegisterPanelScene<UI::StageRewards>("StageRewards", index++);
-    Daily::RegisterPanelScene<UI::Panel::ShopPanel>("ShopPanel", index++);
-    Daily::RegisterPanelScene<UI::Panel::DailyBonus>("DailyBonus", index++);
-    Daily::RegisterPanelScene<UI::Panel::ChallengePanel>("ChallengePanel", index++);
-    engine::SceneManager::Register("DailyTask", index++, [] {
-        Daily::BuildPanelScene([] {
-            Manager::DailyTaskManager::Instance().Init();
-            Common::PanelManager::Instance().Show<UI::DailyTask>();
-        });
-    });
+    RegisterDailyPanelScene<UI::StageRewards>("StageRewards", index++);
+    RegisterDailyPanelScene<UI::Panel::ShopPanel>("ShopPanel", index++);
+    RegisterDailyPanelScene<UI::Panel::DailyBonus>("DailyBonus", index++);
+    RegisterDailyPanelScene<UI::Panel::ChallengePanel>("ChallengePanel", index++);
+    RegisterDailyPanelScene<UI::DailyTask>("DailyTask", index++, [] { Manager::DailyTaskManager::Instance().Init(); });
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "features/daily_menu/menu_features.h"
 
+#include "core/global.h"
 #include "core/services.h"
 #include "features/daily_bonus/daily_bonus.h"
 #include "features/daily_challenge/challenge_panel.h"
@@ -8,6 +9,7 @@
 #include "features/daily_task/daily_task.h"
 #include "features/lucky_wheel/lucky_wheel.h"
 #include "features/star_rewards/stage_rewards.h"
+#include "shell/menu/main_menu.h"
 #include "shell/menu/menu_services.h"
 #include "ui/panel_manager.h"
 
@@ -61,6 +63,14 @@ public:
     void OpenPlayPanel(int levelId) override { Common::Services::Get<Shell::IMenuFeatures>().OpenLevel(levelId); }
 };
 
+// A free-coins view in the shop also redraws the menu's own free-coins button.
+class MenuFreeCoinsButton final : public UI::Panel::IFreeCoinsListener {
+public:
+    void OnFreeCoinsChanged() override {
+        if (::Main* menu = Common::Global::Object::main.Get()) menu->InitDailyCoinsBtn();
+    }
+};
+
 }  // namespace
 
 void ProvideDailyFeatures() {
@@ -68,6 +78,7 @@ void ProvideDailyFeatures() {
     Shell::IMenuFeatures& previous = Common::Services::Get<Shell::IMenuFeatures>();
     Common::Services::Provide<Shell::IMenuFeatures, DailyMenuFeatures>(previous);
     Common::Services::Provide<UI::IPlayPanelOpener, PlayPanelThroughMenu>();
+    Common::Services::Provide<UI::Panel::IFreeCoinsListener, MenuFreeCoinsButton>();
 }
 
 }  // namespace Daily
