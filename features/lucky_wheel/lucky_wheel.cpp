@@ -58,8 +58,10 @@ void LuckyWheel::Start() {
 }
 
 void LuckyWheel::Show() {
-    if (!spinning_)
-        if (engine::GameObject* w = wheel.Get()) w->GetTransform().SetLocalEulerZ(0.f);
+    if (engine::GameObject* w = wheel.Get(); w && !spinning_) {
+        engine::TweenManager::Kill(*w);
+        w->GetTransform().SetLocalEulerZ(0.f);
+    }
     Common::Panel::Show();
     Init();
     platform::Analytics::LogEvent("Wheel_Open");
@@ -124,15 +126,22 @@ bool LuckyWheel::TurntableReward() {
     if (slotAngle < 0.f) slotAngle += 360.f;
     const int turns = engine::Random::Range(8, 11);
     spinning_ = true;
-    engine::Tween turn = engine::DOLocalRotate(w->GetTransform(), {0.f, 0.f, Daily::WheelStopAngle(turns, slotAngle)},
+    engine::DOLocalRotate(w->GetTransform(), {0.f, 0.f, Daily::WheelStopAngle(turns, slotAngle)},
                                                kSpinSeconds, engine::RotateMode::FastBeyond360);
-    StartRoutine([this, turn, row]() mutable -> engine::Task<> {
-        co_await turn;
-        co_await engine::Delay(500);
-        spinning_ = false;
-        Common::RewardManager::Instance().Show(Common::RewardType::LuckyWheel, row, true);
-        Hide();
-    });
+    // A spin ends with the pop-up even when the panel closes meanwhile, so the wait belongs to
+    // the screen the panel stands on, not to the panel's own (then inactive) object.
+    engine::GameObject* parent = GetGameObject().Parent();
+    engine::Ref<LuckyWheel> self = this;
+    const int waitMs = static_cast<int>(kSpinSeconds * 1000.f) + 500;
+    engine::Spawn(parent ? static_cast<const engine::Object&>(*parent) : static_cast<const engine::Object&>(*this),
+                  [self, row, waitMs]() -> engine::Task<> {
+                      co_await engine::Delay(waitMs);
+                      LuckyWheel* wheel = self.Get();
+                      if (!wheel) co_return;
+                      wheel->spinning_ = false;
+                      Common::RewardManager::Instance().Show(Common::RewardType::LuckyWheel, row, true);
+                      if (wheel->IsShown()) wheel->Hide();
+                  });
     return true;
 }
 

@@ -94,6 +94,19 @@ TEST_F(LuckyWheelPanelTest, TheWheelStopsOnTheDrawnSlotAfterEightToTenTurns) {
     }
 }
 
+TEST_F(LuckyWheelPanelTest, ClosingDuringASpinStillEndsWithThePopup) {
+    Store::SetFreeTimes(1);
+    Store::SetTotalTimes(1);
+    UI::LuckyWheel* wheel = Open();
+    eng.Step();
+    wheel->startButton->Click();
+    StepSeconds(1.0);
+    wheel->closeButton->Click();
+    StepSeconds(UI::LuckyWheel::kSpinSeconds);
+    EXPECT_FALSE(wheel->IsSpinning());
+    EXPECT_NE(UI::Panel::RewardPanel::Live(), nullptr);
+}
+
 TEST_F(LuckyWheelPanelTest, AnEmptyTableDoesNotSpinOrUseASpin) {
     Common::Global::Config::luckyWheelConfig.rewards.clear();
     Store::SetFreeTimes(1);
