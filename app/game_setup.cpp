@@ -22,6 +22,7 @@
 #include "core/loader.h"
 #include "core/save_notifier.h"
 #include "core/services.h"
+#include "core/settings_store_manager.h"
 #include "core/toast_service.h"
 #include "core/unlock_prop_table.h"
 #include "engine/base/application.h"
@@ -32,8 +33,16 @@
 #include "engine/object/scene_manager.h"
 #include "engine/render/localization.h"
 #include "engine/ui/ui_look.h"
+#include "features/daily_bonus/daily_bonus.h"
+#include "features/daily_challenge/challenge_panel.h"
+#include "features/daily_coins/shop_panel.h"
+#include "features/daily_common/daily_panel_kit.h"
+#include "features/daily_menu/menu_features.h"
+#include "features/daily_task/daily_task.h"
 #include "features/daily_task/daily_task_manager.h"
+#include "features/lucky_wheel/lucky_wheel.h"
 #include "features/planet/guard_bubble_planet_manager.h"
+#include "features/star_rewards/stage_rewards.h"
 #include "platform/analytics.h"
 #include "platform/desktop_java_classes.h"
 #include "platform/http_client.h"
@@ -134,6 +143,7 @@ void InstallServices(const Options& options) {
 #endif
     ::Services::StartOnlineServices(options.cloudUrl);
     ProvideShellServices();
+    Daily::ProvideDailyFeatures();
 
     // Native ads: off unless an exchange is given; the start-up component decides by region.
     platform::HttpClient::Instance().AttachToLoop();
@@ -153,6 +163,36 @@ bool CheckDevelopmentLevel(int level, int mode, std::string& error) {
     return true;
 }
 
+// Development starts that show one daily panel alone (--scene <panel>), with the battle's
+// art map so the reward icons are drawn.
+template <Common::PanelKind T>
+void RegisterDailyPanelScene(const std::string& name, int index, void (*prepare)() = nullptr) {
+    engine::SceneManager::Register(name, index, [prepare] {
+        Daily::BuildPanelScene([prepare] {
+            engine::GameObject::Create("PrefabMap").AddComponent<Battle::PrefabMap>();
+            if (prepare) prepare();
+            Common::PanelManager::Instance().Show<T>();
+        });
+    });
+}
+
+void RegisterDailyPanelScenes() {
+    int index = 100;
+    RegisterDailyPanelScene<UI::LuckyWheel>("LuckyWheel", index++, [] {
+        // Alone, the wheel has no menu to refill its spins; a first run gets the table's.
+        using Store = Common::SettingsStoreManager;
+        if (!Store::HasKey(Store::WheelTotalTimes)) {
+            Store::SetFreeTimes(Common::Global::Config::luckyWheelConfig.freeTimes);
+            Store::SetTotalTimes(Common::Global::Config::luckyWheelConfig.totalTimes);
+        }
+    });
+    RegisterDailyPanelScene<UI::StageRewards>("StageRewards", index++);
+    RegisterDailyPanelScene<UI::Panel::ShopPanel>("ShopPanel", index++);
+    RegisterDailyPanelScene<UI::Panel::DailyBonus>("DailyBonus", index++);
+    RegisterDailyPanelScene<UI::Panel::ChallengePanel>("ChallengePanel", index++);
+    RegisterDailyPanelScene<UI::DailyTask>("DailyTask", index++, [] { Manager::DailyTaskManager::Instance().Init(); });
+}
+
 }  // namespace
 
 void RegisterGameTemplates() {
@@ -168,6 +208,7 @@ std::string SetUpGame(const Options& options, std::string& error) {
     if (!SetUpAds(options, error)) return {};
 
     Battle::RegisterBattleScene();
+    RegisterDailyPanelScenes();
     Shell::InstallShell();
     RegisterGameTemplates();
 #if BUBBLE_DEV

@@ -15,6 +15,7 @@
 #include "app/reference_frame.h"
 #include "engine/audio/audio.h"
 #include "engine/base/application.h"
+#include "engine/base/date_time.h"
 #include "engine/console/debug_console.h"
 #include "engine/base/kv_store.h"
 #include "engine/base/log.h"
@@ -157,6 +158,15 @@ int Run(const Options& options, const char* argv0) {
             engine::InputField::ProcessSdlEvent(event);
         }
     });
+    if (options.now) {
+        // The development clock starts at the given moment and runs on with the frames.
+        engine::WallClock::SetOverride(*options.now);
+        engine::Engine::AddHook(engine::FramePhase::Input, [last = engine::Time::UnscaledTime()]() mutable {
+            const double time = engine::Time::UnscaledTime();
+            if (time > last) engine::WallClock::Advance(engine::TimeSpan::FromSeconds(time - last));
+            last = time;
+        });
+    }
     engine::DebugConsole::Install();
     engine::Engine::AddHook(engine::FramePhase::Input, [] { engine::DebugConsole::Update(); }, 10);
     if (script) {

@@ -22,6 +22,14 @@ TEST(Options, ParsesTheDevelopmentStart) {
     EXPECT_EQ(r.options.dataDir, "/tmp/x");
 }
 
+TEST(Options, NowSetsTheWallClocksStart) {
+    auto r = ParseOptions({"--now", "2024-01-05T18:00"});
+    ASSERT_EQ(r.error, "");
+    ASSERT_TRUE(r.options.now);
+    EXPECT_EQ(*r.options.now, engine::DateTime(2024, 1, 5, 18, 0, 0));
+    EXPECT_FALSE(ParseOptions({}).options.now);
+}
+
 TEST(Options, NativeAdsExchangeAndRegion) {
     auto r = ParseOptions({"--native-endpoint", "http://127.0.0.1:8089", "--native-region", "IN"});
     ASSERT_TRUE(r.error.empty()) << r.error;
@@ -55,6 +63,9 @@ TEST(Options, RejectsBadInput) {
         {{"--at", "0"}, "--at"},
         {{"--bogus"}, "unknown option"},
         {{"--data-dir", ""}, "--data-dir"},
+        {{"--now"}, "--now"},
+        {{"--now", "2024-02-30T10:00"}, "--now"},
+        {{"--now", "tomorrow"}, "--now"},
         {{"--native-endpoint", "ftp://x"}, "--native-endpoint"},
         {{"--native-endpoint"}, "--native-endpoint"},
         {{"--native-region", "IND"}, "--native-region"},
