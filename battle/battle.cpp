@@ -109,7 +109,7 @@ std::optional<engine::Vec3> Battle::PowerButtonPosition() {
     return h && h->powerBtn.Get() ? UiSpace::UiToWorld(h->powerBtn->GetGameObject()) : engine::Vec3{};
 }
 void Battle::ShowItem() {
-    if (battleUI.IsLive()) battleUI->ShowItem();
+    if (battleUI.Live()) battleUI->ShowItem();
 }
 void Battle::HideHud() {
     PlayMain* h = Hud(*this);
@@ -123,14 +123,14 @@ void Battle::HideHud() {
 void Battle::OpenWinPanel(const WinPanel::LevelWinResult& r) {
     if (Common::Services::Get<IBattlePanels>().OpenWinPanel(r)) return;
     BattleUI* ui = battleUI.Get();
-    if (ui && ui->outcomePanel.IsLive()) ui->outcomePanel->ShowWon(r.scores, r.starCount);
+    if (ui && ui->outcomePanel.Live()) ui->outcomePanel->ShowWon(r.scores, r.starCount);
 }
 void Battle::OpenSpecialVictory(int mode) {
     if (Common::Services::Get<IBattlePanels>().OpenSpecialVictory(mode)) return;
     BattleUI* ui = battleUI.Get();
     Board* bd = board.Get();
     const int score = bd && bd->scoreCalculation ? bd->scoreCalculation->curScores : 0;
-    if (ui && ui->outcomePanel.IsLive()) ui->outcomePanel->ShowWon(score, Common::Global::BattleResult::starCount);
+    if (ui && ui->outcomePanel.Live()) ui->outcomePanel->ShowWon(score, Common::Global::BattleResult::starCount);
 }
 
 void Battle::Fail(const std::string& why) {
@@ -212,12 +212,12 @@ engine::Task<> Battle::BattleStartAnim(GameMode mode) {
     if (hud) hud->BattleAnimStart();
     if (ui) SetActive(ui->right.Get(), false);
     if (s) s->GetGameObject().SetActive(false);
-    const float entry = board.IsLive() ? board->BoardAnim() : 0.f;
+    const float entry = board.Live() ? board->BoardAnim() : 0.f;
     co_await engine::Delay(static_cast<int>((entry + 0.2f) * 1000.f));
 
     if (ControlGameSpeed* c = speed.Get()) engine::Destroy(*c);
     engine::Time::SetTimeScale(1.f);
-    if (hud && hud->MainTop.IsLive()) {
+    if (hud && hud->MainTop.Live()) {
         auto* rt = hud->MainTop->GetGameObject().GetComponent<engine::RectTransform>();
         hud->MainTop->GetGameObject().SetActive(true);
         if (rt) engine::DOAnchorPosY(*rt, 0.f, 0.3f).SetDelay(0.2f).SetEase(engine::Ease::OutQuart);
@@ -228,9 +228,9 @@ engine::Task<> Battle::BattleStartAnim(GameMode mode) {
     if (mode == GameMode::Normal) {
         const int tipLevel = Common::Global::BattleData::levelId != 0 ? Common::Global::BattleData::levelId : id;
         ShowLevelStartTip(tipLevel);
-        if (Common::Global::BattleData::levelId == 2 && shooter.IsLive()) shooter->StartNewbieGuide();
+        if (Common::Global::BattleData::levelId == 2 && shooter.Live()) shooter->StartNewbieGuide();
     }
-    if (shooter.IsLive()) shooter->GetGameObject().SetActive(true);
+    if (shooter.Live()) shooter->GetGameObject().SetActive(true);
     if (hud) hud->BattleAnimEnd();
     engine::Task<> boosters;
     if (ui) {

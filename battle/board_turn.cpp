@@ -415,7 +415,7 @@ engine::Task<> BoardTurn::DroppedBubbleDetection() {
     // 6-10: the pass's record.
     result->isMatched = !b.needDestroyBubbles.empty() || !b.needDroppedBubbles.empty();
     for (const auto& w : b.waitPlayAnimBubbles) {
-        if (w.IsAlive() && !Contains(b.needDestroyBubbles, w.Get())) result->waitPlayAnimBubbles.push_back(w);
+        if ((w.Get() != nullptr) && !Contains(b.needDestroyBubbles, w.Get())) result->waitPlayAnimBubbles.push_back(w);
     }
     result->matchBubbles.insert(result->matchBubbles.end(), b.needDestroyBubbles.begin(), b.needDestroyBubbles.end());
     result->droppedBubbles.insert(result->droppedBubbles.end(), b.needDroppedBubbles.begin(), b.needDroppedBubbles.end());

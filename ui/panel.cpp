@@ -37,10 +37,10 @@ const char* PanelTypeName(PanelType type) {
 void Panel::Show() { PanelManager::Instance().PrepareShow(panelType, *this); }
 
 void Panel::Awake() {
-    if (!popup.IsLive()) {
+    if (!popup.Live()) {
         if (engine::GameObject* p = engine::ui::FindNode(GetGameObject(), "Popup")) popup = p;
     }
-    if (!dim.IsLive()) {
+    if (!dim.Live()) {
         if (engine::GameObject* d = engine::ui::FindNode(GetGameObject(), "Dim")) dim = d;
     }
     BindLook();

@@ -50,7 +50,7 @@ engine::Tween SlideX(engine::Button& button, float x, float duration) {
 RewardPanel* RewardPanel::Live() { return LivePanel().Get(); }
 
 RewardPanel* RewardPanel::LoadPanel() {
-    if (RewardPanel* live = LivePanel().Get(); live && LivePanel().IsLive()) return live;
+    if (RewardPanel* live = LivePanel().Get(); live && LivePanel().Live()) return live;
     engine::GameObject* parent = Common::Services::Get<IPopupHost>().PopupParent();
     if (!parent) parent = &Common::RewardManager::Instance().GetGameObject();
     RewardPanel* panel = Common::CreatePanel<RewardPanel>(parent);
@@ -63,7 +63,7 @@ RewardPanel* RewardPanel::LoadPanel() {
 void RewardPanel::BindLook() {
     using engine::ui::Bind;
     // The first pop-up of a scene is the live one.
-    if (!LivePanel().IsLive()) LivePanel() = this;
+    if (!LivePanel().Live()) LivePanel() = this;
     rewardList.clear();
     for (int i = 0; i < kSlots; ++i) {
         engine::Ref<engine::GameObject> slot;

@@ -127,7 +127,7 @@ engine::Task<> PlayMainTop::ProcessUpdate(const ScoreResult& result) {
 
 engine::Sequence PlayMainTop::StarFly(engine::GameObject& star) {
     ::Battle::Battle* battle = Common::Global::Object::battle.Get();
-    engine::GameObject* uiRoot = battle && battle->battleUI.IsLive() ? &battle->battleUI->GetGameObject() : nullptr;
+    engine::GameObject* uiRoot = battle && battle->battleUI.Live() ? &battle->battleUI->GetGameObject() : nullptr;
     engine::GameObject* fly = engine::Templates::Instantiate(screenStar, uiRoot);
     auto seq = engine::Sequence::Create();
     if (!fly) {
@@ -145,12 +145,12 @@ engine::Sequence PlayMainTop::StarFly(engine::GameObject& star) {
         engine::Transform& ring = t.GetChild(0);
         engine::Transform& flash = t.GetChild(1);
         seq.InsertCallback(0.3f, [&ring, &flash, fly = engine::Ref<engine::GameObject>(fly)] {
-            if (!fly.IsLive()) return;
+            if (!fly.Live()) return;
             ring.GetGameObject().SetActive(true);
             flash.GetGameObject().SetActive(true);
             flash.SetLocalScale({0.f, 0.f, 1.f});
             engine::DOScale(flash, 1.5f, 0.3f).SetEase(engine::Ease::Linear).OnComplete([fly, &flash] {
-                if (fly.IsLive()) flash.GetGameObject().SetActive(false);
+                if (fly.Live()) flash.GetGameObject().SetActive(false);
             });
         });
     }

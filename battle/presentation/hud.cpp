@@ -308,7 +308,7 @@ void PlayMain::OnPowerAd() {
     if (!ads.RewardedAdsIsReady()) return;
     engine::Ref<PlayMain> self = this;
     ads.ShowRewardAds(kPowerAdRewardType, [self] {
-        if (PlayMain* hud = self.IsLive() ? self.Get() : nullptr) hud->ChargingCompleted(true);
+        if (PlayMain* hud = self.Live() ? self.Get() : nullptr) hud->ChargingCompleted(true);
     });
 }
 

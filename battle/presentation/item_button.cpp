@@ -22,7 +22,7 @@ int LevelMode() {
 }
 BattleUI* CurrentBattleUI() {
     ::Battle::Battle* battle = Common::Global::Object::battle.Get();
-    return battle && battle->battleUI.IsLive() ? battle->battleUI.Get() : nullptr;
+    return battle && battle->battleUI.Live() ? battle->battleUI.Get() : nullptr;
 }
 void SetActive(const engine::Ref<engine::GameObject>& go, bool active) {
     if (engine::GameObject* g = go.Get()) g->SetActive(active);

@@ -197,7 +197,7 @@ void NewbieGuideBasePanel::Create() {
     if (auto* d = fingerDest.Get()) fingerDestPos = d->GetTransform().Position();
     if (auto* d = shooterDest.Get()) shooterDestPos = d->GetTransform().Position();
     if (auto* s = shooterGo.Get()) shooterPos = s->GetTransform().Position();
-    if (shooterGo.IsLive() && lineTran.IsLive()) GenerateLine(*shooterGo.Get(), *lineTran.Get());
+    if (shooterGo.Live() && lineTran.Live()) GenerateLine(*shooterGo.Get(), *lineTran.Get());
     if (auto* b = startBtn.Get()) b->onClick.AddListener(*this, [this] { Close(); });
 }
 
@@ -273,8 +273,8 @@ void NewbieGuideBasePanel::Tap() {
 float NewbieGuideBasePanel::InsertBubbleGroups(engine::Sequence& s) {
     engine::Ref<BubblesBroken> broken = bubblesBroken;
     engine::Ref<BubblesDrop> drop = bubblesDrop;
-    const bool hasBroken = broken.IsLive();
-    const bool hasDrop = drop.IsLive();
+    const bool hasBroken = broken.Live();
+    const bool hasDrop = drop.Live();
     if (hasBroken) s.InsertCallback(1.5f, [broken] {
         if (auto* b = broken.Get()) b->Play();
     });
@@ -321,7 +321,7 @@ void NewbieGuideClickPanel::PlayGuide() {
     s.InsertCallback(1.2f, [effect] {
         if (auto* p = effect.Get()) p->Play();
     });
-    s.Insert(1.2f, GroupFade(effectedGroup.IsLive() ? &effectedGroup->GetGameObject() : nullptr, 0.f, 0.5f));
+    s.Insert(1.2f, GroupFade(effectedGroup.Live() ? &effectedGroup->GetGameObject() : nullptr, 0.f, 0.5f));
     const float last = std::max(1.7f, InsertBubbleGroups(s));
     InsertResets(s, last + 1.f);
     s.SetLoops(-1, engine::LoopType::Restart);

@@ -48,13 +48,13 @@ engine::GameObject* GoOf(const engine::Ref<engine::CanvasGroup>& g) { return g.G
 
 void NewbieGuide_Level16::Create() {
     NewbieGuideBasePanel::Create();
-    if (secondShooterGo.IsLive() && secondLineTrans.IsLive()) GenerateLine(*secondShooterGo.Get(), *secondLineTrans.Get());
+    if (secondShooterGo.Live() && secondLineTrans.Live()) GenerateLine(*secondShooterGo.Get(), *secondLineTrans.Get());
 }
 
 void NewbieGuide_Level16::PlayGuide() {
     newbieSeq.Kill();
     Sequence s = Sequence::Create().SetLink(*this);
-    const float d = fx.IsLive() ? 0.f : 0.5f;
+    const float d = fx.Live() ? 0.f : 0.5f;
     if (auto* g = secondShooterGo.Get()) g->GetTransform().SetLocalScale({0.f, 0.f, 0.f});
     if (auto* g = secondLineTrans.Get()) g->GetTransform().SetLocalScale({0.f, 0.f, 0.f});
     SetActiveAt(s, 0.f, shooterGo, true);
@@ -87,7 +87,7 @@ void NewbieGuide_Level16::PlayGuide() {
 
 void NewbieGuide_Level20::Create() {
     NewbieGuideBasePanel::Create();
-    if (shooterGo.IsLive() && lineTrans2.IsLive())
+    if (shooterGo.Live() && lineTrans2.Live())
         GenerateLineCustom(*shooterGo.Get(), *lineTrans2.Get(), 8, shooterPos, PosOf(shooterDestPos2), 0.3f);
 }
 
@@ -230,7 +230,7 @@ void NewbieGuide_Level41::PlayGuide() {
     s.Insert(0.7f, GroupFade(lineTran.Get(), 0.f, 0.2f));
     PlayFxAt(s, 1.2f, fx);
     s.Insert(1.2f, GroupFade(GoOf(effectedGroup), 0.f, 0.5f));
-    if (fx.IsLive()) {
+    if (fx.Live()) {
         if (auto* stone = stoneTrans.Get()) {
             // A y-only scale shake that dies out; the stone ends at its own scale.
             engine::Ref<engine::GameObject> ref = stone;
@@ -340,7 +340,7 @@ void NewbieGuide_Level3::PlayGuide() {
     newbieSeq.Kill();
     if (auto* f = fingerTran.Get()) f->GetTransform().SetPosition(fingerStartPos);
     const Vec3 secondStart = PosOf(lineSecondStartTrans);
-    if (shooterGo.IsLive() && lineSecondTrans.IsLive() && lineSecondTrans->GetTransform().ChildCount() == 0)
+    if (shooterGo.Live() && lineSecondTrans.Live() && lineSecondTrans->GetTransform().ChildCount() == 0)
         GenerateLineCustom(*shooterGo.Get(), *lineSecondTrans.Get(), 4, secondStart, PosOf(lineSecondEndTrans), 0.3f);
     Sequence s = Sequence::Create().SetLink(*this);
     if (engine::GameObject* finger = fingerTran.Get()) {

@@ -136,7 +136,7 @@ void ParticleSystem::Simulate(float dt) {
         if (onStopped_) {
             auto callback = onStopped_;
             callback();
-            if (!self.IsAlive()) return;
+            if (!(self.Get() != nullptr)) return;
         }
         if (stopAction == ParticleStopAction::Disable) GetGameObject().SetActive(false);
         else if (stopAction == ParticleStopAction::Destroy) Destroy(GetGameObject());

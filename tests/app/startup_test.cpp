@@ -160,11 +160,11 @@ TEST_F(StartupTest, EveryTemplateTheGameOpensExistsAndItsBoundNodesResolve) {
     EXPECT_EQ(engine::ui::BindFailureCount(), before) << "a node the battle binds is missing from its look";
     Battle::Battle* battle = Common::Global::Object::battle.Get();
     ASSERT_NE(battle, nullptr);
-    ASSERT_TRUE(battle->battleUI.IsLive());
-    EXPECT_TRUE(battle->battleUI->playMain.IsLive());
-    EXPECT_TRUE(battle->battleUI->outcomePanel.IsLive());
-    EXPECT_TRUE(battle->battleUI->pausePanel.IsLive());
-    EXPECT_TRUE(battle->animation->mask.IsLive());
+    ASSERT_TRUE(battle->battleUI.Live());
+    EXPECT_TRUE(battle->battleUI->playMain.Live());
+    EXPECT_TRUE(battle->battleUI->outcomePanel.Live());
+    EXPECT_TRUE(battle->battleUI->pausePanel.Live());
+    EXPECT_TRUE(battle->animation->mask.Live());
 }
 
 TEST_F(StartupTest, EveryServiceTheLowerLayersReachIsProvided) {

@@ -52,12 +52,12 @@ TEST_F(BubbleMotion, DropFallsBelowTheLineThenGoes) {
     const double expected = 0.2 + std::sqrt(2.0 * (2.0 - target) / 9.8);
     float lowest = 2.f;
     double elapsed = 0;
-    while (ref.IsAlive() && elapsed < 5.0) {
+    while ((ref.Get() != nullptr) && elapsed < 5.0) {
         lowest = std::min(lowest, ref->GetTransform().Position().y);
         engine_.Step();
         elapsed += 0.01;
     }
-    EXPECT_FALSE(ref.IsAlive());
+    EXPECT_FALSE((ref.Get() != nullptr));
     EXPECT_NEAR(elapsed, expected, 0.03);
     EXPECT_GE(lowest, target - 1e-3f);
     EXPECT_LE(lowest, -1.06f - 0.2f);

@@ -308,7 +308,7 @@ SolveResult LevelSolver::Solve(int levelId, int gameMode, const SolveOptions& op
     auto ready = [&] {
         return shooter && launcher && shooter->canShoot && Battle::Animation::playingAnimCount == 0 &&
                Battle::PlayerBubbles::LoadedBubble(launcher->Place(0)) != nullptr &&
-               !(battle->animation.IsLive() && battle->animation->IsMaskShown());
+               !(battle->animation.Live() && battle->animation->IsMaskShown());
     };
     auto step = [&](int frames) {
         eng.Step(frames);
@@ -335,7 +335,7 @@ SolveResult LevelSolver::Solve(int levelId, int gameMode, const SolveOptions& op
             result.error = "no aim angle reaches the board";
             break;
         }
-        if (choice->swap && launcher->shooterButton.IsLive()) {
+        if (choice->swap && launcher->shooterButton.Live()) {
             launcher->shooterButton->Click();
             step(2);
             int w = 0;

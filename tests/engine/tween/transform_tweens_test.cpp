@@ -168,7 +168,7 @@ TEST_F(TransformTweenTest, DestroyingTheObjectKillsItsTweens) {
     Frame();
     Destroy(go);
     Frame();  // destroyed at this frame's end
-    EXPECT_FALSE(ref.IsAlive());
+    EXPECT_FALSE((ref.Get() != nullptr));
     Frame();
     EXPECT_FALSE(move.IsActive());
     EXPECT_FALSE(scale.IsActive());
