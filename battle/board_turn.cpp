@@ -313,7 +313,7 @@ engine::Task<> BoardTurn::BoardAddRow(int moveRowNum, int preRowNum) {
     const int d = ScrollRows(preRowNum, rows, Board::visibleRows);
     if (d == 0) co_return;
     const float to = boardY - static_cast<float>(d) * Board::bubbleHeight;
-    engine::Tween scroll = engine::DOMoveY(*t, to, 0.8f);
+    engine::Tween scroll = engine::TweenMoveY(*t, to, 0.8f);
     scroll.SetEase(engine::Ease::InOutCubic).SetTarget(board_);
     co_await scroll;
 }

@@ -55,10 +55,10 @@ void Panel::Hide() {
 void Panel::RealShow() {
     if (engine::GameObject* p = popup.Get()) {
         engine::Transform& t = p->GetTransform();
-        engine::DOKill(t, false);
+        engine::KillTweens(t, false);
         t.SetLocalScale({0.f, 0.f, 0.f});
         const float d = Duration <= 0.f ? duration : Duration;
-        engine::DOScale(t, scaleValue, d).SetEase(engine::Ease::OutBack);
+        engine::TweenScale(t, scaleValue, d).SetEase(engine::Ease::OutBack);
     }
     shown_ = true;
     GetGameObject().SetActive(true);

@@ -133,7 +133,7 @@ void Item::OpenGuide() {
     }
     if (engine::GameObject* h = hand.Get()) {
         h->GetTransform().SetLocalScale({1.f, 1.f, 1.f});
-        engine::DOScale(h->GetTransform(), 1.2f, 0.5f).SetLoops(-1, engine::LoopType::Yoyo);
+        engine::TweenScale(h->GetTransform(), 1.2f, 0.5f).SetLoops(-1, engine::LoopType::Yoyo);
         h->SetActive(true);
     }
 }

@@ -168,9 +168,9 @@ void DailyBonus::OnEnable() {
         if (engine::GameObject* box = adsRef.Get()) {
             box->GetTransform().SetLocalScale({0.f, 0.f, 1.f});
             box->SetActive(true);
-            engine::DOScale(box->GetTransform(), 1.f, 0.2f).OnComplete([adsRef] {
+            engine::TweenScale(box->GetTransform(), 1.f, 0.2f).OnComplete([adsRef] {
                 if (engine::GameObject* b = adsRef.Get())
-                    engine::DOScale(b->GetTransform(), 1.2f, 0.5f).SetLoops(-1, engine::LoopType::Yoyo);
+                    engine::TweenScale(b->GetTransform(), 1.2f, 0.5f).SetLoops(-1, engine::LoopType::Yoyo);
             });
         }
     });

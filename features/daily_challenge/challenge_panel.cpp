@@ -218,7 +218,7 @@ void ChallengePanel::SlideTo(float x) {
     engine::Ref<engine::GameObject> hidden = curPage == 1 ? previousPage_ : currentPage_;
     if (auto* rect = content ? content->GetComponent<engine::RectTransform>() : nullptr) {
         engine::TweenManager::Kill(rect->GetGameObject());
-        engine::DOAnchorPosX(*rect, x, 0.3f).OnComplete([hidden] {
+        engine::TweenAnchorPosX(*rect, x, 0.3f).OnComplete([hidden] {
             if (engine::GameObject* page = hidden.Get()) page->SetActive(false);
         });
     } else if (engine::GameObject* page = hidden.Get()) {

@@ -47,7 +47,7 @@ void ShopPanel::OnEnable() {
             if (!rect) continue;
             engine::TweenManager::Kill(rect->GetGameObject());
             rect->SetAnchoredPosition({rect->SizeDelta().x, rect->AnchoredPosition().y});
-            engine::DOAnchorPosX(*rect, 0.f, 0.2f).SetEase(engine::Ease::OutBack).SetDelay(0.05f * static_cast<float>(i));
+            engine::TweenAnchorPosX(*rect, 0.f, 0.2f).SetEase(engine::Ease::OutBack).SetDelay(0.05f * static_cast<float>(i));
         }
     }
 }

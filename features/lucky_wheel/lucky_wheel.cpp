@@ -126,7 +126,7 @@ bool LuckyWheel::TurntableReward() {
     if (slotAngle < 0.f) slotAngle += 360.f;
     const int turns = engine::Random::Range(8, 11);
     spinning_ = true;
-    engine::DOLocalRotate(w->GetTransform(), {0.f, 0.f, Daily::WheelStopAngle(turns, slotAngle)},
+    engine::TweenLocalRotate(w->GetTransform(), {0.f, 0.f, Daily::WheelStopAngle(turns, slotAngle)},
                                                kSpinSeconds, engine::RotateMode::FastBeyond360);
     // A spin ends with the pop-up even when the panel closes meanwhile, so the wait belongs to
     // the screen the panel stands on, not to the panel's own (then inactive) object.

@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, EachChange,
     ::testing::Values(
         Change{"moved_transform", [](Screen& s) { s.bubble->GetTransform().SetLocalPosition({1, 2, 0}); }, false},
-        Change{"tween_step", [](Screen& s) { DOMove(s.bubble->GetTransform(), {3, 3, 0}, 0.5f); }, true},
+        Change{"tween_step", [](Screen& s) { TweenMove(s.bubble->GetTransform(), {3, 3, 0}, 0.5f); }, true},
         Change{"animator_frame", [](Screen& s) { s.animator->Play("Pop"); }, true},
         Change{"text_change", [](Screen& s) { s.label->SetText("29"); }, false},
         Change{"ui_state_change", [](Screen& s) { s.button->SetInteractable(false); }, false},
@@ -172,7 +172,7 @@ TEST_F(FrameRedrawTest, ANewOutputSizeDrawsAgain) {
 
 TEST_F(FrameRedrawTest, IdleWorkIsDueOnlyForDelaysAndTweens) {
     EXPECT_EQ(engine::Engine::SecondsUntilDue(), std::numeric_limits<double>::infinity());
-    DOMove(screen.bubble->GetTransform(), {1, 1, 0}, 0.2f);
+    TweenMove(screen.bubble->GetTransform(), {1, 1, 0}, 0.2f);
     EXPECT_EQ(engine::Engine::SecondsUntilDue(), 0.0);
 }
 
