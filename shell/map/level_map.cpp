@@ -260,6 +260,22 @@ void LevelScroll::ScrollerValueChange() {
     engine::RectTransform* rect = content.Get() ? content->GetComponent<engine::RectTransform>() : nullptr;
     if (!rect || queue.empty()) return;
     const int show = layout.ShowIndex(rect->AnchoredPosition().y);
+    const int diff = show - preShowIndex;
+    if (std::abs(diff) > LevelMapLayout::kRows) {
+        // A long fling: only the last five steps can be seen, so every line jumps ahead
+        // unshown and those five steps re-show all of them.
+        const int skip = diff > 0 ? diff - LevelMapLayout::kRows : diff + LevelMapLayout::kRows;
+        const engine::Vec2 by{0.f, layout.lineHigh * static_cast<float>(skip)};
+        for (Line& line : queue) {
+            if (LevelLineRow* row = line.row.Get()) {
+                row->index += skip;
+                if (auto* r = row->GetComponent<engine::RectTransform>()) r->SetAnchoredPosition(r->AnchoredPosition() + by);
+            }
+            if (engine::GameObject* path = line.path.Get())
+                if (auto* r = path->GetComponent<engine::RectTransform>()) r->SetAnchoredPosition(r->AnchoredPosition() + by);
+        }
+        preShowIndex += skip;
+    }
     while (preShowIndex < show) {
         isup = true;
         StepUp();
