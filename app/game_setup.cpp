@@ -38,6 +38,7 @@
 #include "services/online_services.h"
 #include "services/oppo_game_analytics_manager.h"
 #include "shell/debug_panel.h"
+#include "shell/level/level_services.h"
 #include "shell/shell.h"
 #include "ui/reward_manager.h"
 #include "ui/reward_panel.h"
@@ -117,6 +118,7 @@ void InstallServices(const Options& options) {
 #endif
     ::Services::StartOnlineServices(options.cloudUrl);
     ProvideShellServices();
+    Shell::ProvideLevelServices();
 
     // Native ads: off unless an exchange is given; the start-up component decides by region.
     platform::HttpClient::Instance().AttachToLoop();

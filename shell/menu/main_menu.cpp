@@ -23,6 +23,7 @@
 #include "engine/ui/ui_look.h"
 #include "features/daily_task/daily_task_manager.h"
 #include "features/planet/guard_bubble_planet_manager.h"
+#include "shell/level/health_system.h"
 #include "shell/map/level_map.h"
 #include "shell/menu/setting_panel.h"
 #include "shell/menu/static_ui.h"
@@ -157,6 +158,13 @@ void Main::Awake() {
         Bind(ui.loginBtn, *bars, "Bottom/LoginBtn");
         Bind(ui.loginOutBtn, *bars, "Bottom/LoginOutBtn");
         Bind(ui.gardenBtn, *bars, "Bottom/GardenBtn");
+        engine::Ref<engine::GameObject> lives;
+        if (Bind(lives, *bars, "Top/Lives")) {
+            UI::HealthView& view = lives->AddComponent<UI::HealthView>();
+            Bind(view.healthText, *lives, "Heart/Count");
+            Bind(view.countdown, *lives, "Countdown");
+            Bind(view.addBtn, *lives, "Add");
+        }
         Bind(ui.left, *this, "Left");
         Bind(ui.right, *this, "Right");
         staticUi = &ui;
