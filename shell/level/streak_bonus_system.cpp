@@ -16,6 +16,8 @@ engine::DateTime StoredTime() {
 void StreakBonusSystem::SetStreakCount(int count) {
     streakCount = std::clamp(count, 0, kMaxStreak);
     SettingsStoreManager::SetInt(StreakCountKey, streakCount);
+    // A count set from nothing starts its own interval.
+    if (streakCount > 0 && deadline_ == engine::DateTime::MinValue()) deadline_ = engine::WallClock::Now().AddSeconds(streakInterval);
 }
 
 int StreakBonusSystem::IsPassInterval(const engine::DateTime& start, const engine::DateTime& end, double interval) {
