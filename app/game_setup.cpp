@@ -173,6 +173,10 @@ std::string SetUpGame(const Options& options, std::string& error) {
     engine::GameObject& memory = engine::GameObject::Create("GPUMemoryManager");
     memory.AddComponent<Common::GPUMemoryManager>();
     engine::DontDestroyOnLoad(memory);
+#if BUBBLE_DEV
+    // The developer keys (W wins the battle at once) for the whole run.
+    Common::DebugPanel::Instance();
+#endif
 
     // The game starts in the loading scene; --scene starts a development scene instead.
     std::string scene = options.scene.empty() ? "Login" : options.scene;
