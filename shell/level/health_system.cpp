@@ -97,6 +97,11 @@ void HealthSystem::ListenForGiveUps() {
     Common::EventCenter::AddEventListener(Common::EventType::LevelRetry, *this, [this] { OnLevelRetry(); });
 }
 
+void HealthSystem::OnDestroy() {
+    if (sceneToken_ != 0) engine::SceneManager::RemoveSceneLoadedListener(sceneToken_);
+    sceneToken_ = 0;
+}
+
 void HealthSystem::Update() {
     if (isCountingDown) CatchUp();
 }
