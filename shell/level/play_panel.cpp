@@ -108,8 +108,10 @@ void PlayPanel::Init(const int& param) {
     if (engine::GameObject* g = modeIcon.Get()) g->SetActive(fileMode == 4);
     if (engine::GameObject* g = starsContainer.Get()) g->SetActive(fileMode != 4);
     if (engine::Text* t = levelText.Get()) t->SetText(engine::Localization::Get("Level", {std::to_string(levelId)}));
-    const auto& levels = Common::Global::Config::save.levelData;
-    const int stars = levelId - 1 < static_cast<int>(levels.size()) ? levels[levelId - 1].starCount : 0;
+    // Looked up by id: a save brought from elsewhere need not hold every level in order.
+    int stars = 0;
+    for (const auto& level : Common::Global::Config::save.levelData)
+        if (level.levelId == levelId) stars = std::clamp(level.starCount, 0, 3);
     for (int i = 0; i < 3; ++i)
         if (engine::ui::Image* img = star[i].Get()) img->SetSprite(i < stars ? starBright : starDim);
     InitShoitingPropBtn();

@@ -19,6 +19,7 @@
 #include "engine/tween/tween.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_look.h"
 #include "platform/analytics.h"
@@ -140,6 +141,12 @@ TEST_F(LevelRulesTest, PlayPanelShowsTheRightStartsAndReportsAndFlagsTheRace) {
         EXPECT_EQ(panel->btnList[0]->GetGameObject().IsActiveSelf(), c.plainShown) << c.level;
         EXPECT_EQ(panel->btnList[1]->GetGameObject().IsActiveSelf(), !c.plainShown) << c.level;
     }
+    // The stars won so far on the level.
+    Common::Global::Config::save.levelData = {{3, 2}};
+    panel->Init(3);
+    EXPECT_EQ(panel->levelText->GetText(), "Level 3");
+    EXPECT_EQ(panel->star[1]->Sprite(), panel->starBright);
+    EXPECT_EQ(panel->star[2]->Sprite(), panel->starDim);
     // Ids outside 1..MaxLevel open the nearest level.
     panel->Init(99999);
     EXPECT_EQ(panel->levelId, 5500);
