@@ -23,9 +23,12 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_look.h"
 #include "platform/analytics.h"
+#include "battle/battle_services.h"
+#include "battle/presentation/item_button.h"
 #include "shell/level/battle_panels.h"
 #include "shell/level/booster_item.h"
 #include "shell/level/health_system.h"
+#include "shell/level/level_services.h"
 #include "shell/level/play_panel.h"
 #include "shell/level/streak_bonus_system.h"
 #include "tests/core/core_test_support.h"
@@ -514,6 +517,26 @@ TEST_F(LevelRulesTest, SpecialVictoryShowsTheFixedReward) {
     panel->Init(4);
     EXPECT_EQ(panel->rewardNum->GetText(), "x100");
     EXPECT_TRUE(panel->dropsIcon->IsActiveSelf());
+}
+
+TEST_F(LevelRulesTest, BuyingForABattleItemRefreshesItsButton) {
+    Common::Save& save = Common::Global::Config::save;
+    save.coin = 2000;
+    save.rocketItemCount = 0;
+    engine::GameObject& go = engine::GameObject::Create("RocketItem", canvas);
+    Battle::Item& item = go.AddComponent<Battle::Item>();
+    item.itemType = Battle::ItemType::Rocket;
+    item.UnLock();
+    // The battle's item button opens the shell's shopping panel.
+    Shell::ProvideLevelServices();
+    ASSERT_TRUE(Common::Services::Get<Battle::IBattlePanels>().ShowShoppingPanel(item));
+    Shell::ShoppingPanel* shop = Common::PanelManager::Instance().Obtain<Shell::ShoppingPanel>();
+    ASSERT_TRUE(shop->IsShown());
+    EXPECT_EQ(shop->itemType.first, "Item");
+    shop->fiveGoldBtn->Click();
+    EXPECT_EQ(save.rocketItemCount, 5);
+    EXPECT_EQ(item.itemCount, 5) << "the item button shows its new count";
+    EXPECT_EQ(save.coin, 500);
 }
 
 }  // namespace
