@@ -6,6 +6,7 @@
 #include "shell/level/booster_item.h"
 #include "shell/level/health_system.h"
 #include "shell/level/play_panel.h"
+#include "shell/level/streak_bonus_system.h"
 #include "shell/menu/menu_services.h"
 #include "ui/panel_manager.h"
 
@@ -66,6 +67,10 @@ private:
 }  // namespace
 
 void ProvideLevelServices() {
+    // The keepers start with the game: lives and the streak are made up for the time it was
+    // closed, and the first battle's give-up already costs its life.
+    UI::Item::HealthSystem::Instance();
+    Common::StreakBonusSystem::Instance();
     Common::Services::Provide<Battle::IBattlePanels, LevelPanels>();
     IMenuFeatures& next = Common::Services::Get<IMenuFeatures>();
     Common::Services::Provide<IMenuFeatures, LevelFeatures>(next);
