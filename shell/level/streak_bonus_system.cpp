@@ -1,9 +1,13 @@
 #include "shell/level/streak_bonus_system.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "core/global.h"
 #include "core/settings_store_manager.h"
+#include "engine/base/time.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
 
 namespace Common {
 
@@ -83,3 +87,64 @@ void StreakBonusSystem::Update() {
 }
 
 }  // namespace Common
+
+namespace UI {
+
+void StreakBonusItem::Init(bool isShow) {
+    target_ = isShow ? 1.f : 0.f;
+    if (engine::ui::Image* f = fill.Get()) f->SetFillAmount(target_);
+    if (engine::ui::Image* i = icon.Get()) i->SetColor(isShow ? engine::Color::White() : engine::Color{0.5f, 0.5f, 0.5f, 1.f});
+}
+
+void StreakBonusItem::Update() {
+    engine::ui::Image* f = fill.Get();
+    if (!f || f->FillAmount() == target_) return;
+    // The fill grows or shrinks over half a second, then the icon takes its colour.
+    const float step = engine::Time::UnscaledDeltaTime() / 0.5f;
+    const float now = f->FillAmount() < target_ ? std::min(target_, f->FillAmount() + step)
+                                                : std::max(target_, f->FillAmount() - step);
+    f->SetFillAmount(now);
+    if (now == target_)
+        if (engine::ui::Image* i = icon.Get())
+            i->SetColor(target_ > 0.f ? engine::Color::White() : engine::Color{0.5f, 0.5f, 0.5f, 1.f});
+}
+
+std::string StreakBonusView::FormatCountdown(int seconds) {
+    seconds = std::max(0, seconds);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d:%02d", seconds / 60, seconds % 60);
+    return buf;
+}
+
+void StreakBonusView::Start() {
+    if (Common::Global::Config::save.curLevelId <= Common::StreakBonusSystem::unlockStreakLevel) {
+        GetGameObject().SetActive(false);
+        return;
+    }
+    const int count = Common::StreakBonusSystem::Instance().StreakCount();
+    for (size_t i = 0; i < streakBonusItems.size(); ++i)
+        if (StreakBonusItem* item = streakBonusItems[i].Get()) item->Init(static_cast<int>(i) < count);
+    shownCount_ = count;
+    if (engine::Text* t = streakCountText.Get()) t->SetText("Lv." + std::to_string(count));
+}
+
+void StreakBonusView::Update() {
+    Common::StreakBonusSystem& streak = Common::StreakBonusSystem::Instance();
+    const int count = streak.StreakCount();
+    if (count != shownCount_) {
+        for (size_t i = 0; i < streakBonusItems.size(); ++i) {
+            StreakBonusItem* item = streakBonusItems[i].Get();
+            if (!item) continue;
+            if (static_cast<int>(i) < count) item->GetBonus();
+            else item->LostBonus();
+        }
+        shownCount_ = count;
+        if (engine::Text* t = streakCountText.Get()) t->SetText("Lv." + std::to_string(count));
+    }
+    const int s = streak.SecondsLeft();
+    if (s == shownSeconds_) return;
+    shownSeconds_ = s;
+    if (engine::Text* t = countdownText.Get()) t->SetText(count > 0 ? FormatCountdown(s) : std::string());
+}
+
+}  // namespace UI

@@ -6,9 +6,12 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/singleton.h"
 #include "engine/base/date_time.h"
+#include "engine/base/object.h"
+#include "engine/object/component.h"
 
 namespace Common {
 
@@ -45,3 +48,48 @@ private:
 };
 
 }  // namespace Common
+
+namespace engine {
+class Text;
+namespace ui {
+class Image;
+}
+}  // namespace engine
+
+namespace UI {
+
+// One step of the streak view: its fill shows whether the count has got to the step.
+class StreakBonusItem final : public engine::Component {
+public:
+    void Init(bool isShow);
+    void GetBonus() { target_ = 1.f; }
+    void LostBonus() { target_ = 0.f; }
+
+    engine::Ref<engine::ui::Image> fill, icon;
+
+protected:
+    void Update() override;
+
+private:
+    float target_ = 0.f;
+};
+
+// The menu's streak: "Lv.N", the time to the next fall and one step per level. Hidden up
+// to the unlock level.
+class StreakBonusView final : public engine::Component {
+public:
+    static std::string FormatCountdown(int seconds);
+
+    engine::Ref<engine::Text> streakCountText, countdownText;
+    std::vector<engine::Ref<StreakBonusItem>> streakBonusItems;
+
+protected:
+    void Start() override;
+    void Update() override;
+
+private:
+    int shownCount_ = -1;
+    int shownSeconds_ = -1;
+};
+
+}  // namespace UI

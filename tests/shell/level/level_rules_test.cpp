@@ -539,4 +539,23 @@ TEST_F(LevelRulesTest, BuyingForABattleItemRefreshesItsButton) {
     EXPECT_EQ(save.coin, 500);
 }
 
+TEST_F(LevelRulesTest, StreakViewShowsTheLevelAndTheCountdownPastItsUnlockLevel) {
+    EXPECT_EQ(UI::StreakBonusView::FormatCountdown(1799), "29:59");
+    for (int level : {21, 22}) {
+        SCOPED_TRACE(level);
+        Common::Global::Config::save.curLevelId = level;
+        engine::GameObject& go = engine::GameObject::Create("Streak", canvas);
+        UI::StreakBonusView& view = go.AddComponent<UI::StreakBonusView>();
+        engine::GameObject& label = engine::GameObject::Create("Level", &go);
+        view.streakCountText = &label.AddComponent<engine::Text>();
+        Common::StreakBonusSystem::Instance().AddStreakCount(1);
+        eng.Step();
+        EXPECT_EQ(go.IsActiveSelf(), level > 21);
+        if (level > 21) {
+            EXPECT_EQ(view.streakCountText->GetText(), "Lv.1");
+        }
+        engine::Destroy(go);
+    }
+}
+
 }  // namespace
