@@ -50,6 +50,7 @@
 #include "services/online_services.h"
 #include "services/oppo_game_analytics_manager.h"
 #include "shell/debug_panel.h"
+#include "shell/level/level_services.h"
 #include "shell/menu/main_menu.h"
 #include "shell/shell.h"
 #include "ui/reward_manager.h"
@@ -143,6 +144,7 @@ void InstallServices(const Options& options) {
 #endif
     ::Services::StartOnlineServices(options.cloudUrl);
     ProvideShellServices();
+    Shell::ProvideLevelServices();
     Daily::ProvideDailyFeatures();
 
     // Native ads: off unless an exchange is given; the start-up component decides by region.

@@ -23,6 +23,8 @@
 #include "engine/ui/ui_look.h"
 #include "features/daily_task/daily_task_manager.h"
 #include "features/planet/guard_bubble_planet_manager.h"
+#include "shell/level/health_system.h"
+#include "shell/level/streak_bonus_system.h"
 #include "shell/map/level_map.h"
 #include "shell/menu/setting_panel.h"
 #include "shell/menu/static_ui.h"
@@ -157,6 +159,27 @@ void Main::Awake() {
         Bind(ui.loginBtn, *bars, "Bottom/LoginBtn");
         Bind(ui.loginOutBtn, *bars, "Bottom/LoginOutBtn");
         Bind(ui.gardenBtn, *bars, "Bottom/GardenBtn");
+        engine::Ref<engine::GameObject> lives;
+        if (Bind(lives, *bars, "Top/Lives")) {
+            UI::HealthView& view = lives->AddComponent<UI::HealthView>();
+            Bind(view.healthText, *lives, "Heart/Count");
+            Bind(view.countdown, *lives, "Countdown");
+            Bind(view.addBtn, *lives, "Add");
+        }
+        engine::Ref<engine::GameObject> streak;
+        if (Bind(streak, *bars, "Top/Streak")) {
+            UI::StreakBonusView& view = streak->AddComponent<UI::StreakBonusView>();
+            Bind(view.streakCountText, *streak, "Level");
+            Bind(view.countdownText, *streak, "Countdown");
+            for (int k = 0; k < 4; ++k) {
+                engine::Ref<engine::GameObject> step;
+                if (!Bind(step, *streak, "Step" + std::to_string(k))) continue;
+                UI::StreakBonusItem& item = step->AddComponent<UI::StreakBonusItem>();
+                Bind(item.fill, *step, "Fill");
+                Bind(item.icon, *step, "Icon");
+                view.streakBonusItems.emplace_back(&item);
+            }
+        }
         Bind(ui.left, *this, "Left");
         Bind(ui.right, *this, "Right");
         staticUi = &ui;

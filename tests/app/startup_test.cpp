@@ -42,6 +42,9 @@
 #include "features/lucky_wheel/lucky_wheel.h"
 #include "features/star_rewards/stage_rewards.h"
 #include "shell/debug_panel.h"
+#include "shell/level/battle_panels.h"
+#include "shell/level/health_system.h"
+#include "shell/level/play_panel.h"
 #include "shell/menu/menu_services.h"
 #include "shell/menu/setting_panel.h"
 #include "ui/reward_panel.h"
@@ -150,6 +153,15 @@ TEST_F(StartupTest, EveryTemplateTheGameOpensExistsAndItsBoundNodesResolve) {
         menuCanvas.AddComponent<engine::Canvas>();
         ExpectPanelBinds<Shell::SettingPanel>(menuCanvas);
         ExpectPanelBinds<Shell::LocalizationPanel>(menuCanvas);
+        ExpectPanelBinds<Shell::PlayPanel>(menuCanvas);
+        ExpectPanelBinds<Shell::ShoppingPanel>(menuCanvas);
+        ExpectPanelBinds<UI::Panel::HealthPanel>(menuCanvas);
+        ExpectPanelBinds<Shell::LevelPausePanel>(menuCanvas);
+        ExpectPanelBinds<Shell::GuidePanel>(menuCanvas);
+        ExpectPanelBinds<Shell::ContinuePanel>(menuCanvas);
+        ExpectPanelBinds<Shell::RetryPanel>(menuCanvas);
+        ExpectPanelBinds<Shell::WinPanel>(menuCanvas);
+        ExpectPanelBinds<Shell::SpecialVictoryPanel>(menuCanvas);
         engine::DestroyImmediate(menuCanvas);
     }
 
@@ -181,6 +193,7 @@ TEST_F(StartupTest, EveryServiceTheLowerLayersReachIsProvided) {
     EXPECT_TRUE(Services::IsProvided<UI::IPopupHost>());
     EXPECT_TRUE(Services::IsProvided<Shell::IAccount>());
     EXPECT_TRUE(Services::IsProvided<Shell::IMenuFeatures>());
+    EXPECT_TRUE(Services::IsProvided<Battle::IBattlePanels>());
 #if BUBBLE_DEV
     EXPECT_TRUE(Services::IsProvided<Common::ICheatTarget>());
 #endif

@@ -1,0 +1,161 @@
+#pragma once
+// The battle's level panels: pause (switches, home, retry, the guide), the guide, continue
+// (more shots for coins or an ad), retry (boosters, event give-ups), the win panel (score,
+// stars, coins, the streak) and the special-victory banner of coin and drop levels.
+
+#include <vector>
+
+#include "battle/match_result.h"
+#include "engine/base/object.h"
+#include "shell/level/booster_item.h"
+#include "ui/panel.h"
+
+namespace engine {
+class Button;
+class Text;
+namespace ui {
+class Image;
+}
+}  // namespace engine
+
+namespace Shell {
+
+// Leaves a battle for the menu: both event flags are off, so the next ordinary win is not
+// counted as an event win.
+void LeaveBattleForHome();
+
+class LevelPausePanel final : public Common::PanelOf<void> {
+public:
+    static constexpr Common::PanelType kType = Common::PanelType::None;
+    static constexpr const char* kLook = "UI/LevelPausePanel";
+
+    LevelPausePanel() { panelType = kType; }
+
+    void Init();
+    void Home();
+    void Retry();
+    void BgmController();
+    void SoundController();
+
+    engine::Ref<engine::Button> HomeButton, RetryButton, GuideButton, ResumeButton, CloseButton, MusicButton, SoundButton;
+    engine::Ref<engine::GameObject> StopBgmImage, StopsoundImage;
+    bool isHaveBgm = true, isHaveSound = true;
+
+protected:
+    void BindLook() override;
+};
+
+class GuidePanel final : public Common::PanelOf<void> {
+public:
+    static constexpr Common::PanelType kType = Common::PanelType::None;
+    static constexpr const char* kLook = "UI/GuidePanel";
+    GuidePanel() { panelType = kType; }
+    engine::Ref<engine::Button> closeButton;
+
+protected:
+    void BindLook() override;
+};
+
+class ContinuePanel final : public Common::PanelOf<void> {
+public:
+    static constexpr Common::PanelType kType = Common::PanelType::None;
+    static constexpr const char* kLook = "UI/ContinuePanel";
+    static constexpr int kCostStep = 600;
+
+    ContinuePanel() { panelType = kType; }
+
+    // Counts the opening and prices the coin offer.
+    void Init();
+    int Cost() const { return openCount * kCostStep; }
+    void PlayOnCoins();
+    void PlayOnAd();
+    void Close();
+    static void TrackLevelContinue();
+
+    engine::Ref<engine::Button> playOnCoinsBtn, continueBtn, closeBtn;
+    engine::Ref<engine::Text> coinText, costText;
+    int openCount = 0;
+
+protected:
+    void BindLook() override;
+};
+
+class RetryPanel final : public Common::PanelOf<void> {
+public:
+    static constexpr Common::PanelType kType = Common::PanelType::None;
+    static constexpr const char* kLook = "UI/RetryPanel";
+
+    RetryPanel() { panelType = kType; }
+
+    void Init();
+    void OnRetry();
+    void OnClose();
+
+    engine::Ref<engine::Button> retryBtn, closeBtn;
+    engine::Ref<engine::Text> coinText, levelText;
+    std::vector<engine::Ref<BoosterItem>> shootingPropContant;
+    int leveId = 0;
+
+protected:
+    void BindLook() override;
+};
+
+class WinPanel final : public Common::PanelOf<::WinPanel::LevelWinResult> {
+public:
+    static constexpr Common::PanelType kType = Common::PanelType::None;
+    static constexpr const char* kLook = "UI/WinPanel";
+    static constexpr int addCount = 10;  // coins per star
+
+    WinPanel() { panelType = kType; }
+
+    void Init(const ::WinPanel::LevelWinResult& result) override;
+    // Both buttons come in; a first pass raises the streak.
+    void ButtonAmi();
+    void Claim();
+    void DoubleClaim();
+    // Pays, then leaves for the map.
+    void Pay(int coins);
+    void JumpScene();
+    bool ButtonsUsable() const;
+
+    engine::Ref<engine::Button> claimBtn, doubleBtn;
+    engine::Ref<engine::Text> coinText, levelText, scoresText, addCoinCount;
+    std::vector<engine::Ref<engine::ui::Image>> stars;
+    int leveId = 0;
+    int starCount = 0;
+    int scores = 0;
+    float starTime = 1.f;  // seconds per star of the count-up
+    bool paid = false;
+
+protected:
+    void BindLook() override;
+    void Update() override;
+
+private:
+    void SetButtons(bool usable);
+    float elapsed_ = 0.f;
+    float buttonsAt_ = 0.f;
+    float jumpIn_ = -1.f;
+    float adWait_ = -1.f;  // game time waited for an ad's payment
+    bool buttonsIn_ = false;
+};
+
+class SpecialVictoryPanel final : public Common::PanelOf<int> {
+public:
+    static constexpr Common::PanelType kType = Common::PanelType::None;
+    static constexpr const char* kLook = "UI/SpecialVictoryPanel";
+
+    SpecialVictoryPanel() { panelType = kType; }
+
+    void Init(const int& levelDataMode) override;
+
+    engine::Ref<engine::Button> claim;
+    engine::Ref<engine::Text> coinText, rewardNum;
+    engine::Ref<engine::GameObject> coinsIcon, dropsIcon;
+    engine::Ref<engine::ui::Image> rewardIcon;
+
+protected:
+    void BindLook() override;
+};
+
+}  // namespace Shell

@@ -1,0 +1,99 @@
+#pragma once
+// Lives: at most five, one back every 1200 s of wall time (also while the game is closed,
+// made up when the keeper starts), spent on a give-up or a retry. The keeper lives for the
+// whole run; its countdown is read from the stored start of the running interval each
+// frame, so a stopped countdown has nothing left that could fire later.
+
+#include "core/singleton.h"
+#include "engine/base/date_time.h"
+#include "engine/object/component.h"
+#include "ui/panel.h"
+
+namespace engine {
+class Button;
+class Text;
+}  // namespace engine
+
+namespace UI::Item {
+
+class HealthSystem final : public GameMain::Singleton<HealthSystem> {
+public:
+    // Lives in the save, 0..MaxHealth.
+    int Health() const;
+    // Clamps, stores, writes the save and broadcasts HealthChange.
+    void SetHealth(int health);
+    // Adds count (negative spends) and keeps the countdown going while lives are missing.
+    void AddHealth(int count);
+    // A give-up: one life.
+    void OnLevelRetry() { AddHealth(-1); }
+    // Makes up the intervals passed since the stored start; a clock set back restarts the
+    // interval from now and takes nothing.
+    void CatchUp();
+
+    bool IsCountingDown() const { return isCountingDown; }
+    // Whole seconds until the next life; 0 when none is coming.
+    int SecondsLeft() const;
+
+    bool isCountingDown = false;
+
+protected:
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    void ListenForGiveUps();
+    engine::DateTime IntervalStart() const;
+    int sceneToken_ = 0;
+};
+
+}  // namespace UI::Item
+
+namespace UI {
+
+// The menu's lives counter: the number or "Max", the time to the next life, and the
+// button that opens the lives panel.
+class HealthView final : public engine::Component {
+public:
+    // "mm:ss" of the seconds left; hours are not shown.
+    static std::string FormatCountdown(int seconds);
+    void OnHealthChange(int health);
+
+    engine::Ref<engine::Text> healthText, countdown;
+    engine::Ref<engine::Button> addBtn;
+
+protected:
+    void Start() override;
+    void Update() override;
+
+private:
+    int shownSeconds_ = -1;
+};
+
+}  // namespace UI
+
+namespace UI::Panel {
+
+// Buys one life for 1000 coins or a rewarded ad.
+class HealthPanel final : public Common::PanelOf<void> {
+public:
+    static constexpr Common::PanelType kType = Common::PanelType::None;
+    static constexpr const char* kLook = "UI/HealthPanel";
+
+    HealthPanel() { panelType = kType; }
+
+    void Init();
+    void OnCoinBtnClick();
+    void OnAdsBtnClick();
+
+    engine::Ref<engine::Button> coinBtn, adsBtn, closeBtn;
+    engine::Ref<engine::Text> text;
+
+protected:
+    void BindLook() override;
+};
+
+// Opens the screen's lives panel over what is shown.
+void OpenHealthPanel();
+
+}  // namespace UI::Panel

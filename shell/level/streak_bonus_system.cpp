@@ -1,0 +1,150 @@
+#include "shell/level/streak_bonus_system.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/global.h"
+#include "core/settings_store_manager.h"
+#include "engine/base/time.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+
+namespace Common {
+
+namespace {
+engine::DateTime StoredTime() {
+    return SettingsStoreManager::GetDate(StreakBonusSystem::LastStreakBonusTime, engine::DateTime::MinValue());
+}
+}  // namespace
+
+void StreakBonusSystem::SetStreakCount(int count) {
+    streakCount = std::clamp(count, 0, kMaxStreak);
+    SettingsStoreManager::SetInt(StreakCountKey, streakCount);
+    // A count set from nothing starts its own interval.
+    if (streakCount > 0 && deadline_ == engine::DateTime::MinValue()) deadline_ = engine::WallClock::Now().AddSeconds(streakInterval);
+}
+
+int StreakBonusSystem::IsPassInterval(const engine::DateTime& start, const engine::DateTime& end, double interval) {
+    return static_cast<int>((end - start).TotalSeconds() / interval);
+}
+
+void StreakBonusSystem::Load() {
+    streakCount = std::clamp(SettingsStoreManager::GetInt(StreakCountKey, 0), 0, kMaxStreak);
+    const engine::DateTime now = engine::WallClock::Now();
+    engine::DateTime last = StoredTime();
+    if (now < last) {
+        // The clock went back: nothing decays and the interval restarts from now.
+        SettingsStoreManager::SetDate(LastStreakBonusTime, now);
+        last = now;
+    }
+    const int passed = IsPassInterval(last, now, streakInterval);
+    if (streakCount < passed) {
+        SetStreakCount(0);
+    } else {
+        // Only the field falls: the stored count and time give the same decay next start.
+        streakCount -= passed;
+    }
+    deadline_ = streakCount > 0 ? last.AddSeconds((passed + 1) * static_cast<double>(streakInterval))
+                                : engine::DateTime::MinValue();
+}
+
+void StreakBonusSystem::AddStreakCount(int count) {
+    if (Global::Config::save.curLevelId <= unlockStreakLevel || streakCount > kMaxStreak - 1) return;
+    SetStreakCount(streakCount + count);
+    const engine::DateTime now = engine::WallClock::Now();
+    deadline_ = now.AddSeconds(streakInterval);
+    SettingsStoreManager::SetDate(LastStreakBonusTime, now);
+}
+
+int StreakBonusSystem::SecondsLeft() const {
+    if (streakCount <= 0) return 0;
+    return std::max(0, static_cast<int>((deadline_ - engine::WallClock::Now()).TotalSeconds()));
+}
+
+void StreakBonusSystem::OnCompleteCountdown() {
+    const engine::DateTime now = engine::WallClock::Now();
+    SettingsStoreManager::SetDate(LastStreakBonusTime, now);
+    SetStreakCount(streakCount - 1);
+    deadline_ = streakCount > 0 ? now.AddSeconds(streakInterval) : engine::DateTime::MinValue();
+}
+
+void StreakBonusSystem::Awake() {
+    Singleton::Awake();
+    if (!IsInstance()) return;
+    Load();
+}
+
+void StreakBonusSystem::Update() {
+    if (streakCount <= 0) return;
+    const engine::DateTime now = engine::WallClock::Now();
+    if (now < deadline_ - engine::TimeSpan::FromSeconds(streakInterval)) {
+        // The clock went back while running: restart the interval from now.
+        SettingsStoreManager::SetDate(LastStreakBonusTime, now);
+        deadline_ = now.AddSeconds(streakInterval);
+        return;
+    }
+    if (now >= deadline_) OnCompleteCountdown();
+}
+
+}  // namespace Common
+
+namespace UI {
+
+void StreakBonusItem::Init(bool isShow) {
+    target_ = isShow ? 1.f : 0.f;
+    if (engine::ui::Image* f = fill.Get()) f->SetFillAmount(target_);
+    if (engine::ui::Image* i = icon.Get()) i->SetColor(isShow ? engine::Color::White() : engine::Color{0.5f, 0.5f, 0.5f, 1.f});
+}
+
+void StreakBonusItem::Update() {
+    engine::ui::Image* f = fill.Get();
+    if (!f || f->FillAmount() == target_) return;
+    // The fill grows or shrinks over half a second, then the icon takes its colour.
+    const float step = engine::Time::UnscaledDeltaTime() / 0.5f;
+    const float now = f->FillAmount() < target_ ? std::min(target_, f->FillAmount() + step)
+                                                : std::max(target_, f->FillAmount() - step);
+    f->SetFillAmount(now);
+    if (now == target_)
+        if (engine::ui::Image* i = icon.Get())
+            i->SetColor(target_ > 0.f ? engine::Color::White() : engine::Color{0.5f, 0.5f, 0.5f, 1.f});
+}
+
+std::string StreakBonusView::FormatCountdown(int seconds) {
+    seconds = std::max(0, seconds);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d:%02d", seconds / 60, seconds % 60);
+    return buf;
+}
+
+void StreakBonusView::Start() {
+    if (Common::Global::Config::save.curLevelId <= Common::StreakBonusSystem::unlockStreakLevel) {
+        GetGameObject().SetActive(false);
+        return;
+    }
+    const int count = Common::StreakBonusSystem::Instance().StreakCount();
+    for (size_t i = 0; i < streakBonusItems.size(); ++i)
+        if (StreakBonusItem* item = streakBonusItems[i].Get()) item->Init(static_cast<int>(i) < count);
+    shownCount_ = count;
+    if (engine::Text* t = streakCountText.Get()) t->SetText("Lv." + std::to_string(count));
+}
+
+void StreakBonusView::Update() {
+    Common::StreakBonusSystem& streak = Common::StreakBonusSystem::Instance();
+    const int count = streak.StreakCount();
+    if (count != shownCount_) {
+        for (size_t i = 0; i < streakBonusItems.size(); ++i) {
+            StreakBonusItem* item = streakBonusItems[i].Get();
+            if (!item) continue;
+            if (static_cast<int>(i) < count) item->GetBonus();
+            else item->LostBonus();
+        }
+        shownCount_ = count;
+        if (engine::Text* t = streakCountText.Get()) t->SetText("Lv." + std::to_string(count));
+    }
+    const int s = streak.SecondsLeft();
+    if (s == shownSeconds_) return;
+    shownSeconds_ = s;
+    if (engine::Text* t = countdownText.Get()) t->SetText(count > 0 ? FormatCountdown(s) : std::string());
+}
+
+}  // namespace UI
