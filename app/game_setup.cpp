@@ -30,6 +30,7 @@
 #include "engine/object/scene_manager.h"
 #include "engine/ui/ui_look.h"
 #include "features/daily_task/daily_task_manager.h"
+#include "features/events/event_features.h"
 #include "features/planet/guard_bubble_planet_manager.h"
 #include "platform/analytics.h"
 #include "platform/desktop_java_classes.h"
@@ -117,6 +118,8 @@ void InstallServices(const Options& options) {
 #endif
     ::Services::StartOnlineServices(options.cloudUrl);
     ProvideShellServices();
+    Features::ApplyEventSwitches({options.plantConfig, options.plantDate, options.activity});
+    Features::ProvideEventFeatures();
 
     // Native ads: off unless an exchange is given; the start-up component decides by region.
     platform::HttpClient::Instance().AttachToLoop();
@@ -165,6 +168,7 @@ std::string SetUpGame(const Options& options, std::string& error) {
     Battle::RegisterBattleScene();
     Shell::InstallShell();
     RegisterGameTemplates();
+    Features::RegisterEventScenes();
     engine::SceneManager::AddSceneLoadedListener(
         [](const std::string& name) { engine::Log::Info("[Scene] " + name + " is active"); });
     // Releases painted artwork on low memory and scene changes, for the whole run.

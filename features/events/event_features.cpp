@@ -1,0 +1,126 @@
+#include "features/events/event_features.h"
+
+#include <memory>
+
+#include "ads/base_ads_manager.h"
+#include "core/global.h"
+#include "core/services.h"
+#include "core/settings_store_manager.h"
+#include "engine/base/log.h"
+#include "engine/object/game_object.h"
+#include "engine/object/scene_manager.h"
+#include "engine/render/camera.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_look.h"
+#include "features/collect_bubble/collect_bubble_event.h"
+#include "features/penguin_race/penguin_race.h"
+#include "features/plant/plant_panel.h"
+#include "features/wow_challenge/wow_challenge.h"
+#include "shell/menu/menu_services.h"
+#include "ui/ami.h"
+#include "ui/panel_manager.h"
+#include "ui/tip_manager.h"
+
+namespace Features {
+
+namespace {
+
+using Common::Global;
+using Common::SettingsStoreManager;
+using Shell::MenuFeature;
+
+bool OpenPlant() {
+    auto* panel = Common::PanelManager::Instance().Obtain<UI::Panel::PlantPanel>();
+    if (!panel) return false;
+    SettingsStoreManager::SetDate(Manager::PlantEvent::LastPlantLogin, engine::WallClock::Now());
+    panel->Init();
+    return true;
+}
+
+class EventFeatures final : public Shell::IMenuFeatures {
+public:
+    explicit EventFeatures(Shell::IMenuFeatures* next) : next_(next) {}
+
+    bool Open(MenuFeature feature, int param) override {
+        switch (feature) {
+        case MenuFeature::Plant: return OpenPlant();
+        default: return next_ && next_->Open(feature, param);
+        }
+    }
+
+    bool BadgeDue(MenuFeature feature) override {
+        const engine::DateTime now = engine::WallClock::Now();
+        switch (feature) {
+        case MenuFeature::CollectBubbles: {
+            const auto* step = Manager::CollectBubbleEvent::CurrentStep(Global::Config::collectBubbleTaskDataList);
+            return step && Manager::CollectBubbleEvent::GetEndTime() >= now &&
+                   Manager::CollectBubbleEvent::GetNum() >= step->collectNum;
+        }
+        case MenuFeature::PenguinComeHome:
+        case MenuFeature::PenguinComeHomeRacing: return Manager::PenguinRace::PrizeDue();
+        case MenuFeature::WowChallenge:
+            return Manager::WowChallenge::GetProcess() >= Manager::WowChallenge::Stages &&
+                   Manager::WowChallenge::GetEndTime() >= now;
+        case MenuFeature::Plant:
+            return Global::Config::save.plantStoreWater > 0 ||
+                   Global::Config::save.plantCanClaimRewardInfos.size() >=
+                       static_cast<size_t>(Manager::PlantRewardSchedule::MaxCanRewardCount);
+        default: return next_ && next_->BadgeDue(feature);
+        }
+    }
+
+    void OpenLevel(int levelId) override {
+        if (next_)
+            next_->OpenLevel(levelId);
+        else
+            Shell::IMenuFeatures::OpenLevel(levelId);
+    }
+
+private:
+    Shell::IMenuFeatures* next_;
+};
+
+engine::GameObject& BuildPanelScene(const char* name) {
+    engine::GameObject& camGo = engine::GameObject::Create("Main Camera");
+    camGo.SetTag("MainCamera");
+    camGo.AddComponent<engine::Camera>().SetBackgroundColor(engine::Color::FromBytes(36, 58, 110));
+    engine::GameObject::Create("Ami").AddComponent<Common::Ami>();
+    engine::EventSystem::EnsureExists();
+    engine::GameObject& canvas = engine::GameObject::Create(name);
+    engine::EnsureRect(canvas);
+    canvas.AddComponent<engine::Canvas>();
+    canvas.AddComponent<engine::CanvasScaler>();
+    canvas.AddComponent<engine::GraphicRaycaster>();
+    Common::PanelManager::Instance().Init(canvas);
+    return canvas;
+}
+
+}  // namespace
+
+void ApplyEventSwitches(const EventSwitches& given) {
+    auto apply = [](const char* key, const std::optional<int>& value, int& target) {
+        if (value) SettingsStoreManager::SetInt(key, *value);
+        if (SettingsStoreManager::HasKey(key)) target = SettingsStoreManager::GetInt(key, target);
+    };
+    apply(kPlantConfigKey, given.plantConfig, BaseAdsManager::PLANT_CONFIG);
+    apply(kPlantDataKey, given.plantData, BaseAdsManager::PLANT_DATA);
+    apply(kActivityKey, given.activity, BaseAdsManager::AB_ACTIVITY);
+}
+
+void ProvideEventFeatures() {
+    Shell::IMenuFeatures* next = &Common::Services::Get<Shell::IMenuFeatures>();
+    Common::Services::Provide<Shell::IMenuFeatures, EventFeatures>(next);
+}
+
+void RegisterEventScenes() {
+    for (const char* look : {UI::Panel::PlantPanel::kLook, UI::Panel::PlantRewardItem::kLook})
+        engine::ui::RegisterLook(look);
+    engine::SceneManager::Register("PlantPanel", -1, [] {
+        BuildPanelScene("PlantPanelScene");
+        if (!OpenPlant()) engine::Log::Error("[Plant] the plant panel could not be opened");
+    });
+}
+
+}  // namespace Features
