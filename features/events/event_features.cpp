@@ -15,9 +15,11 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_look.h"
 #include "features/collect_bubble/collect_bubble_event.h"
+#include "features/collect_bubble/collect_bubbles_panel.h"
 #include "features/penguin_race/penguin_race.h"
 #include "features/plant/plant_panel.h"
 #include "features/wow_challenge/wow_challenge.h"
+#include "features/wow_challenge/wow_challenge_panel.h"
 #include "shell/menu/menu_services.h"
 #include "ui/ami.h"
 #include "ui/panel_manager.h"
@@ -39,6 +41,18 @@ bool OpenPlant() {
     return true;
 }
 
+bool OpenCollectBubbles() {
+    return Common::PanelManager::Instance().Show<UI::Panel::CollectBubblesPanel>() != nullptr;
+}
+
+bool OpenWowChallenge() {
+    // A window that has ended drops the run before the panel shows it.
+    Manager::WowChallenge::CheckWindowEnded(engine::WallClock::Now());
+    Common::Global::BattleData::isWowchallenge = false;
+    return Common::PanelManager::Instance().Show<UI::Panel::WowChallengePanel>(Manager::WowChallenge::GetProcess()) !=
+           nullptr;
+}
+
 class EventFeatures final : public Shell::IMenuFeatures {
 public:
     explicit EventFeatures(Shell::IMenuFeatures* next) : next_(next) {}
@@ -46,6 +60,8 @@ public:
     bool Open(MenuFeature feature, int param) override {
         switch (feature) {
         case MenuFeature::Plant: return OpenPlant();
+        case MenuFeature::CollectBubbles: return OpenCollectBubbles();
+        case MenuFeature::WowChallenge: return OpenWowChallenge();
         default: return next_ && next_->Open(feature, param);
         }
     }
@@ -115,12 +131,24 @@ void ProvideEventFeatures() {
 }
 
 void RegisterEventScenes() {
-    for (const char* look : {UI::Panel::PlantPanel::kLook, UI::Panel::PlantRewardItem::kLook})
+    for (const char* look : {UI::Panel::PlantPanel::kLook, UI::Panel::PlantRewardItem::kLook,
+                             UI::Panel::CollectBubblesPanel::kLook, UI::Panel::WowChallengePanel::kLook})
         engine::ui::RegisterLook(look);
-    engine::SceneManager::Register("PlantPanel", -1, [] {
-        BuildPanelScene("PlantPanelScene");
-        if (!OpenPlant()) engine::Log::Error("[Plant] the plant panel could not be opened");
-    });
+    struct DevStart {
+        const char* scene;
+        bool (*open)();
+    };
+    static constexpr DevStart starts[] = {
+        {"PlantPanel", OpenPlant},
+        {"CollectBubblesPanel", OpenCollectBubbles},
+        {"WowChallengePanel", OpenWowChallenge},
+    };
+    for (const DevStart& start : starts) {
+        engine::SceneManager::Register(start.scene, -1, [start] {
+            BuildPanelScene(start.scene);
+            if (!start.open()) engine::Log::Error(std::string("[Events] cannot open ") + start.scene);
+        });
+    }
 }
 
 }  // namespace Features
