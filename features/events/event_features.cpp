@@ -17,6 +17,7 @@
 #include "features/collect_bubble/collect_bubble_event.h"
 #include "features/collect_bubble/collect_bubbles_panel.h"
 #include "features/penguin_race/penguin_race.h"
+#include "features/penguin_race/penguin_race_panels.h"
 #include "features/plant/plant_panel.h"
 #include "features/wow_challenge/wow_challenge.h"
 #include "features/wow_challenge/wow_challenge_panel.h"
@@ -53,6 +54,14 @@ bool OpenWowChallenge() {
            nullptr;
 }
 
+bool OpenPenguinEntry() {
+    return Common::PanelManager::Instance().Show<UI::Panel::PenguinComeHomePanel>() != nullptr;
+}
+
+bool OpenPenguinRace() {
+    return Common::PanelManager::Instance().Show<UI::Panel::PenguinRacePanel>(UI::Panel::PenguinRaceParam{}) != nullptr;
+}
+
 class EventFeatures final : public Shell::IMenuFeatures {
 public:
     explicit EventFeatures(Shell::IMenuFeatures* next) : next_(next) {}
@@ -62,6 +71,8 @@ public:
         case MenuFeature::Plant: return OpenPlant();
         case MenuFeature::CollectBubbles: return OpenCollectBubbles();
         case MenuFeature::WowChallenge: return OpenWowChallenge();
+        case MenuFeature::PenguinComeHome: return OpenPenguinEntry();
+        case MenuFeature::PenguinComeHomeRacing: return OpenPenguinRace();
         default: return next_ && next_->Open(feature, param);
         }
     }
@@ -132,7 +143,8 @@ void ProvideEventFeatures() {
 
 void RegisterEventScenes() {
     for (const char* look : {UI::Panel::PlantPanel::kLook, UI::Panel::PlantRewardItem::kLook,
-                             UI::Panel::CollectBubblesPanel::kLook, UI::Panel::WowChallengePanel::kLook})
+                             UI::Panel::CollectBubblesPanel::kLook, UI::Panel::WowChallengePanel::kLook,
+                             UI::Panel::PenguinComeHomePanel::kLook, UI::Panel::PenguinRacePanel::kLook})
         engine::ui::RegisterLook(look);
     struct DevStart {
         const char* scene;
@@ -142,6 +154,8 @@ void RegisterEventScenes() {
         {"PlantPanel", OpenPlant},
         {"CollectBubblesPanel", OpenCollectBubbles},
         {"WowChallengePanel", OpenWowChallenge},
+        {"PenguinComeHomePanel", OpenPenguinEntry},
+        {"PenguinRacePanel", OpenPenguinRace},
     };
     for (const DevStart& start : starts) {
         engine::SceneManager::Register(start.scene, -1, [start] {
