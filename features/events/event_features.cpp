@@ -18,6 +18,8 @@
 #include "features/collect_bubble/collect_bubbles_panel.h"
 #include "features/penguin_race/penguin_race.h"
 #include "features/penguin_race/penguin_race_panels.h"
+#include "features/planet/guard_bubble_planet_manager.h"
+#include "features/planet/guard_bubble_planet_panel.h"
 #include "features/plant/plant_panel.h"
 #include "features/wow_challenge/wow_challenge.h"
 #include "features/wow_challenge/wow_challenge_panel.h"
@@ -62,6 +64,11 @@ bool OpenPenguinRace() {
     return Common::PanelManager::Instance().Show<UI::Panel::PenguinRacePanel>(UI::Panel::PenguinRaceParam{}) != nullptr;
 }
 
+bool OpenPlanet() {
+    Manager::GuardBubblePlanetManager::Instance().Init();
+    return Common::PanelManager::Instance().Show<UI::Panel::GuardBubblePlanetPanel>() != nullptr;
+}
+
 class EventFeatures final : public Shell::IMenuFeatures {
 public:
     explicit EventFeatures(Shell::IMenuFeatures* next) : next_(next) {}
@@ -73,6 +80,7 @@ public:
         case MenuFeature::WowChallenge: return OpenWowChallenge();
         case MenuFeature::PenguinComeHome: return OpenPenguinEntry();
         case MenuFeature::PenguinComeHomeRacing: return OpenPenguinRace();
+        case MenuFeature::GuardBubblePlanet: return OpenPlanet();
         default: return next_ && next_->Open(feature, param);
         }
     }
@@ -144,7 +152,8 @@ void ProvideEventFeatures() {
 void RegisterEventScenes() {
     for (const char* look : {UI::Panel::PlantPanel::kLook, UI::Panel::PlantRewardItem::kLook,
                              UI::Panel::CollectBubblesPanel::kLook, UI::Panel::WowChallengePanel::kLook,
-                             UI::Panel::PenguinComeHomePanel::kLook, UI::Panel::PenguinRacePanel::kLook})
+                             UI::Panel::PenguinComeHomePanel::kLook, UI::Panel::PenguinRacePanel::kLook,
+                             UI::Panel::GuardBubblePlanetPanel::kLook})
         engine::ui::RegisterLook(look);
     struct DevStart {
         const char* scene;
@@ -156,6 +165,7 @@ void RegisterEventScenes() {
         {"WowChallengePanel", OpenWowChallenge},
         {"PenguinComeHomePanel", OpenPenguinEntry},
         {"PenguinRacePanel", OpenPenguinRace},
+        {"GuardBubblePlanetPanel", OpenPlanet},
     };
     for (const DevStart& start : starts) {
         engine::SceneManager::Register(start.scene, -1, [start] {
