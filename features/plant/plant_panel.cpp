@@ -335,6 +335,8 @@ void PlantPanel::Init() {
     if (PlantEvent::PrepareOpen(save)) save.WriteData();
     GetGameObject().SetActive(true);
     RealShow();
+    // Once per menu visit, after the edition's reset above.
+    FirstOpening();
     FillLevels();
     plantLevel = PlantTable::GetCurPlantRewardLevel(Global::Config::plantConfig, save.plantExp);
     if (PlantFlowerController* f = plantFlowerController.Get()) f->Init(plantLevel);
@@ -352,7 +354,7 @@ void PlantPanel::Hide() {
     GetGameObject().SetActive(false);
 }
 
-void PlantPanel::OnEnable() {
+void PlantPanel::FirstOpening() {
     if (!firstActive_) return;
     firstActive_ = false;
     const Config::PlantConfig& config = Global::Config::plantConfig;
@@ -378,9 +380,20 @@ void PlantPanel::ShowGuide() {
     engine::GameObject* guide = plantGuidePanel.Get();
     if (!guide) return;
     guide->SetActive(true);
-    engine::Transform& t = guide->GetTransform();
-    t.SetLocalScale({0.f, 0.f, 1.f});
-    engine::DOScale(t, 1.f, 0.3f).SetEase(engine::Ease::OutBack).SetTarget(*guide);
+    // The guide pops in, then its parts one after another, then the way to close it.
+    engine::TweenManager::Kill(*guide);
+    engine::Sequence seq = engine::Sequence::Create();
+    auto popIn = [&seq](engine::GameObject* part, float pause) {
+        if (!part) return;
+        engine::Transform& t = part->GetTransform();
+        t.SetLocalScale({0.f, 0.f, 1.f});
+        if (pause > 0.f) seq.AppendInterval(pause);
+        seq.Append(engine::DOScale(t, 1.f, 0.3f).SetEase(engine::Ease::OutBack));
+    };
+    popIn(guide, 0.f);
+    for (const char* part : {"Frame/First", "Frame/Second", "Frame/Third"}) popIn(engine::ui::FindNode(*guide, part), 0.f);
+    popIn(engine::ui::FindNode(*guide, "TapToClose"), 0.5f);
+    seq.SetTarget(*guide);
 }
 
 void PlantPanel::OnLevelButton() {

@@ -128,9 +128,9 @@ public:
 
 protected:
     void BindLook() override;
-    void OnEnable() override;
 
 private:
+    void FirstOpening();
     void FillLevels();
     bool firstActive_ = true;
 };

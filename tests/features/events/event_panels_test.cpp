@@ -119,6 +119,10 @@ TEST_F(EventPanelsTest, TheFirstOpeningOfANewEditionResetsAndShowsTheGuide) {
     EXPECT_EQ(Global::Config::save.curPlantLevelId, 1);
     EXPECT_TRUE(panel->plantGuidePanel->IsActiveSelf());
     EXPECT_EQ(panel->title->GetText(), "Romantic Spring Bloom");
+    // The new edition's reward period starts now, not at the edition's start two days ago.
+    EXPECT_EQ(panel->plantRewardController->CurCanClaimRewardCount(), 0);
+    EXPECT_TRUE(panel->plantRewardController->RewardItems().empty());
+    EXPECT_FALSE(panel->plantRewardController->collectBtn->GetGameObject().IsActiveSelf());
     panel->Hide();
     EXPECT_FALSE(panel->GetGameObject().IsActiveSelf());
 }
