@@ -230,13 +230,16 @@ void PenguinRacePanel::OnEnable() {
     UpdateCountdownText();
     if (PenguinRace::IsRunning(engine::WallClock::Now())) {
         BaseAdsManager::INSTANCE.Get().HideBanner();
+        bannerHidden_ = true;
         engine::Spawn(*this, Tick(++generation_));
     }
 }
 
 void PenguinRacePanel::OnDisable() {
     ++generation_;
-    BaseAdsManager::INSTANCE.Get().ShowBanner();
+    // Only a banner this panel hid comes back.
+    if (bannerHidden_) BaseAdsManager::INSTANCE.Get().ShowBanner();
+    bannerHidden_ = false;
 }
 
 engine::Task<> PenguinRacePanel::Tick(int generation) {

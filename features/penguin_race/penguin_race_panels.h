@@ -79,6 +79,7 @@ private:
     void PlayFall(int floe);
     int generation_ = 0;
     bool fallDone_ = false;
+    bool bannerHidden_ = false;
 };
 
 }  // namespace UI::Panel

@@ -274,6 +274,17 @@ TEST_F(EventPanelsTest, PenguinEntryStartsTheRaceAndMatchesFiftyPlayers) {
     EXPECT_EQ(race->penguinText->GetText(), "50/50");
 }
 
+TEST_F(EventPanelsTest, TheRacePanelCountsTheRaceDown) {
+    Manager::PenguinRace::Start(engine::WallClock::Now().AddMinutes(-390));  // 30 minutes left
+    Manager::PenguinRace::OnLevelWon();
+    auto* race = OpenScene<UI::Panel::PenguinRacePanel>(*this, eng, "PenguinRacePanel");
+    ASSERT_NE(race, nullptr);
+    EXPECT_EQ(race->countdownText->GetText(), "00:30:00");
+    EXPECT_EQ(race->levelText->GetText(), "1/7");
+    race->Hide();
+    EXPECT_FALSE(race->GetGameObject().IsActiveSelf());
+}
+
 TEST_F(EventPanelsTest, ALostRaceLevelFallsFromItsFloeAfterTheReset) {
     Manager::PenguinRace::Start(engine::WallClock::Now());
     for (int i = 0; i < 3; ++i) Manager::PenguinRace::OnLevelWon();
