@@ -62,7 +62,7 @@ protected:
 
 TEST_F(EventPanelsTest, PlantPanelMakesUpTheBubblesOfTheTimeAway) {
     SettingsStoreManager::SetInt("NewPlant", 1);
-    // Step 1 makes a bubble every 30 minutes of absence.
+    // The first growth step makes a bubble every 30 minutes of absence.
     SettingsStoreManager::SetDate("PlantRewardClaimTime", engine::WallClock::Now().AddMinutes(-95));
     PlantPanel* panel = OpenPlant();
     ASSERT_NE(panel, nullptr);
