@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "ads/base_ads_manager.h"
+#include "battle/battle_services.h"
 #include "core/global.h"
 #include "core/services.h"
 #include "core/settings_store_manager.h"
@@ -117,6 +118,28 @@ private:
     Shell::IMenuFeatures* next_;
 };
 
+// The battle's panels: the race panel with the fall after a lost race level; the rest are
+// handed on.
+class EventBattlePanels final : public Battle::IBattlePanels {
+public:
+    explicit EventBattlePanels(Battle::IBattlePanels* next) : next_(next) {}
+    bool ShowContinuePanel() override { return next_ && next_->ShowContinuePanel(); }
+    bool ShowRetryPanel() override { return next_ && next_->ShowRetryPanel(); }
+    bool ShowPausePanel() override { return next_ && next_->ShowPausePanel(); }
+    bool ShowShoppingPanel(Battle::IPropInfo& prop) override { return next_ && next_->ShowShoppingPanel(prop); }
+    bool OpenWinPanel(const WinPanel::LevelWinResult& result) override { return next_ && next_->OpenWinPanel(result); }
+    bool OpenSpecialVictory(int mode) override { return next_ && next_->OpenSpecialVictory(mode); }
+    bool ShowPenguinRaceFailed() override {
+        UI::Panel::PenguinRaceParam param;
+        param.showResult = true;
+        param.floe = Manager::PenguinRace::LastLostFloe();
+        return Common::PanelManager::Instance().Show<UI::Panel::PenguinRacePanel>(param) != nullptr;
+    }
+
+private:
+    Battle::IBattlePanels* next_;
+};
+
 engine::GameObject& BuildPanelScene(const char* name) {
     engine::GameObject& camGo = engine::GameObject::Create("Main Camera");
     camGo.SetTag("MainCamera");
@@ -147,6 +170,8 @@ void ApplyEventSwitches(const EventSwitches& given) {
 void ProvideEventFeatures() {
     Shell::IMenuFeatures* next = &Common::Services::Get<Shell::IMenuFeatures>();
     Common::Services::Provide<Shell::IMenuFeatures, EventFeatures>(next);
+    Battle::IBattlePanels* panels = &Common::Services::Get<Battle::IBattlePanels>();
+    Common::Services::Provide<Battle::IBattlePanels, EventBattlePanels>(panels);
 }
 
 void RegisterEventScenes() {

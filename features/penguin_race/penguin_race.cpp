@@ -43,6 +43,7 @@ void PenguinRace::OnLevelWon() {
 
 int PenguinRace::OnGiveUp(engine::DateTime now) {
     const int floe = GetProcess();
+    lostFloe_ = floe;
     SettingsStoreManager::SetDate(FailEndTime, now.AddHours(LockHours));
     SettingsStoreManager::SetDate(EndTime, engine::DateTime::MinValue());
     SettingsStoreManager::SetInt(Process, 0);

@@ -43,6 +43,9 @@ public:
     // A race level given up: the race ends now and the lock starts. Returns the floe the
     // player fell from, for the failure animation.
     static int OnGiveUp(engine::DateTime now);
+    // The floe of the last give-up in this run, for the fall the race panel plays (the keys
+    // are reset by then).
+    static int LastLostFloe() { return lostFloe_; }
     // The race ran out before the seventh win: the floes go back to 0. True when it did.
     static bool CheckRunOut(engine::DateTime now);
 
@@ -56,6 +59,9 @@ public:
 
     // "HH:MM:SS" of the time left (00:00:00 when none).
     static std::string CountdownText(engine::TimeSpan left);
+
+private:
+    static inline int lostFloe_ = 0;
 };
 
 }  // namespace Manager

@@ -156,6 +156,7 @@ TEST_F(EventPanelsTest, SwitchesComeFromTheSettingsAndTheOptions) {
 
 }  // namespace
 
+#include "battle/battle_services.h"
 #include "engine/console/debug_console.h"
 #include "features/collect_bubble/collect_bubble_task_manager.h"
 #include "features/collect_bubble/collect_bubbles_panel.h"
@@ -272,6 +273,24 @@ TEST_F(EventPanelsTest, PenguinEntryStartsTheRaceAndMatchesFiftyPlayers) {
     ASSERT_NE(race, nullptr);
     EXPECT_EQ(race->levelText->GetText(), "0/7");
     EXPECT_EQ(race->penguinText->GetText(), "50/50");
+}
+
+TEST_F(EventPanelsTest, TheBattleShowsTheFallAfterALostRaceLevel) {
+    ASSERT_TRUE(engine::SceneManager::LoadSceneNow("PenguinComeHomePanel"));
+    eng.Step(2);
+    Features::ProvideEventFeatures();
+    Manager::PenguinRace::Start(engine::WallClock::Now());
+    Manager::PenguinRace::OnLevelWon();
+    Manager::PenguinRace::OnLevelWon();
+    Manager::PenguinRace::OnGiveUp(engine::WallClock::Now());
+    ASSERT_TRUE(Common::Services::Get<Battle::IBattlePanels>().ShowPenguinRaceFailed());
+    eng.Step(2);
+    auto* race = engine::FindObjectOfType<UI::Panel::PenguinRacePanel>(true);
+    ASSERT_NE(race, nullptr);
+    EXPECT_TRUE(race->IsPenguinRaceFail);
+    EXPECT_EQ(race->levelText->GetText(), "2/7");
+    Common::Services::Withdraw<Battle::IBattlePanels>();
+    Common::Services::Withdraw<Shell::IMenuFeatures>();
 }
 
 TEST_F(EventPanelsTest, TheRacePanelCountsTheRaceDown) {
