@@ -40,6 +40,7 @@
 #include "features/daily_menu/menu_features.h"
 #include "features/daily_task/daily_task.h"
 #include "features/daily_task/daily_task_manager.h"
+#include "features/events/event_features.h"
 #include "features/lucky_wheel/lucky_wheel.h"
 #include "features/planet/guard_bubble_planet_manager.h"
 #include "features/star_rewards/stage_rewards.h"
@@ -146,6 +147,8 @@ void InstallServices(const Options& options) {
     ProvideShellServices();
     Shell::ProvideLevelServices();
     Daily::ProvideDailyFeatures();
+    Features::ApplyEventSwitches({options.plantConfig, options.plantDate, options.activity});
+    Features::ProvideEventFeatures();
 
     // Native ads: off unless an exchange is given; the start-up component decides by region.
     platform::HttpClient::Instance().AttachToLoop();
@@ -216,6 +219,7 @@ std::string SetUpGame(const Options& options, std::string& error) {
 #if BUBBLE_DEV
     Common::CreateDebugPanel();
 #endif
+    Features::RegisterEventScenes();
     engine::SceneManager::AddSceneLoadedListener(
         [](const std::string& name) { engine::Log::Info("[Scene] " + name + " is active"); });
     // Releases painted artwork on low memory and scene changes, for the whole run.

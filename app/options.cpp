@@ -65,6 +65,10 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             int n = 0;
             if (!value(v) || !ParseNumber(v, n) || n < 0 || n > 5) return fail("--mode needs a game mode from 0 to 5");
             o.mode = n;
+        } else if (arg == "--plant-config" || arg == "--plant-date" || arg == "--activity") {
+            int n = 0;
+            if (!value(v) || !ParseNumber(v, n) || n < 0) return fail(arg + " needs a whole number from 0");
+            (arg == "--plant-config" ? o.plantConfig : arg == "--plant-date" ? o.plantDate : o.activity) = n;
         } else if (arg == "--analytics-file") {
             if (!value(o.analyticsFile) || o.analyticsFile.empty()) return fail("--analytics-file needs a file");
             // Relative to the working folder, like every other path option; the data folder
@@ -112,6 +116,9 @@ std::string UsageText() {
            "  --scene NAME           start in a named scene (development)\n"
            "  --level N              level for a development start in the Battle scene\n"
            "  --mode M               game mode 0-5 for a development battle\n"
+           "  --plant-config N       plant event edition (0: off), kept in the settings (development)\n"
+           "  --plant-date YYYYMMDD  plant edition start date, kept in the settings (development)\n"
+           "  --activity N           guard planet switch (0: off), kept in the settings (development)\n"
            "  --analytics-file FILE  write analytics events as JSON lines\n"
            "  --ads-variant V        ad provider variant: ctrl (mediation), 1 (ad bridge), other: no ads;\n"
            "                         without it the mediation provider runs\n"

@@ -29,6 +29,9 @@ struct Options {
     std::optional<engine::DateTime> now;  // the wall clock's start (development), local time
     std::string nativeEndpoint;       // base address of the native-ad bid exchange; empty: native ads off
     std::string nativeRegion;         // region the device reports to the native ads; empty: "SG" (not admitted)
+    std::optional<int> plantConfig;   // the plant event's edition switch (development)
+    std::optional<int> plantDate;     // the plant edition's start date, yyyymmdd (development)
+    std::optional<int> activity;      // the guard planet's switch (development)
     std::string cloudUrl;             // the cloud service; empty: $BUBBLE_CLOUD_URL or the default
     bool showHelp = false;
 };

@@ -65,6 +65,11 @@ bool Loader::LoadConfig() {
     Global::Config::nurturingConfigTable = std::move(*nurturing);
     Global::Config::dailyTaskDataList = std::move(*dailyTasks);
     ApplyDefaults(std::move(*defaults));
+    if (plant->reward_config.empty()) {
+        // The event's walks need at least one growth step; without one it stays closed.
+        engine::Log::Error("[Loader] PlantConfig has no reward_config rows; the plant event stays closed");
+        plant->open_config.clear();
+    }
     Global::Config::plantConfig = std::move(*plant);
     Global::Config::collectBubbleTaskDataList = std::move(*collect);
     Global::Config::loaded = true;

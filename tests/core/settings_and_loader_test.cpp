@@ -260,3 +260,24 @@ TEST(LoaderTest, ABrokenTableReplacesNothingAndIsNamed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A plant table without growth steps is refused: the event keeps no edition to open.
+TEST(LoaderTest, APlantTableWithoutGrowthStepsKeepsTheEventClosed) {
+    TempDataDir dir;
+    fs::path root = dir.Path() / "resources";
+    fs::copy(engine::Resources::Root(), root, fs::copy_options::recursive);
+    ASSERT_TRUE(engine::WriteFileAtomic(root / "PlantConfig.json",
+                                        R"({"reward_config": [], "level_config": [], "open_config": [{"activity": 1, "keep": 7}]})"));
+    engine::Resources::SetRoot(root);
+    engine::ScopedLogCapture log;
+    const bool loaded = Loader::LoadConfig();
+    engine::Resources::ResetRoot();
+    EXPECT_TRUE(loaded);
+    EXPECT_TRUE(log.Contains("PlantConfig", engine::LogLevel::Error));
+    EXPECT_TRUE(Global::Config::plantConfig.open_config.empty());
+    ASSERT_TRUE(Loader::LoadConfig());
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+#include "features/collect_bubble/collect_bubbles_panel.h"
+
+#include <algorithm>
+
+#include <cmath>
+
+#include "core/global.h"
+#include "engine/base/random.h"
+#include "core/services.h"
+#include "engine/render/localization.h"
+#include "engine/tween/transform_tweens.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_look.h"
+#include "engine/ui/ui_tweens.h"
+#include "features/collect_bubble/collect_bubble_event.h"
+#include "ui/panel_manager.h"
+#include "ui/reward_panel.h"
+#include "ui/reward_services.h"
+
+namespace UI::Panel {
+
+namespace {
+
+using Manager::CollectBubbleEvent;
+
+const std::vector<Config::CollectBubbleTaskData>& Table() { return Common::Global::Config::collectBubbleTaskDataList; }
+
+std::string RewardSprite(int code) {
+    std::string sprite = Common::Services::Get<UI::IRewardArt>().RewardSprite(code);
+    return sprite.empty() || sprite == "coin" ? (code == 1 ? "icon_coin" : "icon_gem") : sprite;
+}
+
+}  // namespace
+
+std::string CollectBubblesMainUI::ColourSprite(int colour) {
+    static const char* const names[] = {"bubble_blue", "bubble_green", "bubble_yellow", "bubble_red",
+                                        "bubble_indigo", "bubble_orange", "bubble_violet"};
+    return colour >= 1 && colour <= 7 ? names[colour - 1] : "bubble_white";
+}
+
+void CollectBubblesMainUI::Awake() {
+    engine::GameObject& root = GetGameObject();
+    engine::ui::Bind(needCollectBubbleImage, root, "Need");
+    engine::ui::Bind(rewardImage, root, "Reward");
+    engine::ui::Bind(RewardNumText, root, "Reward/Num");
+    engine::ui::Bind(progressImage, root, "Bar/Fill");
+    engine::ui::Bind(progressText, root, "Bar/Text");
+}
+
+void CollectBubblesMainUI::Init() {
+    CollectBubbleEvent::CheckPeriod(engine::WallClock::Now());
+    const Config::CollectBubbleTaskData* step = CollectBubbleEvent::CurrentStep(Table());
+    if (!step) return;
+    const int n = CollectBubbleEvent::GetNum();
+    if (engine::ui::Image* i = rewardImage.Get()) i->SetSprite(RewardSprite(step->reward1));
+    if (engine::ui::Image* i = needCollectBubbleImage.Get()) i->SetSprite(ColourSprite(step->collectType));
+    if (engine::Text* t = RewardNumText.Get()) t->SetText(std::to_string(step->num1));
+    if (engine::Text* t = progressText.Get()) t->SetText(std::to_string(n) + "/" + std::to_string(step->collectNum));
+    if (engine::ui::Image* i = progressImage.Get())
+        i->SetFillAmount(step->collectNum > 0 ? std::min(1.f, static_cast<float>(n) / static_cast<float>(step->collectNum)) : 1.f);
+}
+
+int CollectBubblesMainUI::DoAnimation(engine::Vec3 startPos) {
+    const Config::CollectBubbleTaskData* step = CollectBubbleEvent::CurrentStep(Table());
+    if (!step) return 0;
+    const int before = CollectBubbleEvent::GetNum();
+    // Stored before anything flies, so a scene switch during the flight loses nothing.
+    const int c = CollectBubbleEvent::CreditPassedLevel(Table());
+    engine::ui::Image* icon = needCollectBubbleImage.Get();
+    if (c == 0 || !icon) return c;
+    engine::GameObject& target = icon->GetGameObject();
+    engine::GameObject* parent = target.GetTransform().Parent() ? &target.GetTransform().Parent()->GetGameObject() : nullptr;
+    const engine::Vec3 end = target.GetTransform().Position();
+    for (int i = 0; i < c; ++i) {
+        engine::GameObject& copy = engine::GameObject::Create("FlyBubble", parent);
+        engine::EnsureRect(copy).SetSizeDelta({60.f, 60.f});
+        copy.AddComponent<engine::ui::Image>().SetSprite(ColourSprite(step->collectType));
+        engine::Transform& t = copy.GetTransform();
+        t.SetPosition(startPos);
+        const float angle = engine::Random::Range(0.f, 6.2831853f), radius = engine::Random::Range(0.f, 100.f);
+        const engine::Vec3 spread = t.LocalPosition() + engine::Vec3{std::cos(angle) * radius, std::sin(angle) * radius, 0.f};
+        engine::Sequence seq = engine::Sequence::Create();
+        seq.Append(engine::TweenLocalMove(t, spread, 0.5f).SetEase(engine::Ease::OutQuad));
+        seq.Append(engine::TweenMove(t, end, 0.6f).SetEase(engine::Ease::InQuad));
+        seq.Append(engine::TweenShakeScale(t, 0.3f, 1.f, 10, 90.f).SetEase(engine::Ease::InOutQuad));
+        engine::Ref<engine::GameObject> ref(&copy);
+        seq.OnComplete([ref] {
+            if (engine::GameObject* go = ref.Get()) engine::Destroy(*go);
+        });
+        seq.SetTarget(copy);
+    }
+    const Config::CollectBubbleTaskData row = *step;
+    engine::Ref<CollectBubblesMainUI> self(this);
+    engine::Sequence::Create().AppendInterval(1.1f).AppendCallback([self, row, before, c] {
+        CollectBubblesMainUI* ui = self.Get();
+        if (!ui) return;
+        const int total = before + c;
+        if (engine::ui::Image* i = ui->progressImage.Get())
+            engine::TweenFillAmount(*i, row.collectNum > 0 ? std::min(1.f, total / static_cast<float>(row.collectNum)) : 1.f, 0.3f);
+        if (engine::Text* t = ui->progressText.Get()) t->SetText(std::to_string(total) + "/" + std::to_string(row.collectNum));
+    }).SetUpdate(true).SetTarget(GetGameObject());
+    return c;
+}
+
+void CollectBubblesPanel::BindLook() {
+    engine::GameObject& root = GetGameObject();
+    Common::BindButton(closeBtn, *this, "Popup/Close", [this] { Hide(); });
+    engine::ui::Bind(levelText, root, "Popup/Title");
+    engine::ui::Bind(countdownText, root, "Popup/Countdown");
+    engine::ui::Bind(itemTransfrom, root, "Popup/Steps");
+    engine::Ref<engine::GameObject> view;
+    if (engine::ui::Bind(view, root, "Popup/View")) collectbubblesMainUI = &view->AddComponent<CollectBubblesMainUI>();
+}
+
+engine::GameObject* CollectBubblesPanel::Cell(int step) const {
+    engine::GameObject* parent = itemTransfrom.Get();
+    if (!parent) return nullptr;
+    engine::Transform& t = parent->GetTransform();
+    const int index = t.ChildCount() - 1 - step;  // the steps rise from the bottom
+    return index >= 0 ? &t.GetChild(index).GetGameObject() : nullptr;
+}
+
+void CollectBubblesPanel::Init() {
+    if (CollectBubblesMainUI* view = collectbubblesMainUI.Get()) view->Init();
+    CollectBubbleEvent::CheckPeriod(engine::WallClock::Now());
+    currentLevel = CollectBubbleEvent::GetLevel();
+    for (int k = 0; k < kSteps; ++k) {
+        engine::GameObject* cell = Cell(k);
+        if (!cell) break;
+        const bool claimed = CollectBubbleEvent::IsClaimed(k);
+        const bool current = k == currentLevel;
+        auto set = [&](const char* path, bool on) {
+            if (engine::GameObject* n = engine::ui::FindNode(*cell, path)) n->SetActive(on);
+        };
+        set("Light", current);
+        set("Collected", claimed);
+        set("Locked", k > currentLevel);
+        if (engine::GameObject* iconNode = engine::ui::FindNode(*cell, "Icon")) {
+            iconNode->SetActive(!claimed);
+            if (const auto* row = CollectBubbleEvent::Step(Table(), k))
+                if (auto* i = iconNode->GetComponent<engine::ui::Image>()) i->SetSprite(RewardSprite(row->reward1));
+        }
+        if (engine::Button* b = cell->GetComponent<engine::Button>()) {
+            b->onClick.RemoveAllListeners();
+            b->SetInteractable(current && !claimed);
+            if (current && !claimed) Common::WireButton(b, *this, [this] { GetRewards(); });
+        }
+    }
+}
+
+void CollectBubblesPanel::Show() {
+    Init();
+    Common::Panel::Show();
+}
+
+bool CollectBubblesPanel::GetRewards() {
+    auto reward = CollectBubbleEvent::Claim(Table(), engine::WallClock::Now());
+    if (!reward) return false;
+    Common::PanelManager::Instance().Show<RewardPanel>(
+        Config::RewardParam(Common::RewardType::CollectBubbles, *reward, false, "", false, true, {}));
+    Init();
+    Hide();
+    return true;
+}
+
+void CollectBubblesPanel::OnEnable() {
+    UpdateCountdownText();
+    engine::Spawn(*this, Tick(++generation_));
+}
+
+engine::Task<> CollectBubblesPanel::Tick(int generation) {
+    while (generation == generation_ && CollectBubbleEvent::GetEndTime() > engine::WallClock::Now()) {
+        co_await engine::DelayRealtime(1000);
+        UpdateCountdownText();
+    }
+}
+
+void CollectBubblesPanel::UpdateCountdownText() {
+    if (engine::Text* t = countdownText.Get())
+        t->SetText(CollectBubbleEvent::CountdownText(CollectBubbleEvent::GetEndTime() - engine::WallClock::Now()));
+}
+
+}  // namespace UI::Panel

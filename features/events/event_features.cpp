@@ -1,0 +1,203 @@
+#include "features/events/event_features.h"
+
+#include <memory>
+
+#include "ads/base_ads_manager.h"
+#include "battle/battle_services.h"
+#include "core/global.h"
+#include "core/services.h"
+#include "core/settings_store_manager.h"
+#include "engine/base/log.h"
+#include "engine/object/game_object.h"
+#include "engine/object/scene_manager.h"
+#include "engine/render/camera.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_look.h"
+#include "features/collect_bubble/collect_bubble_event.h"
+#include "features/collect_bubble/collect_bubbles_panel.h"
+#include "features/penguin_race/penguin_race.h"
+#include "features/penguin_race/penguin_race_panels.h"
+#include "features/planet/guard_bubble_planet_manager.h"
+#include "features/planet/guard_bubble_planet_panel.h"
+#include "features/plant/plant_panel.h"
+#include "features/wow_challenge/wow_challenge.h"
+#include "features/wow_challenge/wow_challenge_panel.h"
+#include "shell/menu/menu_services.h"
+#include "ui/ami.h"
+#include "ui/panel_manager.h"
+#include "ui/tip_manager.h"
+
+namespace Features {
+
+namespace {
+
+using Common::Global;
+using Common::SettingsStoreManager;
+using Shell::MenuFeature;
+
+bool OpenPlant() {
+    auto* panel = Common::PanelManager::Instance().Obtain<UI::Panel::PlantPanel>();
+    if (!panel) return false;
+    SettingsStoreManager::SetDate(Manager::PlantEvent::LastPlantLogin, engine::WallClock::Now());
+    panel->Init();
+    return true;
+}
+
+bool OpenCollectBubbles() {
+    return Common::PanelManager::Instance().Show<UI::Panel::CollectBubblesPanel>() != nullptr;
+}
+
+bool OpenWowChallenge() {
+    // A window that has ended drops the run before the panel shows it.
+    Manager::WowChallenge::CheckWindowEnded(engine::WallClock::Now());
+    Common::Global::BattleData::isWowchallenge = false;
+    return Common::PanelManager::Instance().Show<UI::Panel::WowChallengePanel>(Manager::WowChallenge::GetProcess()) !=
+           nullptr;
+}
+
+bool OpenPenguinEntry() {
+    return Common::PanelManager::Instance().Show<UI::Panel::PenguinComeHomePanel>() != nullptr;
+}
+
+bool OpenPenguinRace() {
+    return Common::PanelManager::Instance().Show<UI::Panel::PenguinRacePanel>(UI::Panel::PenguinRaceParam{}) != nullptr;
+}
+
+bool OpenPlanet() {
+    Manager::GuardBubblePlanetManager::Instance().Init();
+    return Common::PanelManager::Instance().Show<UI::Panel::GuardBubblePlanetPanel>() != nullptr;
+}
+
+class EventFeatures final : public Shell::IMenuFeatures {
+public:
+    explicit EventFeatures(Shell::IMenuFeatures* next) : next_(next) {}
+
+    bool Open(MenuFeature feature, int param) override {
+        switch (feature) {
+        case MenuFeature::Plant: return OpenPlant();
+        case MenuFeature::CollectBubbles: return OpenCollectBubbles();
+        case MenuFeature::WowChallenge: return OpenWowChallenge();
+        case MenuFeature::PenguinComeHome: return OpenPenguinEntry();
+        case MenuFeature::PenguinComeHomeRacing: return OpenPenguinRace();
+        case MenuFeature::GuardBubblePlanet: return OpenPlanet();
+        default: return next_ && next_->Open(feature, param);
+        }
+    }
+
+    bool BadgeDue(MenuFeature feature) override {
+        const engine::DateTime now = engine::WallClock::Now();
+        switch (feature) {
+        case MenuFeature::CollectBubbles: {
+            const auto* step = Manager::CollectBubbleEvent::CurrentStep(Global::Config::collectBubbleTaskDataList);
+            return step && Manager::CollectBubbleEvent::GetEndTime() >= now &&
+                   Manager::CollectBubbleEvent::GetNum() >= step->collectNum;
+        }
+        case MenuFeature::PenguinComeHome:
+        case MenuFeature::PenguinComeHomeRacing: return Manager::PenguinRace::PrizeDue();
+        case MenuFeature::WowChallenge:
+            return Manager::WowChallenge::GetProcess() >= Manager::WowChallenge::Stages &&
+                   Manager::WowChallenge::GetEndTime() >= now;
+        case MenuFeature::Plant:
+            return Global::Config::save.plantStoreWater > 0 ||
+                   Global::Config::save.plantCanClaimRewardInfos.size() >=
+                       static_cast<size_t>(Manager::PlantRewardSchedule::MaxCanRewardCount);
+        default: return next_ && next_->BadgeDue(feature);
+        }
+    }
+
+    void OpenLevel(int levelId) override {
+        if (next_)
+            next_->OpenLevel(levelId);
+        else
+            Shell::IMenuFeatures::OpenLevel(levelId);
+    }
+
+private:
+    Shell::IMenuFeatures* next_;
+};
+
+// The battle's panels: the race panel with the fall after a lost race level; the rest are
+// handed on.
+class EventBattlePanels final : public Battle::IBattlePanels {
+public:
+    explicit EventBattlePanels(Battle::IBattlePanels* next) : next_(next) {}
+    bool ShowContinuePanel() override { return next_ && next_->ShowContinuePanel(); }
+    bool ShowRetryPanel() override { return next_ && next_->ShowRetryPanel(); }
+    bool ShowPausePanel() override { return next_ && next_->ShowPausePanel(); }
+    bool ShowShoppingPanel(Battle::IPropInfo& prop) override { return next_ && next_->ShowShoppingPanel(prop); }
+    bool OpenWinPanel(const WinPanel::LevelWinResult& result) override { return next_ && next_->OpenWinPanel(result); }
+    bool OpenSpecialVictory(int mode) override { return next_ && next_->OpenSpecialVictory(mode); }
+    bool ShowPenguinRaceFailed() override {
+        UI::Panel::PenguinRaceParam param;
+        param.showResult = true;
+        param.floe = Manager::PenguinRace::LastLostFloe();
+        return Common::PanelManager::Instance().Show<UI::Panel::PenguinRacePanel>(param) != nullptr;
+    }
+
+private:
+    Battle::IBattlePanels* next_;
+};
+
+engine::GameObject& BuildPanelScene(const char* name) {
+    engine::GameObject& camGo = engine::GameObject::Create("Main Camera");
+    camGo.SetTag("MainCamera");
+    camGo.AddComponent<engine::Camera>().SetBackgroundColor(engine::Color::FromBytes(36, 58, 110));
+    engine::GameObject::Create("Ami").AddComponent<Common::Ami>();
+    engine::EventSystem::EnsureExists();
+    engine::GameObject& canvas = engine::GameObject::Create(name);
+    engine::EnsureRect(canvas);
+    canvas.AddComponent<engine::Canvas>();
+    canvas.AddComponent<engine::CanvasScaler>();
+    canvas.AddComponent<engine::GraphicRaycaster>();
+    Common::PanelManager::Instance().Init(canvas);
+    return canvas;
+}
+
+}  // namespace
+
+void ApplyEventSwitches(const EventSwitches& given) {
+    auto apply = [](const char* key, const std::optional<int>& value, int& target) {
+        if (value) SettingsStoreManager::SetInt(key, *value);
+        if (SettingsStoreManager::HasKey(key)) target = SettingsStoreManager::GetInt(key, target);
+    };
+    apply(kPlantConfigKey, given.plantConfig, BaseAdsManager::PLANT_CONFIG);
+    apply(kPlantDataKey, given.plantData, BaseAdsManager::PLANT_DATA);
+    apply(kActivityKey, given.activity, BaseAdsManager::AB_ACTIVITY);
+}
+
+void ProvideEventFeatures() {
+    Shell::IMenuFeatures* next = &Common::Services::Get<Shell::IMenuFeatures>();
+    Common::Services::Provide<Shell::IMenuFeatures, EventFeatures>(next);
+    Battle::IBattlePanels* panels = &Common::Services::Get<Battle::IBattlePanels>();
+    Common::Services::Provide<Battle::IBattlePanels, EventBattlePanels>(panels);
+}
+
+void RegisterEventScenes() {
+    for (const char* look : {UI::Panel::PlantPanel::kLook, UI::Panel::PlantRewardItem::kLook,
+                             UI::Panel::CollectBubblesPanel::kLook, UI::Panel::WowChallengePanel::kLook,
+                             UI::Panel::PenguinComeHomePanel::kLook, UI::Panel::PenguinRacePanel::kLook,
+                             UI::Panel::GuardBubblePlanetPanel::kLook})
+        engine::ui::RegisterLook(look);
+    struct DevStart {
+        const char* scene;
+        bool (*open)();
+    };
+    static constexpr DevStart starts[] = {
+        {"PlantPanel", OpenPlant},
+        {"CollectBubblesPanel", OpenCollectBubbles},
+        {"WowChallengePanel", OpenWowChallenge},
+        {"PenguinComeHomePanel", OpenPenguinEntry},
+        {"PenguinRacePanel", OpenPenguinRace},
+        {"GuardBubblePlanetPanel", OpenPlanet},
+    };
+    for (const DevStart& start : starts) {
+        engine::SceneManager::Register(start.scene, -1, [start] {
+            BuildPanelScene(start.scene);
+            if (!start.open()) engine::Log::Error(std::string("[Events] cannot open ") + start.scene);
+        });
+    }
+}
+
+}  // namespace Features

@@ -1,0 +1,34 @@
+#pragma once
+// The timed events as the main menu sees them: the panels its buttons open and the badges
+// it asks about, provided through Shell::IMenuFeatures at start-up in front of the
+// features provided before (the ones not answered here are handed on). The build switches
+// that open the planet and plant events are settings for development; a program option
+// sets them for one run.
+
+#include <optional>
+
+namespace Features {
+
+// The switches: PLANT_CONFIG, PLANT_DATA and AB_ACTIVITY of the ad manager.
+struct EventSwitches {
+    std::optional<int> plantConfig;
+    std::optional<int> plantData;
+    std::optional<int> activity;
+};
+
+// Stored settings keys of the switches (development builds read them at start-up).
+inline constexpr const char* kPlantConfigKey = "devPlantConfig";
+inline constexpr const char* kPlantDataKey = "devPlantData";
+inline constexpr const char* kActivityKey = "devActivity";
+
+// The stored switches, then the given ones over them (the given ones are also stored).
+void ApplyEventSwitches(const EventSwitches& given);
+
+// Wraps the menu features provided so far with the events' own.
+void ProvideEventFeatures();
+
+// Development starts: a scene per event panel ("PlantPanel", ...) with a camera, a canvas
+// and the panel open.
+void RegisterEventScenes();
+
+}  // namespace Features

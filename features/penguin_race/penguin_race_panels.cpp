@@ -1,0 +1,258 @@
+#include "features/penguin_race/penguin_race_panels.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "ads/base_ads_manager.h"
+#include "engine/base/date_time.h"
+#include "engine/tween/transform_tweens.h"
+#include "engine/ui/ui_look.h"
+#include "engine/ui/ui_tweens.h"
+#include "features/penguin_race/penguin_race.h"
+#include "ui/panel_manager.h"
+#include "ui/util.h"
+
+namespace UI::Panel {
+
+using Manager::PenguinRace;
+
+namespace {
+void SetActive(const engine::Ref<engine::GameObject>& ref, bool on) {
+    if (engine::GameObject* go = ref.Get()) go->SetActive(on);
+}
+}  // namespace
+
+// ---- the entry panel ----
+
+void PenguinComeHomePanel::BindLook() {
+    engine::GameObject& root = GetGameObject();
+    Common::BindButton(closeBtn, *this, "Popup/Close", [this] {
+        if (!Matching()) Hide();
+    });
+    Common::BindButton(startBtn, *this, "Popup/Start", [this] { OnStart(); });
+    Common::BindButton(continueBtn, *this, "Matching/Continue", [this] { OnContinue(); });
+    Common::BindButton(helpBtn, *this, "Popup/Help", [this] { SetActive(helpPanel, true); });
+    Common::BindButton(helpCloseBtn, *this, "HelpPanel/Close", [this] { SetActive(helpPanel, false); });
+    engine::ui::Bind(countdownText, root, "Popup/Countdown");
+    engine::ui::Bind(waitText, root, "Popup/Wait");
+    engine::ui::Bind(penguinMatchingPanel, root, "Matching");
+    engine::ui::Bind(matchText, root, "Matching/Count");
+    engine::ui::Bind(line, root, "Matching/Bar/Fill");
+    engine::ui::Bind(helpPanel, root, "HelpPanel");
+}
+
+bool PenguinComeHomePanel::Matching() const {
+    const engine::GameObject* m = penguinMatchingPanel.Get();
+    return m && m->IsActiveSelf();
+}
+
+void PenguinComeHomePanel::Show() {
+    SetActive(helpPanel, false);
+    SetActive(penguinMatchingPanel, false);
+    Common::Panel::Show();
+}
+
+void PenguinComeHomePanel::OnEnable() {
+    UpdateCountdownText();
+    if (PenguinRace::IsLocked(engine::WallClock::Now())) engine::Spawn(*this, Tick(++generation_));
+}
+
+engine::Task<> PenguinComeHomePanel::Tick(int generation) {
+    while (generation == generation_ && PenguinRace::IsLocked(engine::WallClock::Now())) {
+        co_await engine::DelayRealtime(1000);
+        UpdateCountdownText();
+    }
+}
+
+void PenguinComeHomePanel::UpdateCountdownText() {
+    const engine::TimeSpan left = PenguinRace::GetFailEndTime() - engine::WallClock::Now();
+    const bool locked = left.Ticks() > 0;
+    if (engine::Text* t = countdownText.Get()) {
+        t->SetText(PenguinRace::CountdownText(left));
+        t->GetGameObject().SetActive(locked);
+    }
+    if (engine::Text* w = waitText.Get()) w->GetGameObject().SetActive(locked);
+    if (engine::Button* b = startBtn.Get()) b->SetInteractable(!locked);
+}
+
+void PenguinComeHomePanel::OnStart() {
+    if (!PenguinRace::Start(engine::WallClock::Now())) return;
+    engine::GameObject* matching = penguinMatchingPanel.Get();
+    if (!matching) {
+        OnContinue();
+        return;
+    }
+    matching->SetActive(true);
+    if (engine::Button* b = continueBtn.Get()) b->GetGameObject().SetActive(false);
+    engine::Ref<PenguinComeHomePanel> self(this);
+    auto counted = std::make_shared<float>(0.f);
+    engine::Tween count = engine::Tween::To([counted] { return *counted; },
+                                            [self, counted](float v) {
+                                                *counted = v;
+                                                PenguinComeHomePanel* p = self.Get();
+                                                if (!p) return;
+                                                if (engine::Text* t = p->matchText.Get())
+                                                    t->SetText(std::to_string(static_cast<int>(v)) + "/50");
+                                                if (engine::ui::Image* i = p->line.Get()) i->SetFillAmount(v / 50.f);
+                                            },
+                                            50.f, kMatchSeconds);
+    count.SetEase(engine::Ease::OutCirc).SetTarget(*matching).OnComplete([self] {
+        if (PenguinComeHomePanel* p = self.Get())
+            if (engine::Button* b = p->continueBtn.Get()) b->GetGameObject().SetActive(true);
+    });
+}
+
+void PenguinComeHomePanel::OnContinue() {
+    SetActive(penguinMatchingPanel, false);
+    Hide();
+    Common::PanelManager::Instance().Show<PenguinRacePanel>(PenguinRaceParam{});
+}
+
+// ---- the race panel ----
+
+void PenguinRacePanel::BindLook() {
+    engine::GameObject& root = GetGameObject();
+    Common::BindButton(closeBtn, *this, "Popup/Close", [this] {
+        if (!IsPenguinRaceFail) Hide();
+    });
+    Common::BindButton(helpBtn, *this, "Popup/Help", [this] { SetActive(helpPanel, true); });
+    Common::BindButton(helpCloseBtn, *this, "HelpPanel/Close", [this] { SetActive(helpPanel, false); });
+    engine::ui::Bind(countdownText, root, "Popup/Countdown");
+    engine::ui::Bind(levelText, root, "Popup/Level");
+    engine::ui::Bind(penguinText, root, "Popup/Penguins");
+    engine::ui::Bind(floes, root, "Popup/Floes");
+    engine::ui::Bind(rivals, root, "Popup/Rivals");
+    engine::ui::Bind(player, root, "Popup/Player");
+    engine::ui::Bind(helpPanel, root, "HelpPanel");
+}
+
+engine::GameObject* PenguinRacePanel::Floe(int k) const {
+    engine::GameObject* f = floes.Get();
+    if (!f || k < 0 || k >= f->GetTransform().ChildCount()) return nullptr;
+    return &f->GetTransform().GetChild(k).GetGameObject();
+}
+
+engine::GameObject* PenguinRacePanel::Rival(int i) const {
+    engine::GameObject* r = rivals.Get();
+    if (!r || i < 0 || i >= r->GetTransform().ChildCount()) return nullptr;
+    return &r->GetTransform().GetChild(i).GetGameObject();
+}
+
+engine::Vec3 PenguinRacePanel::GetTargetPos(int level, int index) const {
+    engine::GameObject* floe = Floe(level);
+    if (!floe || index < 0 || index > 6 || index >= floe->GetTransform().ChildCount()) return {};
+    return floe->GetTransform().GetChild(index).Position();
+}
+
+engine::Vec3 PenguinRacePanel::GetMidpointPos(int level) const {
+    engine::Vec3 sum{};
+    for (int i = 0; i < kRivals; ++i) sum = sum + GetTargetPos(level, i);
+    return sum * (1.f / kRivals);
+}
+
+void PenguinRacePanel::Init(const PenguinRaceParam& param) {
+    SetActive(helpPanel, false);
+    IsPenguinRaceFail = false;
+    fallDone_ = false;
+    // A lost race has already been reset; its floe comes with the parameter.
+    const int p = param.showResult ? std::clamp(param.floe, 0, PenguinRace::Floes) : PenguinRace::GetProcess();
+    const int n = param.showResult ? PenguinRace::Rivals : PenguinRace::GetPenguins();
+    if (engine::Text* t = levelText.Get()) t->SetText(std::to_string(p) + "/7");
+    if (engine::Text* t = penguinText.Get()) t->SetText(std::to_string(n) + "/50");
+    for (int k = 0; k < kFloes; ++k)
+        if (engine::GameObject* f = Floe(k)) f->SetActive(k >= p);
+    const float face = p % 2 == 0 ? 1.f : -1.f;
+    for (int i = 0; i < kRivals; ++i) {
+        if (engine::GameObject* r = Rival(i)) {
+            r->GetTransform().SetPosition(GetTargetPos(p, i));
+            r->GetTransform().SetLocalScale({face, 1.f, 1.f});
+        }
+    }
+    if (engine::GameObject* pl = player.Get()) {
+        pl->GetTransform().SetPosition(GetTargetPos(p, 5));
+        pl->GetTransform().SetLocalScale({face, 1.f, 1.f});
+    }
+    if (param.showResult && !param.won) {
+        SetPenguinRaceFail();
+        PlayFall(p);
+    }
+}
+
+void PenguinRacePanel::PlayFall(int floe) {
+    engine::Ref<PenguinRacePanel> self(this);
+    const engine::Vec3 mid = GetMidpointPos(floe);
+    for (int i = 0; i < kRivals; ++i) {
+        engine::GameObject* r = Rival(i);
+        if (!r) continue;
+        // The rivals go on to the next floe; the player's penguin falls off its own.
+        engine::TweenJump(r->GetTransform(), GetTargetPos(std::min(floe + 1, kFloes - 1), i), 0.5f, 1, 1.f)
+            .SetDelay(0.1f * static_cast<float>(i))
+            .SetTarget(*r);
+    }
+    if (engine::GameObject* f = Floe(floe))
+        if (auto* img = f->GetComponent<engine::ui::Image>()) engine::TweenFade(*img, 0.f, 1.f).SetDelay(1.5f).SetTarget(*f);
+    engine::GameObject* pl = player.Get();
+    if (!pl) {
+        PenguinRaceFail();
+        return;
+    }
+    engine::Transform& t = pl->GetTransform();
+    const engine::Vec3 away = t.Position() + (t.Position() - mid);
+    engine::TweenScale(t, 0.f, 0.8f).SetDelay(1.7f).SetTarget(*pl);
+    engine::TweenJump(t, away, 0.5f, 1, 1.f).SetDelay(1.5f).SetTarget(*pl).OnComplete([self] {
+        if (PenguinRacePanel* p = self.Get()) p->PenguinRaceFail();
+    });
+}
+
+void PenguinRacePanel::SetPenguinRaceFail() {
+    IsPenguinRaceFail = true;
+    ++generation_;
+    if (engine::Text* t = countdownText.Get()) t->SetText("--:--:--");
+}
+
+void PenguinRacePanel::PenguinRaceFail() {
+    if (!IsPenguinRaceFail) return;
+    fallDone_ = true;
+    ++generation_;
+    if (engine::Text* t = countdownText.Get()) t->SetText("--:--:--");
+    if (engine::Button* b = closeBtn.Get()) {
+        b->onClick.RemoveAllListeners();
+        Common::WireButton(b, *this, [this] {
+            Hide();
+            Common::Util::LoadMain(true);
+        });
+    }
+}
+
+void PenguinRacePanel::OnEnable() {
+    if (IsPenguinRaceFail) return;
+    UpdateCountdownText();
+    if (PenguinRace::IsRunning(engine::WallClock::Now())) {
+        BaseAdsManager::INSTANCE.Get().HideBanner();
+        bannerHidden_ = true;
+        engine::Spawn(*this, Tick(++generation_));
+    }
+}
+
+void PenguinRacePanel::OnDisable() {
+    ++generation_;
+    // Only a banner this panel hid comes back.
+    if (bannerHidden_) BaseAdsManager::INSTANCE.Get().ShowBanner();
+    bannerHidden_ = false;
+}
+
+engine::Task<> PenguinRacePanel::Tick(int generation) {
+    while (generation == generation_ && PenguinRace::IsRunning(engine::WallClock::Now())) {
+        co_await engine::DelayRealtime(1000);
+        if (generation != generation_) co_return;
+        UpdateCountdownText();
+    }
+}
+
+void PenguinRacePanel::UpdateCountdownText() {
+    if (engine::Text* t = countdownText.Get())
+        t->SetText(PenguinRace::CountdownText(PenguinRace::GetEndTime() - engine::WallClock::Now()));
+}
+
+}  // namespace UI::Panel

@@ -1,0 +1,423 @@
+#include "features/plant/plant_panel.h"
+
+#include <algorithm>
+#include <string>
+
+#include "ads/base_ads_manager.h"
+#include "core/constant.h"
+#include "core/global.h"
+#include "core/services.h"
+#include "core/settings_store_manager.h"
+#include "engine/base/log.h"
+#include "engine/base/random.h"
+#include "engine/render/localization.h"
+#include "engine/tween/transform_tweens.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_look.h"
+#include "engine/ui/ui_tweens.h"
+#include "shell/menu/menu_services.h"
+#include "ui/reward_manager.h"
+#include "ui/reward_services.h"
+
+namespace UI::Panel {
+
+namespace {
+
+using Common::Global;
+using Common::SettingsStoreManager;
+using Manager::PlantEvent;
+using Manager::PlantTable;
+
+engine::RectTransform* RectOf(engine::GameObject& go) { return go.GetComponent<engine::RectTransform>(); }
+
+std::string MinutesSeconds(int seconds) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d", seconds / 60, seconds % 60);
+    return text;
+}
+
+std::string RewardIcon(int type, int num) {
+    if (type == 1 && num <= 9) return "icon_coin";
+    std::string sprite = Common::Services::Get<UI::IRewardArt>().RewardSprite(type);
+    return sprite.empty() || sprite == "coin" ? (type == 1 ? "icon_coin" : "icon_gem") : sprite;
+}
+
+}  // namespace
+
+// ---- the reward bubbles ----
+
+void PlantRewardItem::Awake() {
+    engine::ui::Bind(rewardBtn, GetGameObject(), "");
+    engine::ui::Bind(bubble, GetGameObject(), "Bubble");
+    engine::ui::Bind(icon, GetGameObject(), "Icon");
+    engine::ui::Bind(numText, GetGameObject(), "Num");
+}
+
+void PlantRewardItem::Init(const Common::RewardInfo& info, PlantRewardController& owner) {
+    num = info.num;
+    typeIndex = info.type;
+    if (engine::ui::Image* img = icon.Get()) img->SetSprite(RewardIcon(typeIndex, num));
+    if (engine::Text* t = numText.Get()) t->SetText("+" + std::to_string(num));
+    engine::Ref<PlantRewardController> controller(&owner);
+    Common::WireButton(rewardBtn, *this, [this, controller] {
+        if (claimed_) return;
+        if (PlantRewardController* c = controller.Get()) c->OnClickReward(*this);
+    });
+}
+
+void PlantRewardItem::Start() {
+    engine::RectTransform* rect = RectOf(GetGameObject());
+    if (!rect) return;
+    const float y = rect->AnchoredPosition().y;
+    engine::TweenAnchorPosY(*rect, y + 5.f, engine::Random::Range(0.5f, 1.f))
+        .SetEase(engine::Ease::InOutSine)
+        .SetLoops(-1, engine::LoopType::Yoyo)
+        .SetTarget(GetGameObject());
+}
+
+void PlantRewardItem::DestroyAnim() {
+    claimed_ = true;
+    engine::TweenManager::Kill(GetGameObject());
+    if (engine::GameObject* b = bubble.Get()) b->SetActive(false);
+    if (engine::Button* btn = rewardBtn.Get()) btn->SetInteractable(false);
+    if (engine::ui::Image* img = icon.Get()) img->GetGameObject().SetActive(false);
+    engine::Text* label = numText.Get();
+    if (!label) {
+        engine::Destroy(GetGameObject());
+        return;
+    }
+    engine::Transform& t = label->GetGameObject().GetTransform();
+    t.SetLocalScale({0.f, 0.f, 1.f});
+    engine::Sequence seq = engine::Sequence::Create();
+    seq.Append(engine::TweenScale(t, 1.f, 0.3f).SetEase(engine::Ease::OutBack));
+    seq.Append(engine::TweenLocalMoveY(t, t.LocalPosition().y + 30.f, 0.3f).SetEase(engine::Ease::OutQuad));
+    seq.Join(engine::TweenFade(*label, 0.f, 0.3f));
+    engine::Ref<engine::GameObject> self(&GetGameObject());
+    seq.OnComplete([self] {
+        if (engine::GameObject* go = self.Get()) engine::Destroy(*go);
+    });
+    seq.SetTarget(GetGameObject());
+}
+
+bool PlantRewardController::Credit(const Common::RewardInfo& info) {
+    Config::RewardData data;
+    data.reward1 = info.type;
+    data.number1 = info.num;
+    return Common::RewardManager::Instance().Claim(Common::RewardType::Plant, data, 1, {});
+}
+
+void PlantRewardController::Init(engine::DateTime startDateTime) {
+    schedule_ = std::make_unique<Manager::PlantRewardSchedule>(Global::Config::save, Global::Config::plantConfig);
+    schedule_->Init(startDateTime, engine::WallClock::Now());
+    GenerateRewards();
+    Apply();
+}
+
+void PlantRewardController::Apply() {
+    if (engine::Button* b = collectBtn.Get()) b->GetGameObject().SetActive(schedule_->CollectShown());
+    if (auto end = schedule_->CountdownEnd()) StartCountdown(*end);
+}
+
+void PlantRewardController::StartCountdown(engine::DateTime end) {
+    UI::UICountdown* countdown = rewardUICountdown.Get();
+    if (!countdown) return;
+    engine::Ref<PlantRewardController> self(this);
+    countdown->StartCountdown(engine::WallClock::Now(), end, MinutesSeconds, [self](int) {
+        if (PlantRewardController* c = self.Get()) c->ResetCountdown();
+    });
+}
+
+void PlantRewardController::ResetCountdown() {
+    if (!schedule_) return;
+    const bool wasFull = schedule_->CurCanClaimRewardCount() >= MaxCanRewardCount;
+    schedule_->ResetCountdown(engine::WallClock::Now());
+    if (wasFull) return;
+    GenerateRewards();
+    Apply();
+}
+
+void PlantRewardController::GenerateRewards() {
+    engine::GameObject* container = rewardRandomContainer.Get();
+    if (!container) return;
+    std::erase_if(rewardItems, [](const engine::Ref<PlantRewardItem>& r) { return !r.Get(); });
+    const auto& saved = Global::Config::save.plantCanClaimRewardInfos;
+    engine::RectTransform* area = RectOf(*container);
+    const engine::Vec2 size = area ? area->Size() : engine::Vec2{0.f, 0.f};
+    std::vector<Manager::PlantBubblePlacement::Point> placed;
+    float width = 140.f;
+    for (const auto& item : rewardItems) {
+        if (engine::RectTransform* r = RectOf(item->GetGameObject())) {
+            placed.push_back({r->AnchoredPosition().x, r->AnchoredPosition().y});
+            width = r->SizeDelta().x;
+        }
+    }
+    const int count = std::min<int>(static_cast<int>(saved.size()), MaxCanRewardCount);
+    for (int i = static_cast<int>(rewardItems.size()); i < count; ++i) {
+        engine::GameObject* go = engine::ui::InstantiateLook(PlantRewardItem::kLook, container);
+        if (!go) return;
+        PlantRewardItem& item = go->AddComponent<PlantRewardItem>();
+        item.Init(saved[static_cast<size_t>(i)], *this);
+        const float halfW = std::max(0.f, size.x / 2 - width / 2), halfH = std::max(0.f, size.y / 2 - width / 2);
+        auto p = Manager::PlantBubblePlacement::Place(placed, width, -halfW, halfW, -halfH, halfH);
+        if (engine::RectTransform* r = RectOf(*go)) r->SetAnchoredPosition({p.x, p.y});
+        placed.push_back(p);
+        rewardItems.emplace_back(&item);
+    }
+}
+
+void PlantRewardController::OnClickReward(PlantRewardItem& item) {
+    if (!schedule_) return;
+    if (!schedule_->Claim(item.Info(), engine::WallClock::Now(), Credit)) {
+        engine::Log::Error("[Plant] a reward bubble could not be credited; it stays");
+        return;
+    }
+    std::erase_if(rewardItems, [&](const engine::Ref<PlantRewardItem>& r) { return r.Get() == &item || !r.Get(); });
+    item.DestroyAnim();
+    Apply();
+}
+
+void PlantRewardController::OnClickCollectBtn() {
+    if (!schedule_) return;
+    schedule_->CollectAll(engine::WallClock::Now(), Credit);
+    for (auto& ref : rewardItems)
+        if (PlantRewardItem* item = ref.Get()) item->DestroyAnim();
+    rewardItems.clear();
+    GenerateRewards();  // bubbles whose credit failed stay shown
+    Apply();
+}
+
+// ---- the flower ----
+
+void PlantFlowerController::PlayIdle(int stage) {
+    engine::GameObject* go = flower.Get();
+    if (!go) return;
+    idle_.Kill();
+    engine::Transform& t = go->GetTransform();
+    const float base = 0.6f + 0.1f * static_cast<float>(stage);
+    t.SetLocalScale({base, base, 1.f});
+    idle_ = engine::TweenScale(t, base * 1.06f, 1.2f).SetEase(engine::Ease::InOutSine).SetLoops(-1, engine::LoopType::Yoyo);
+    idle_.SetTarget(*go);
+}
+
+void PlantFlowerController::Init(int level) {
+    // The second edition kind grows a lily; the others a rose.
+    if (engine::ui::Image* b = bloom.Get())
+        b->SetColor(BaseAdsManager::PLANT_CONFIG == 2 ? engine::Color::FromHex(0xF4F1FF) : engine::Color::FromHex(0xFF5C8A));
+    PlayIdle(std::clamp(level, 1, kStages));
+    curLevel = level;
+    UpdateProgress(level, false);
+}
+
+void PlantFlowerController::UpdateProgress(int level, bool isAnim) {
+    const Config::PlantConfig& config = Global::Config::plantConfig;
+    const auto [inside, stepWater] = PlantTable::GetCurLevelExp(config, Global::Config::save.plantExp);
+    const float d = isAnim ? 0.5f : 0.f;
+    if (engine::Text* t = curLevelText.Get()) t->SetText(std::to_string(level));
+    if (engine::Text* t = nextLevelText.Get()) t->SetText(std::to_string(level + 1));
+    if (engine::Text* t = progressText.Get()) t->SetText(std::to_string(inside) + "/" + std::to_string(stepWater));
+    if (engine::GameObject* p = progressContainer.Get())
+        p->SetActive(level < static_cast<int>(config.reward_config.size()));
+    const float ratio = stepWater > 0 ? std::clamp(static_cast<float>(inside) / static_cast<float>(stepWater), 0.f, 1.f) : 1.f;
+    if (engine::ui::Image* f = fill.Get()) {
+        engine::TweenManager::Kill(f->GetGameObject());
+        if (d <= 0.f) {
+            f->SetFillAmount(ratio);
+        } else {
+            engine::Sequence seq = engine::Sequence::Create();
+            if (curLevel < level) {
+                seq.Append(engine::TweenFillAmount(*f, 1.f, d));
+                engine::Ref<engine::ui::Image> ref(f);
+                seq.AppendCallback([ref] {
+                    if (engine::ui::Image* img = ref.Get()) img->SetFillAmount(0.f);
+                });
+            }
+            seq.Append(engine::TweenFillAmount(*f, ratio, d * ratio));
+            seq.SetTarget(f->GetGameObject());
+        }
+    }
+    if (engine::Text* t = waterNum.Get()) t->SetText(std::to_string(Global::Config::save.plantStoreWater));
+    curLevel = std::max(curLevel, level);
+}
+
+void PlantFlowerController::ChangeFlowerState(int level) {
+    const int stage = std::clamp(level, 1, kStages);
+    engine::GameObject* go = flower.Get();
+    if (!go) return;
+    idle_.Kill();
+    engine::Ref<PlantFlowerController> self(this);
+    engine::Tween appear = engine::TweenPunchScale(go->GetTransform(), {0.3f, 0.3f, 0.f}, 0.6f, 6, 1.f);
+    appear.OnComplete([self, stage] {
+        if (PlantFlowerController* c = self.Get()) c->PlayIdle(stage);
+    });
+    appear.SetTarget(*go);
+}
+
+void PlantFlowerController::Watering() {
+    Common::Save& save = Global::Config::save;
+    if (save.plantStoreWater <= 0 || pouring_) return;
+    save.plantExp += save.plantStoreWater;
+    save.plantStoreWater = 0;
+    save.WriteData();
+    if (engine::GameObject* badge = waterBadge.Get()) badge->SetActive(false);
+    if (engine::GameObject* f = feedAnim.Get()) f->SetActive(true);
+    pouring_ = true;
+    engine::Ref<PlantFlowerController> self(this);
+    engine::Sequence seq = engine::Sequence::Create();
+    seq.AppendInterval(2.2f);
+    seq.AppendCallback([self] {
+        PlantFlowerController* c = self.Get();
+        if (!c) return;
+        c->pouring_ = false;
+        if (engine::GameObject* f = c->feedAnim.Get()) f->SetActive(false);
+        if (engine::Text* t = c->waterNum.Get()) t->SetText("0");
+        if (engine::GameObject* badge = c->waterBadge.Get()) badge->SetActive(true);
+        const int stage = PlantTable::GetCurPlantRewardLevel(Global::Config::plantConfig, Global::Config::save.plantExp);
+        if (c->curLevel < stage) c->ChangeFlowerState(stage);
+        c->UpdateProgress(stage, true);
+    });
+    seq.SetTarget(GetGameObject());
+}
+
+// ---- the panel ----
+
+void PlantPanel::BindLook() {
+    engine::GameObject& root = GetGameObject();
+    Common::BindButton(closeBtn, *this, "Popup/Close", [this] { Hide(); });
+    Common::BindButton(levelBtn, *this, "Popup/LevelBtn", [this] { OnLevelButton(); });
+    Common::BindButton(guideBtn, *this, "Popup/GuideBtn", [this] { ShowGuide(); });
+    Common::BindButton(testBtn, *this, "Popup/TestBtn", [] {
+        SettingsStoreManager::SetDate(PlantEvent::PlantRewardClaimTime, engine::WallClock::Now());
+    });
+    engine::ui::Bind(levelLabel, root, "Popup/LevelBtn/Text");
+    engine::ui::Bind(completeAllLevelText, root, "Popup/CompleteAll");
+    engine::ui::Bind(coinText, root, "Popup/Coins/Text");
+    engine::ui::Bind(title, root, "Popup/Title");
+    engine::ui::Bind(levelRow, root, "Popup/Levels");
+    engine::ui::Bind(plantGuidePanel, root, "Guide");
+    Common::BindButton(tapToCloseBtn, *this, "Guide/TapToClose", [this] {
+        if (engine::GameObject* g = plantGuidePanel.Get()) g->SetActive(false);
+    });
+
+    if (engine::GameObject* days = engine::ui::FindNode(root, "Popup/Days")) daysUICountdown = &days->AddComponent<UI::UICountdown>();
+
+    engine::GameObject* rewards = engine::ui::FindNode(root, "Popup/Rewards");
+    if (!rewards) rewards = &root;
+    PlantRewardController& rc = rewards->AddComponent<PlantRewardController>();
+    engine::ui::Bind(rc.rewardRandomContainer, root, "Popup/Rewards/Area");
+    Common::BindButton(rc.collectBtn, *this, "Popup/Rewards/Collect", [this] {
+        if (PlantRewardController* c = plantRewardController.Get()) c->OnClickCollectBtn();
+    });
+    if (engine::GameObject* next = engine::ui::FindNode(root, "Popup/Rewards/Next"))
+        rc.rewardUICountdown = &next->AddComponent<UI::UICountdown>();
+    plantRewardController = &rc;
+
+    engine::GameObject* flowerNode = engine::ui::FindNode(root, "Popup/Flower");
+    if (!flowerNode) flowerNode = &root;
+    PlantFlowerController& fc = flowerNode->AddComponent<PlantFlowerController>();
+    engine::ui::Bind(fc.flower, root, "Popup/Flower/Plant");
+    engine::ui::Bind(fc.bloom, root, "Popup/Flower/Plant/Bloom");
+    Common::BindButton(fc.waterBtn, *this, "Popup/Flower/Water", [this] {
+        if (PlantFlowerController* c = plantFlowerController.Get()) c->Watering();
+    });
+    engine::ui::Bind(fc.waterBadge, root, "Popup/Flower/Water/Badge");
+    engine::ui::Bind(fc.waterNum, root, "Popup/Flower/Water/Badge/Num");
+    engine::ui::Bind(fc.feedAnim, root, "Popup/Flower/Feed");
+    engine::ui::Bind(fc.progressContainer, root, "Popup/Flower/Progress");
+    engine::ui::Bind(fc.fill, root, "Popup/Flower/Progress/Bar/Fill");
+    engine::ui::Bind(fc.curLevelText, root, "Popup/Flower/Progress/Cur");
+    engine::ui::Bind(fc.nextLevelText, root, "Popup/Flower/Progress/Next");
+    engine::ui::Bind(fc.progressText, root, "Popup/Flower/Progress/Bar/Text");
+    plantFlowerController = &fc;
+}
+
+void PlantPanel::Init() {
+    Common::Save& save = Global::Config::save;
+    if (PlantEvent::PrepareOpen(save)) save.WriteData();
+    GetGameObject().SetActive(true);
+    RealShow();
+    // Once per menu visit, after the edition's reset above.
+    FirstOpening();
+    FillLevels();
+    plantLevel = PlantTable::GetCurPlantRewardLevel(Global::Config::plantConfig, save.plantExp);
+    if (PlantFlowerController* f = plantFlowerController.Get()) f->Init(plantLevel);
+    const bool allDone = save.curPlantLevelId > Common::Constant::GamePlayConfig::MaxPlantLevel;
+    if (engine::Button* b = levelBtn.Get()) b->GetGameObject().SetActive(!allDone);
+    if (engine::Text* t = completeAllLevelText.Get()) {
+        t->GetGameObject().SetActive(allDone);
+        if (allDone) t->SetText(engine::Localization::Get("All challenges completed!"));
+    }
+    if (engine::Text* t = levelLabel.Get()) t->SetText(engine::Localization::Get("Level", {std::to_string(save.curPlantLevelId)}));
+    if (engine::Text* t = coinText.Get()) t->SetText(std::to_string(save.coin));
+}
+
+void PlantPanel::Hide() {
+    GetGameObject().SetActive(false);
+}
+
+void PlantPanel::FirstOpening() {
+    if (!firstActive_) return;
+    firstActive_ = false;
+    const Config::PlantConfig& config = Global::Config::plantConfig;
+    const auto* edition = PlantTable::GetOpenConfig(config, BaseAdsManager::PLANT_CONFIG);
+    if (engine::Text* t = title.Get())
+        t->SetText(engine::Localization::Get("Romantic {0}", {edition ? edition->name : std::string()}));
+    auto window = PlantEvent::Window(BaseAdsManager::PLANT_CONFIG, BaseAdsManager::PLANT_DATA, config);
+    const engine::DateTime now = engine::WallClock::Now();
+    if (UI::UICountdown* days = daysUICountdown.Get(); days && window) {
+        engine::Ref<PlantPanel> self(this);
+        days->StartCountdown(now, window->end, PlantEvent::DaysLabel, [self](int) {
+            if (PlantPanel* p = self.Get()) p->Hide();
+        });
+    }
+    if (PlantRewardController* r = plantRewardController.Get()) r->Init(window ? window->start : now);
+    if (SettingsStoreManager::GetInt(PlantEvent::FirstPlantPanel, 0) == 0) {
+        SettingsStoreManager::SetInt(PlantEvent::FirstPlantPanel, 1);
+        ShowGuide();
+    }
+}
+
+void PlantPanel::ShowGuide() {
+    engine::GameObject* guide = plantGuidePanel.Get();
+    if (!guide) return;
+    guide->SetActive(true);
+    // The guide pops in, then its parts one after another, then the way to close it.
+    engine::TweenManager::Kill(*guide);
+    engine::Sequence seq = engine::Sequence::Create();
+    auto popIn = [&seq](engine::GameObject* part, float pause) {
+        if (!part) return;
+        engine::Transform& t = part->GetTransform();
+        t.SetLocalScale({0.f, 0.f, 1.f});
+        if (pause > 0.f) seq.AppendInterval(pause);
+        seq.Append(engine::TweenScale(t, 1.f, 0.3f).SetEase(engine::Ease::OutBack));
+    };
+    popIn(guide, 0.f);
+    for (const char* part : {"Frame/First", "Frame/Second", "Frame/Third"}) popIn(engine::ui::FindNode(*guide, part), 0.f);
+    popIn(engine::ui::FindNode(*guide, "TapToClose"), 0.5f);
+    seq.SetTarget(*guide);
+}
+
+void PlantPanel::OnLevelButton() {
+    Global::BattleData::GameMode = 4;
+    Common::Services::Get<Shell::IMenuFeatures>().OpenLevel(Global::Config::save.curPlantLevelId);
+}
+
+void PlantPanel::FillLevels() {
+    engine::GameObject* row = levelRow.Get();
+    if (!row) return;
+    const int cur = Global::Config::save.curPlantLevelId;
+    const int max = Common::Constant::GamePlayConfig::MaxPlantLevel;
+    // The current level is the third cell shown, within the 50 levels.
+    const int a = (std::max(1, cur) - 1) % max;
+    const int first = std::clamp(a < 3 ? 0 : a - 2, 0, max - kLevelCells);
+    engine::Transform& rowT = row->GetTransform();
+    for (int i = 0; i < rowT.ChildCount() && i < kLevelCells; ++i) {
+        engine::GameObject& cell = rowT.GetChild(i).GetGameObject();
+        const int number = first + i + 1;
+        if (engine::ui::Image* img = cell.GetComponent<engine::ui::Image>())
+            img->SetSprite(number < cur ? "button_green" : number == cur ? "button_yellow" : "button_gray");
+        if (engine::GameObject* label = engine::ui::FindNode(cell, "Text"))
+            if (engine::Text* t = label->GetComponent<engine::Text>()) t->SetText(std::to_string(number));
+    }
+}
+
+}  // namespace UI::Panel

@@ -1,0 +1,120 @@
+#include "features/wow_challenge/wow_challenge_panel.h"
+
+#include <algorithm>
+
+#include "core/event_center.h"
+#include "core/global.h"
+#include "engine/base/date_time.h"
+#include "engine/render/localization.h"
+#include "engine/ui/ui_look.h"
+#include "features/wow_challenge/wow_challenge.h"
+#include "platform/analytics.h"
+#include "ui/util.h"
+
+namespace UI::Panel {
+
+using Manager::WowChallenge;
+
+void WowChallengePanel::BindLook() {
+    engine::GameObject& root = GetGameObject();
+    Common::BindButton(closeBtn, *this, "Popup/Close", [this] { Hide(); });
+    Common::BindButton(playBtn, *this, "Popup/Play", [this] { OnPlay(); });
+    Common::BindButton(getCoinBtn, *this, "Popup/GetCoin", [this] { OnGetCoin(); });
+    Common::BindButton(helpBtn, *this, "Popup/Help", [this] {
+        if (engine::GameObject* h = helpPanel.Get()) h->SetActive(true);
+    });
+    Common::BindButton(helpCloseBtn, *this, "HelpPanel/Close", [this] {
+        if (engine::GameObject* h = helpPanel.Get()) h->SetActive(false);
+    });
+    engine::ui::Bind(levelText, root, "Popup/Title");
+    engine::ui::Bind(countdownBox, root, "Popup/Countdown");
+    engine::ui::Bind(countdownText, root, "Popup/Countdown/Text");
+    engine::ui::Bind(waitText, root, "Popup/Wait");
+    engine::ui::Bind(helpPanel, root, "HelpPanel");
+    engine::ui::Bind(winPanel, root, "Popup/Win");
+    engine::ui::Bind(levelContainer, root, "Popup/Stages");
+}
+
+void WowChallengePanel::Clear() {
+    engine::GameObject* stages = levelContainer.Get();
+    if (!stages) return;
+    engine::Transform& t = stages->GetTransform();
+    for (int i = 0; i < t.ChildCount(); ++i)
+        if (t.GetChild(i).ChildCount() > 0) t.GetChild(i).GetChild(0).GetGameObject().SetActive(false);
+}
+
+void WowChallengePanel::Init(const int& process) {
+    if (engine::GameObject* h = helpPanel.Get()) h->SetActive(false);
+    const int p = std::clamp(process, 0, WowChallenge::Stages);
+    currentProcess = p;
+    Clear();
+    if (engine::GameObject* stages = levelContainer.Get()) {
+        engine::Transform& t = stages->GetTransform();
+        for (int i = 0; i < t.ChildCount() && i < p; ++i)
+            if (t.GetChild(i).ChildCount() > 0) t.GetChild(i).GetChild(0).GetGameObject().SetActive(true);
+    }
+    const bool complete = p == WowChallenge::Stages;
+    if (engine::GameObject* w = winPanel.Get()) w->SetActive(complete);
+    if (engine::Button* b = getCoinBtn.Get()) b->GetGameObject().SetActive(complete);
+    if (engine::Button* b = playBtn.Get()) b->GetGameObject().SetActive(!complete);
+    if (complete) {
+        currentProcess = 0;
+        return;
+    }
+    levelId = WowChallenge::PickLevel(p);
+    UpdateCountdownText();
+}
+
+void WowChallengePanel::Hide() {
+    Common::Global::BattleData::GameMode = 0;
+    Common::Panel::Hide();
+}
+
+void WowChallengePanel::OnEnable() {
+    UpdateCountdownText();
+    if (WowChallenge::IsLocked(engine::WallClock::Now())) engine::Spawn(*this, Tick(++generation_));
+}
+
+engine::Task<> WowChallengePanel::Tick(int generation) {
+    while (generation == generation_ && WowChallenge::IsLocked(engine::WallClock::Now())) {
+        co_await engine::DelayRealtime(1000);
+        UpdateCountdownText();
+    }
+}
+
+void WowChallengePanel::UpdateCountdownText() {
+    const engine::TimeSpan left = WowChallenge::GetFailEndTime() - engine::WallClock::Now();
+    const bool locked = left.Ticks() > 0;
+    if (engine::Text* t = countdownText.Get()) {
+        char text[32] = "00:00:00";
+        if (locked) {
+            const int64_t s = left.Ticks() / engine::TimeSpan::kTicksPerSecond;
+            std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", static_cast<long long>(s / 3600),
+                          static_cast<long long>(s / 60 % 60), static_cast<long long>(s % 60));
+        }
+        t->SetText(text);
+    }
+    if (engine::Button* b = playBtn.Get()) b->SetInteractable(!locked);
+    if (engine::GameObject* box = countdownBox.Get()) box->SetActive(locked);
+    if (engine::Text* w = waitText.Get()) w->GetGameObject().SetActive(locked);
+}
+
+void WowChallengePanel::OnPlay() {
+    const engine::DateTime now = engine::WallClock::Now();
+    if (WowChallenge::IsLocked(now) || levelId == 0) return;
+    Common::Global::BattleData::isWowchallenge = true;
+    Common::Global::BattleData::GameMode = WowChallenge::GameMode;
+    Common::Global::BattleData::levelId = levelId;
+    if (currentProcess == 0) WowChallenge::OpenWindow(now);
+    platform::Analytics::LogEvent("Level_Start", {{"level_id", std::to_string(levelId)}});
+    Common::Util::LoadBattle(false);
+}
+
+void WowChallengePanel::OnGetCoin() {
+    Common::Save& save = Common::Global::Config::save;
+    if (!WowChallenge::CollectReward(save)) return;
+    Common::EventCenter::Broadcast(Common::EventType::UpdateCoin, save.coin);
+    Common::Panel::Hide();
+}
+
+}  // namespace UI::Panel
