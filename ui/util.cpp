@@ -100,54 +100,5 @@ float Util::GetAngleByVector(engine::Vec2 dir, bool isHorizontalDir) {
     return cross > 0.f ? angle : -angle;
 }
 
-namespace UiKit {
-
-engine::GameObject& Rect(const std::string& name, engine::GameObject* parent, engine::Vec2 anchor, engine::Vec2 pos,
-                         engine::Vec2 size) {
-    engine::GameObject& go = engine::GameObject::Create(name, parent);
-    engine::RectTransform& rt = engine::EnsureRect(go);
-    rt.SetAnchors(anchor, anchor);
-    rt.SetSizeDelta(size);
-    rt.SetAnchoredPosition(pos);
-    return go;
-}
-
-engine::GameObject& Stretch(const std::string& name, engine::GameObject* parent) {
-    engine::GameObject& go = engine::GameObject::Create(name, parent);
-    engine::RectTransform& rt = engine::EnsureRect(go);
-    rt.Stretch();
-    return go;
-}
-
-engine::ui::Image& AddImage(engine::GameObject& go, const std::string& sprite, engine::Color color) {
-    auto& img = go.AddComponent<engine::ui::Image>();
-    img.SetSprite(sprite);
-    img.SetColor(color);
-    return img;
-}
-
-engine::Text& AddText(engine::GameObject& go, const std::string& text, int fontSize, engine::Color color) {
-    auto& t = go.AddComponent<engine::Text>();
-    t.SetText(text);
-    t.SetFontSize(fontSize);
-    t.SetColor(color);
-    t.SetAlignment(engine::TextAnchor::MiddleCenter);
-    t.SetRaycastTarget(false);
-    return t;
-}
-
-engine::Button& MakeButton(const std::string& name, engine::GameObject* parent, engine::Vec2 anchor, engine::Vec2 pos,
-                           engine::Vec2 size, const std::string& sprite, const std::string& label, int fontSize) {
-    engine::GameObject& go = Rect(name, parent, anchor, pos, size);
-    AddImage(go, sprite);
-    auto& button = go.AddComponent<engine::Button>();
-    if (!label.empty()) {
-        engine::GameObject& text = Stretch("Text", &go);
-        AddText(text, label, fontSize);
-    }
-    return button;
-}
-
-}  // namespace UiKit
 
 }  // namespace Common

@@ -14,15 +14,6 @@
 #include "engine/base/math.h"
 #include "engine/base/random.h"
 
-namespace engine {
-class Button;
-class GameObject;
-class Text;
-namespace ui {
-class Image;
-}
-}  // namespace engine
-
 namespace Common {
 
 // The daily tasks' per-battle progress cache, which every scene switch empties.
@@ -76,21 +67,6 @@ private:
     static void InterstitialTest();
 };
 
-// Plain UI pieces for screens built in code.
-namespace UiKit {
-// An object with a RectTransform under parent: anchored at the anchor point (0..1 of the
-// parent), at pos from it, of size.
-engine::GameObject& Rect(const std::string& name, engine::GameObject* parent, engine::Vec2 anchor, engine::Vec2 pos,
-                         engine::Vec2 size);
-// Same, stretched over the whole parent.
-engine::GameObject& Stretch(const std::string& name, engine::GameObject* parent);
-engine::ui::Image& AddImage(engine::GameObject& go, const std::string& sprite, engine::Color color = engine::Color::White());
-engine::Text& AddText(engine::GameObject& go, const std::string& text, int fontSize,
-                      engine::Color color = engine::Color::White());
-// An image with a button and, when label is not empty, a centred text child.
-engine::Button& MakeButton(const std::string& name, engine::GameObject* parent, engine::Vec2 anchor, engine::Vec2 pos,
-                           engine::Vec2 size, const std::string& sprite, const std::string& label = {}, int fontSize = 40);
-}  // namespace UiKit
 
 }  // namespace Common
 

@@ -9,6 +9,7 @@
 #include "engine/object/templates.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "engine/ui/ui_look.h"
 #include "ui/util.h"
 
 namespace Battle {
@@ -21,12 +22,11 @@ NewbieTipsManager* NewbieTipsManager::Instance() {
 }
 
 NewbieTipsManager& NewbieTipsManager::Create(engine::GameObject& parent) {
-    engine::GameObject& root = Common::UiKit::Stretch("NewbieTipsManager", &parent);
-    engine::GameObject& backdrop = Common::UiKit::Stretch("Mask", &root);
-    Common::UiKit::AddImage(backdrop, "white", engine::Color{0.f, 0.f, 0.f, 0.6f});
-    backdrop.SetActive(false);
+    engine::GameObject* look = engine::ui::InstantiateLook("UI/NewbieTipsManager", &parent);
+    engine::GameObject& root = look ? *look : engine::GameObject::Create("NewbieTipsManager", &parent);
     auto& manager = root.AddComponent<NewbieTipsManager>();
-    manager.mask = &backdrop;
+    engine::Ref<engine::GameObject> mask;
+    if (look && engine::ui::Bind(mask, root, "Mask")) manager.mask = mask;
     return manager;
 }
 
