@@ -62,17 +62,19 @@ void BM_MainFrameWhileFlung(benchmark::State& state) {
         engine::RenderPipeline::RenderFrame(renderer);
     });
     const float lineHigh = main->levelScroll->layout.lineHigh;
+    const bool fling = state.range(0) != 0;
     int step = 0;
     for (auto _ : state) {
-        // A fling of a hundred rows in one frame, down and back up in turn.
-        const float dy = (step++ % 2 == 0 ? -100.f : 100.f) * lineHigh;
+        // A fling of a hundred rows in one frame, down and back up in turn; without it,
+        // a frame in which the map only moves by a pixel, for comparison.
+        const float dy = fling ? (step++ % 2 == 0 ? -100.f : 100.f) * lineHigh : (step++ % 2 == 0 ? -1.f : 1.f);
         content->SetAnchoredPosition(content->AnchoredPosition() + engine::Vec2{0.f, dy});
         main->levelScroll->ScrollerValueChange();
         eng.Step();
     }
     engine::Engine::RemoveHook(hook);
 }
-BENCHMARK(BM_MainFrameWhileFlung)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MainFrameWhileFlung)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 void BM_LoginToFirstMainFrame(benchmark::State& state) {
     engine::Log::SetMinimumLevel(engine::LogLevel::Error);
