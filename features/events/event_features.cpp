@@ -7,10 +7,12 @@
 #include "core/global.h"
 #include "core/services.h"
 #include "core/settings_store_manager.h"
+#include "engine/base/date_time.h"
 #include "engine/base/log.h"
 #include "engine/object/game_object.h"
 #include "engine/object/scene_manager.h"
 #include "engine/render/camera.h"
+#include "engine/render/localization.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
@@ -27,6 +29,7 @@
 #include "shell/menu/menu_services.h"
 #include "ui/ami.h"
 #include "ui/panel_manager.h"
+#include "ui/reward_panel.h"
 #include "ui/tip_manager.h"
 
 namespace Features {
@@ -167,7 +170,33 @@ void ApplyEventSwitches(const EventSwitches& given) {
     apply(kActivityKey, given.activity, BaseAdsManager::AB_ACTIVITY);
 }
 
+namespace {
+
+// The level panels and the menu step the race and the wow challenge by these rules.
+class EventProgress final : public Shell::IEventProgress {
+public:
+    void OnWowLevelWon() override { Manager::WowChallenge::OnLevelWon(); }
+    void OnRaceLevelWon() override { Manager::PenguinRace::OnLevelWon(); }
+    void OnWowGiveUp() override { Manager::WowChallenge::OnGiveUp(engine::WallClock::Now()); }
+    void OnRaceGiveUp() override { Manager::PenguinRace::OnGiveUp(engine::WallClock::Now()); }
+    bool PayRaceAtMenuStart() override {
+        const engine::DateTime now = engine::WallClock::Now();
+        Manager::WowChallenge::CheckWindowEnded(now);
+        Manager::PenguinRace::CheckRunOut(now);
+        if (!Manager::PenguinRace::PrizeDue()) return false;
+        const int penguins = Manager::PenguinRace::GetPenguins();
+        UI::Panel::RewardPanel* panel = UI::Panel::RewardPanel::LoadPanel();
+        if (!panel) return false;
+        panel->Show(Manager::PenguinRace::PrizeParam(
+            engine::Localization::Get("Share rewards with {0} other players", {std::to_string(penguins)})));
+        return true;
+    }
+};
+
+}  // namespace
+
 void ProvideEventFeatures() {
+    Common::Services::Provide<Shell::IEventProgress, EventProgress>();
     Shell::IMenuFeatures* next = &Common::Services::Get<Shell::IMenuFeatures>();
     Common::Services::Provide<Shell::IMenuFeatures, EventFeatures>(next);
     Battle::IBattlePanels* panels = &Common::Services::Get<Battle::IBattlePanels>();

@@ -12,6 +12,7 @@
 #include "core/event_center.h"
 #include "core/global.h"
 #include "core/services.h"
+#include "shell/menu/menu_services.h"
 #include "core/settings_store_manager.h"
 #include "core/toast_service.h"
 #include "engine/base/log.h"
@@ -233,13 +234,13 @@ void RetryPanel::OnRetry() {
 
 void RetryPanel::OnClose() {
     Common::Global::ResetBattleResult();
-    const engine::DateTime inAnHour = engine::WallClock::Now().AddSeconds(3600);
+    Shell::IEventProgress& events = Common::Services::Get<Shell::IEventProgress>();
     if (BD::isWowchallenge) {
-        Common::SettingsStoreManager::SetDate("WowChallengeFailEndTime", inAnHour);
+        events.OnWowGiveUp();
         LeaveBattleForHome();
     } else if (BD::isPenguinComeHome) {
         BD::isPenguinComeHome = false;
-        Common::SettingsStoreManager::SetDate("PenguinComeHomeFailEndTime", inAnHour);
+        events.OnRaceGiveUp();
         Hide();
         Common::EventCenter::Broadcast(Common::EventType::LevelFailed);
     } else {
@@ -284,13 +285,10 @@ void WinPanel::Init(const ::WinPanel::LevelWinResult& result) {
         if (b) b->GetGameObject().SetActive(false);
     if (BD::isWowchallenge) {
         BD::isWowchallenge = false;
-        Common::SettingsStoreManager::SetInt("WowChallengProcess", Common::SettingsStoreManager::GetInt("WowChallengProcess", 0) + 1);
+        Common::Services::Get<Shell::IEventProgress>().OnWowLevelWon();
         SetText(levelText, engine::Localization::Get("Wow Challenge"));
     } else if (BD::isPenguinComeHome) {
-        Common::SettingsStoreManager::SetInt("PenguinComeHomeProcess",
-                                             Common::SettingsStoreManager::GetInt("PenguinComeHomeProcess", 0) + 1);
-        const int penguins = Common::SettingsStoreManager::GetInt("PenguinComeHomePenguins", 50);
-        Common::SettingsStoreManager::SetInt("PenguinComeHomePenguins", std::max(1, penguins - engine::Random::Range(5, 8)));
+        Common::Services::Get<Shell::IEventProgress>().OnRaceLevelWon();
     }
     GetTransform().SetAsLastSibling();
     Show();

@@ -360,18 +360,7 @@ void Main::GiveFreeGardenItems() {
 
 void Main::FinishPenguinRace() {
     if (!Common::Global::BattleData::isPenguinComeHome) return;
-    if (engine::KeyValueStore::GetInt("PenguinComeHomeProcess", 0) != 7) return;
-    const int penguins = engine::KeyValueStore::GetInt("PenguinComeHomePenguins", 50);
-    const int coins = penguins > 0 ? 1000 / penguins : 0;
-    Config::RewardData data;
-    data.reward1 = static_cast<int>(Common::RewardsPropType::Coin);
-    data.number1 = coins;
-    const std::string tip = engine::Localization::Get("Share rewards with {0} other players", {std::to_string(penguins)});
-    if (UI::Panel::RewardPanel* panel = UI::Panel::RewardPanel::LoadPanel())
-        panel->Show(Config::RewardParam(Common::RewardType::PenguinRace, data, false, tip, false, true, {}));
-    Store::SetDate("PenguinComeHomeEndTime", engine::DateTime::MinValue());
-    for (const char* key : {"PenguinComeHomeProcess", "PenguinComeHomePenguins", "PenguinComeHomeFailEndTime"})
-        engine::KeyValueStore::DeleteKey(key);
+    if (!Common::Services::Get<Shell::IEventProgress>().PayRaceAtMenuStart()) return;
     InitPenguinComeHomeBtn();
     Common::Global::Misc::showPlaypanel = false;
 }

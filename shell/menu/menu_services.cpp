@@ -3,6 +3,13 @@
 #include <algorithm>
 
 #include "core/global.h"
+#include "core/reward_types.h"
+#include "core/settings_store_manager.h"
+#include "engine/base/date_time.h"
+#include "engine/base/kv_store.h"
+#include "engine/base/random.h"
+#include "engine/render/localization.h"
+#include "ui/reward_panel.h"
 #include "engine/base/log.h"
 #include "ui/util.h"
 
@@ -33,6 +40,44 @@ void IMenuFeatures::OpenLevel(int levelId) {
     Common::Global::BattleData::levelId = levelId;
     Common::Global::BattleData::GameMode = 0;
     Common::Util::LoadBattle(false);
+}
+
+void IEventProgress::OnWowLevelWon() {
+    engine::KeyValueStore::SetInt("WowChallengProcess", engine::KeyValueStore::GetInt("WowChallengProcess", 0) + 1);
+}
+
+void IEventProgress::OnRaceLevelWon() {
+    engine::KeyValueStore::SetInt("PenguinComeHomeProcess",
+                                  std::min(7, engine::KeyValueStore::GetInt("PenguinComeHomeProcess", 0) + 1));
+    const int penguins = engine::KeyValueStore::GetInt("PenguinComeHomePenguins", 50);
+    engine::KeyValueStore::SetInt("PenguinComeHomePenguins", std::max(1, penguins - engine::Random::Range(5, 8)));
+}
+
+void IEventProgress::OnWowGiveUp() {
+    Common::SettingsStoreManager::SetDate("WowChallengeFailEndTime", engine::WallClock::Now().AddSeconds(3600));
+}
+
+void IEventProgress::OnRaceGiveUp() {
+    Common::SettingsStoreManager::SetDate("PenguinComeHomeFailEndTime", engine::WallClock::Now().AddSeconds(3600));
+}
+
+bool IEventProgress::PayRaceAtMenuStart() {
+    if (engine::KeyValueStore::GetInt("PenguinComeHomeProcess", 0) != 7) return false;
+    const int penguins = engine::KeyValueStore::GetInt("PenguinComeHomePenguins", 50);
+    const int coins = penguins > 0 ? 1000 / penguins : 0;
+    Config::RewardData data;
+    data.reward1 = static_cast<int>(Common::RewardsPropType::Coin);
+    data.number1 = coins;
+    const std::string tip = engine::Localization::Get("Share rewards with {0} other players", {std::to_string(penguins)});
+    UI::Panel::RewardPanel* panel = UI::Panel::RewardPanel::LoadPanel();
+    if (!panel) return false;
+    // The keys go with the claim, so a prize is never lost to a pop-up that did not open.
+    panel->Show(Config::RewardParam(Common::RewardType::PenguinRace, data, false, tip, false, true, [] {
+        Common::SettingsStoreManager::SetDate("PenguinComeHomeEndTime", engine::DateTime::MinValue());
+        for (const char* key : {"PenguinComeHomeProcess", "PenguinComeHomePenguins", "PenguinComeHomeFailEndTime"})
+            engine::KeyValueStore::DeleteKey(key);
+    }));
+    return true;
 }
 
 void IAccount::GoogleLogin() {

@@ -43,6 +43,20 @@ public:
     virtual void OpenLevel(int levelId);
 };
 
+// The timed events' progress as the menu and the level panels step it: a race or wow level
+// won or given up, and the race's payout at a menu start. The defaults keep the keys the
+// events read; the events' own rules replace them once provided.
+class IEventProgress {
+public:
+    virtual ~IEventProgress() = default;
+    virtual void OnWowLevelWon();
+    virtual void OnRaceLevelWon();
+    virtual void OnWowGiveUp();
+    virtual void OnRaceGiveUp();
+    // At each menu start: pays a won race. True when a prize pop-up opened.
+    virtual bool PayRaceAtMenuStart();
+};
+
 // The signed-in player, as the menu bars and the settings see it.
 class IAccount {
 public:

@@ -193,6 +193,8 @@ TEST_F(StartupTest, EveryServiceTheLowerLayersReachIsProvided) {
     EXPECT_TRUE(Services::IsProvided<UI::IPopupHost>());
     EXPECT_TRUE(Services::IsProvided<Shell::IAccount>());
     EXPECT_TRUE(Services::IsProvided<Shell::IMenuFeatures>());
+    EXPECT_TRUE(Services::IsProvided<Shell::IEventProgress>());
+    EXPECT_TRUE(Services::IsProvided<Battle::IBattlePanels>());
     EXPECT_TRUE(Services::IsProvided<Battle::IBattlePanels>());
 #if BUBBLE_DEV
     EXPECT_TRUE(Services::IsProvided<Common::ICheatTarget>());
