@@ -28,6 +28,8 @@
 #include "engine/ui/ui_look.h"
 #include "features/daily_task/daily_task_manager.h"
 #include "features/planet/guard_bubble_planet_manager.h"
+#include "garden/garden_art.h"
+#include "garden/garden_scene.h"
 #include "platform/analytics.h"
 #include "platform/desktop_java_classes.h"
 #include "services/oppo_game_analytics_manager.h"
@@ -64,11 +66,16 @@ class RewardArt final : public UI::IRewardArt {
 public:
     std::string RewardSprite(int code) override {
         Battle::PrefabMap* map = Battle::PrefabMap::Current();
-        return map ? map->rewardSpriteMap.GetSpriteByIndex(code) : std::string();
+        std::string sprite = map ? map->rewardSpriteMap.GetSpriteByIndex(code) : std::string();
+        // Outside a battle the garden's own art stands in.
+        if (sprite.empty() && code == static_cast<int>(Common::RewardsPropType::Fertilizer))
+            sprite = UI::NurturingSystem::FertilizerSprite();
+        return sprite;
     }
     std::string FlowerSprite(int id) override {
         Battle::PrefabMap* map = Battle::PrefabMap::Current();
-        return map ? map->flowerSpriteMap.GetSpriteByIndex(id) : std::string();
+        std::string sprite = map ? map->flowerSpriteMap.GetSpriteByIndex(id) : std::string();
+        return sprite.empty() ? UI::NurturingSystem::FlowerSprite(id) : sprite;
     }
 };
 
@@ -162,6 +169,7 @@ std::string SetUpGame(const Options& options, std::string& error) {
     if (!SetUpAds(options, error)) return {};
 
     Battle::RegisterBattleScene();
+    UI::NurturingSystem::RegisterGardenScene();
     RegisterGameTemplates();
     // Releases painted artwork on low memory and scene changes, for the whole run.
     engine::GameObject& memory = engine::GameObject::Create("GPUMemoryManager");
