@@ -46,6 +46,7 @@ void Flower::Init(int flowerId, bool isBloom) {
     if (!image) return;
     engine::Transform& t = image->GetTransform();
     engine::DOKill(t);
+    DropSeedCopy();
     if (!isBloom) {
         image->SetSprite(SeedSprite());
         image->SetColor(engine::Color::White());
@@ -67,9 +68,11 @@ void Flower::Init(int flowerId, bool isBloom) {
         auto& seed = copy.AddComponent<engine::ui::Image>();
         seed.SetSprite(SeedSprite());
         seed.SetRaycastTarget(false);
+        seedCopy_ = &copy;
         engine::Ref<engine::GameObject> copyRef(&copy);
         image->SetColor(engine::Color::White().WithAlpha(0.f));
-        engine::Sequence::Create()
+        bloom_ = engine::Sequence::Create();
+        bloom_
             .Append(engine::DOScale(copy.GetTransform(), 1.2f, 1.f))
             .Append(engine::DOFade(seed, 0.f, 1.f).SetEase(engine::Ease::OutCirc))
             .Join(engine::DOFade(*image, 1.f, 1.f).SetEase(engine::Ease::InCirc))
@@ -82,7 +85,18 @@ void Flower::Init(int flowerId, bool isBloom) {
 }
 
 void Flower::Clear() {
-    if (auto* image = flower.Get()) image->GetGameObject().SetActive(false);
+    DropSeedCopy();
+    if (auto* image = flower.Get()) {
+        engine::DOKill(image->GetTransform());
+        image->GetGameObject().SetActive(false);
+    }
+}
+
+void Flower::DropSeedCopy() {
+    bloom_.Kill();
+    if (auto* copy = seedCopy_.Get()) engine::Destroy(*copy);
+    seedCopy_.Reset();
+    if (auto* image = flower.Get()) image->SetColor(engine::Color::White());
 }
 
 void FlowerPot::BindLook() {

@@ -26,6 +26,11 @@ public:
     // Growing: the seed pops in. Bloom: the seed swells and fades while the flower fades in.
     void Init(int flowerId, bool isBloom);
     void Clear();
+
+private:
+    void DropSeedCopy();
+    engine::Ref<engine::GameObject> seedCopy_;
+    engine::Sequence bloom_;
 };
 
 class FlowerPot final : public engine::Component {

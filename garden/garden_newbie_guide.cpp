@@ -6,6 +6,7 @@
 #include "core/settings_store_manager.h"
 #include "engine/render/localization.h"
 #include "engine/tween/transform_tweens.h"
+#include "engine/ui/rect_transform.h"
 #include "garden/bag_panel.h"
 #include "garden/flower_pot.h"
 #include "garden/garden_guide_panel.h"
@@ -44,11 +45,29 @@ void GardenNewbieGuide::Lift(engine::GameObject& target) {
     liftedParent_ = parent ? &parent->GetGameObject() : nullptr;
     liftedSibling_ = target.GetTransform().GetSiblingIndex();
     lifted_ = &target;
+    // An empty stand-in keeps the lifted control's place, so a layout around it holds still.
+    if (parent) {
+        engine::GameObject& holder = engine::GameObject::Create("GuidePlaceholder", &parent->GetGameObject());
+        auto& rt = holder.AddComponent<engine::RectTransform>();
+        if (auto* src = target.GetComponent<engine::RectTransform>()) {
+            rt.SetAnchors(src->AnchorMin(), src->AnchorMax());
+            rt.SetPivot(src->Pivot());
+            rt.SetSizeDelta(src->SizeDelta());
+            rt.SetAnchoredPosition(src->AnchoredPosition());
+        }
+        holder.GetTransform().SetSiblingIndex(liftedSibling_);
+        placeholder_ = &holder;
+    }
     target.GetTransform().SetParent(&GetTransform(), true);
     if (auto* f = finger.Get()) f->GetTransform().SetAsLastSibling();
 }
 
 void GardenNewbieGuide::PutBack(engine::GameObject& target, engine::GameObject* parent) {
+    if (engine::GameObject* holder = placeholder_.Get()) {
+        holder->GetTransform().SetParent(nullptr, false);
+        engine::Destroy(*holder);
+        placeholder_.Reset();
+    }
     if (!parent) return;
     target.GetTransform().SetParent(&parent->GetTransform(), true);
     if (lifted_.Get() == &target) {

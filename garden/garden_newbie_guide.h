@@ -66,6 +66,7 @@ private:
     std::vector<Step> steps_;
     std::vector<Step> bagSteps_;
     engine::Ref<engine::GameObject> lifted_;
+    engine::Ref<engine::GameObject> placeholder_;
     engine::Ref<engine::GameObject> liftedParent_;
     int liftedSibling_ = 0;
     engine::Ref<engine::Button> gardenBtn_;

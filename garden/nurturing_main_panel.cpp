@@ -18,8 +18,12 @@ namespace UI::NurturingSystem {
 NurturingMainPanel* NurturingMainPanel::Create(engine::GameObject& parent) {
     engine::GameObject* root = engine::Templates::Instantiate(kLook, &parent);
     if (!root) return nullptr;
+    // The panels bind their looks as they wake, so the tree is built while active; the
+    // screen itself starts hidden and builds its pots when it is first shown.
     root->SetActive(false);
     NurturingMainPanel& screen = root->AddComponent<NurturingMainPanel>();
+    screen.building_ = true;
+    root->SetActive(true);
     using engine::ui::Bind;
     Bind(screen.potContainer, *root, "Pots");
     Bind(screen.bottom, *root, "Bottom");
@@ -64,10 +68,13 @@ NurturingMainPanel* NurturingMainPanel::Create(engine::GameObject& parent) {
         guideNode->SetActive(false);
         screen.newbieGuide = &guide;
     }
+    root->SetActive(false);
+    screen.building_ = false;
     return &screen;
 }
 
 void NurturingMainPanel::OnEnable() {
+    if (building_) return;
     if (!provided_) {
         Common::Services::ProvideRef<UI::IGardenTargets>(*this);
         provided_ = true;

@@ -58,6 +58,7 @@ protected:
 private:
     void Build();
     bool built_ = false;
+    bool building_ = false;
     bool provided_ = false;
     engine::Tween tipTween_;
 };
