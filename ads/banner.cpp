@@ -3,13 +3,31 @@
 #include <cmath>
 
 #include "engine/object/game_object.h"
-#include "platform/ad_screen.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_look.h"
+#include "platform/ad_screen.h"
 
 engine::Vec2 Banner::SizeFor(float screenWidth) {
     return {screenWidth + 640.f, std::floor(screenWidth / 6.4f) + 25.f};
+}
+
+Banner& Banner::CreateBackdrop(bool top) {
+    engine::EventSystem::EnsureExists();
+    engine::GameObject* look = engine::ui::InstantiateLook("UI/BannerBackdrop");
+    engine::GameObject& root = look ? *look : engine::GameObject::Create("BannerBackdrop");
+    engine::DontDestroyOnLoad(root);
+    engine::Ref<engine::GameObject> node;
+    engine::GameObject& backdrop = engine::ui::Bind(node, root, "Backdrop") ? *node.Get() : root;
+    engine::RectTransform& rt = engine::EnsureRect(backdrop);
+    if (top) {
+        rt.SetAnchors({0.5f, 1.f}, {0.5f, 1.f});
+        rt.SetPivot({0.5f, 1.f});
+    }
+    if (auto* image = backdrop.GetComponent<engine::ui::Image>()) image->SetEnabled(false);
+    return backdrop.AddComponent<Banner>();
 }
 
 void Banner::Start() {

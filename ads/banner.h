@@ -15,6 +15,10 @@ class Banner final : public engine::Component {
 public:
     engine::Ref<engine::RectTransform> banner;
 
+    // A persistent backdrop at the bottom (or top) of the screen, from the look
+    // "UI/BannerBackdrop" on a canvas just under the banner's.
+    static Banner& CreateBackdrop(bool top);
+
     void adjustBannerSize();
     // The backdrop's size for a screen width in canvas units.
     static engine::Vec2 SizeFor(float screenWidth);

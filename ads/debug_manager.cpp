@@ -10,46 +10,14 @@
 #include "engine/base/time.h"
 #include "engine/object/game_object.h"
 #include "engine/ui/button.h"
-#include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
-#include "engine/ui/image.h"
-#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_look.h"
 
 namespace {
 
 void SetText(const engine::Ref<engine::Text>& label, std::string text) {
     if (engine::Text* t = label.Get()) t->SetText(std::move(text));
-}
-
-engine::GameObject& Node(const std::string& name, engine::GameObject* parent, engine::Vec2 anchor, engine::Vec2 pos,
-                         engine::Vec2 size) {
-    engine::GameObject& go = engine::GameObject::Create(name, parent);
-    engine::RectTransform& rt = engine::EnsureRect(go);
-    rt.SetAnchors(anchor, anchor);
-    rt.SetSizeDelta(size);
-    rt.SetAnchoredPosition(pos);
-    return go;
-}
-
-engine::Text& Label(engine::GameObject& go, const std::string& text, int size) {
-    auto& t = go.AddComponent<engine::Text>();
-    t.SetText(text);
-    t.SetFontSize(size);
-    t.SetAlignment(engine::TextAnchor::MiddleLeft);
-    t.SetRaycastTarget(false);
-    return t;
-}
-
-engine::Button& Button(const std::string& name, engine::GameObject* parent, engine::Vec2 anchor, engine::Vec2 pos,
-                       engine::Vec2 size, const std::string& text) {
-    engine::GameObject& go = Node(name, parent, anchor, pos, size);
-    go.AddComponent<engine::ui::Image>().SetColor(engine::Color::FromBytes(70, 70, 90));
-    auto& b = go.AddComponent<engine::Button>();
-    engine::GameObject& label = engine::GameObject::Create("Text", &go);
-    engine::EnsureRect(label).Stretch();
-    Label(label, text, 30).SetAlignment(engine::TextAnchor::MiddleCenter);
-    return b;
 }
 
 }  // namespace
@@ -171,50 +139,36 @@ void DebugManager::Test() { BaseAdsManager::INSTANCE->ShowForceInterstitial(); }
 DebugManager& DebugManager::Create() {
     if (DebugManager* live = Instance()) return *live;
     engine::EventSystem::EnsureExists();
-    engine::GameObject& root = engine::GameObject::Create("DebugManager");
-    engine::EnsureRect(root);
-    root.AddComponent<engine::Canvas>().SetSortingOrder(20000);
-    root.AddComponent<engine::CanvasScaler>();
-    root.AddComponent<engine::GraphicRaycaster>();
-
-    engine::Button& open = Button("Open", &root, {0.f, 1.f}, {60.f, -250.f}, {100.f, 60.f}, "Ads");
-    open.GetGameObject().SetActive(false);
-
-    engine::GameObject& panel = Node("Panel", &root, {0.5f, 0.5f}, {0.f, 200.f}, {820.f, 900.f});
-    panel.AddComponent<engine::ui::Image>().SetColor(engine::Color::FromBytes(0, 0, 0, 210));
-    panel.SetActive(false);
-
-    engine::GameObject& fpsGo = Node("FPS", &root, {1.f, 1.f}, {-130.f, -250.f}, {240.f, 50.f});
-    auto& fpsLabel = Label(fpsGo, "FPS:", 30);
-    fpsGo.AddComponent<FPS>().fpsText = &fpsLabel;
-    fpsGo.SetActive(false);
-
+    engine::GameObject* look = engine::ui::InstantiateLook("UI/AdsDebugPanel");
+    engine::GameObject& root = look ? *look : engine::GameObject::Create("AdsDebugPanel");
     DebugManager& d = root.AddComponent<DebugManager>();
-    d.button = &open.GetGameObject();
-    d.debugPanel = &panel;
-    d.fps = &fpsGo;
-    const char* const names[] = {"Provider", "Inter", "InterCd", "Force", "ForceCd", "Afk", "AfkCd", "Banner", "BannerHist"};
-    engine::Ref<engine::Text>* fields[] = {&d.AdsProvider, &d.interTimeText, &d.interCdText, &d.forceTimeText, &d.forceCdText,
-                                           &d.afkTimeText, &d.afkCdText,   &d.bannerTimeText, &d.bannerHistText};
-    for (int i = 0; i < 9; ++i) {
-        engine::GameObject& row = Node(names[i], &panel, {0.5f, 1.f}, {0.f, -60.f - 62.f * i}, {760.f, 56.f});
-        Label(Node("Name", &row, {0.f, 0.5f}, {150.f, 0.f}, {300.f, 56.f}), names[i], 32);
-        *fields[i] = &Label(Node("Value", &row, {1.f, 0.5f}, {-230.f, 0.f}, {460.f, 56.f}), "-", 32);
+    engine::ui::Bind(d.button, root, "Open");
+    engine::ui::Bind(d.debugPanel, root, "Panel");
+    engine::ui::Bind(d.fps, root, "FPS");
+    if (engine::GameObject* fpsGo = d.fps.Get()) {
+        auto& fps = fpsGo->AddComponent<FPS>();
+        engine::ui::Bind(fps.fpsText, root, "FPS");
     }
-    engine::Button& rewardBtn = Button("Reward", &panel, {0.5f, 0.f}, {-260.f, 150.f}, {230.f, 90.f}, "Reward ad");
-    d.reward = rewardBtn.GetGameObject().GetComponentInChildren<engine::Text>();
-    engine::Button& forceBtn = Button("Force", &panel, {0.5f, 0.f}, {0.f, 150.f}, {230.f, 90.f}, "Force inter");
-    engine::Button& fpsBtn = Button("FpsToggle", &panel, {0.5f, 0.f}, {260.f, 150.f}, {230.f, 90.f}, "FPS");
-    engine::Ref<DebugManager> self = &d;
-    auto with = [self](void (DebugManager::*fn)()) {
-        return [self, fn] {
-            if (DebugManager* m = self.Get()) (m->*fn)();
-        };
+    const std::pair<const char*, engine::Ref<engine::Text>*> rows[] = {
+        {"Panel/Provider/Value", &d.AdsProvider}, {"Panel/Inter/Value", &d.interTimeText},
+        {"Panel/InterCd/Value", &d.interCdText},  {"Panel/Force/Value", &d.forceTimeText},
+        {"Panel/ForceCd/Value", &d.forceCdText},  {"Panel/Afk/Value", &d.afkTimeText},
+        {"Panel/AfkCd/Value", &d.afkCdText},      {"Panel/Banner/Value", &d.bannerTimeText},
+        {"Panel/BannerHist/Value", &d.bannerHistText}, {"Panel/Reward/Text", &d.reward},
     };
-    open.onClick.AddListener(d, with(&DebugManager::OnClickDebugPanel));
-    rewardBtn.onClick.AddListener(d, with(&DebugManager::ShowReward));
-    forceBtn.onClick.AddListener(d, with(&DebugManager::Test));
-    fpsBtn.onClick.AddListener(d, with(&DebugManager::OnClickFps));
+    for (const auto& [path, field] : rows) engine::ui::Bind(*field, root, path);
+    engine::Ref<DebugManager> self = &d;
+    auto wire = [&](const char* path, void (DebugManager::*fn)()) {
+        engine::Ref<engine::Button> button;
+        if (!engine::ui::Bind(button, root, path)) return;
+        button->onClick.AddListener(d, [self, fn] {
+            if (DebugManager* m = self.Get()) (m->*fn)();
+        });
+    };
+    wire("Open", &DebugManager::OnClickDebugPanel);
+    wire("Panel/Reward", &DebugManager::ShowReward);
+    wire("Panel/ForceButton", &DebugManager::Test);
+    wire("Panel/FpsToggle", &DebugManager::OnClickFps);
     return d;
 }
 

@@ -123,6 +123,7 @@ void MAXAdsManager::InitSDK() {
         MediationSdk::SetSdkKey(SDK_KEY_STR);
         MediationSdk::InitializeSdk();
     } else {
+        // The SDK started before this provider: its notice has gone, so the formats start now.
         OnSdkInitialized();
     }
     // The push bridge catches and logs its own failures, so the start carries on.
@@ -398,6 +399,7 @@ void MAXAdsManager::RetryLoad(MediationFormat format) {
     ++retryAttempt;
     const float delay = RetryDelaySeconds(retryAttempt);
     scheduledRetries_.push_back(delay);
+    if (scheduledRetries_.size() > 32) scheduledRetries_.erase(scheduledRetries_.begin());
     StartRoutine([this, format, delay]() -> engine::Task<> {
         co_await engine::Delay(static_cast<int>(delay * 1000.f));
         if (format == MediationFormat::Interstitial) LoadInterstitial();

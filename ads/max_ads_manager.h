@@ -100,7 +100,7 @@ public:
     static ConsentFlags ConsentFor(int stored);
     // The reload wait after `attempt` failures in a row: 2^min(6, attempt) seconds.
     static float RetryDelaySeconds(int attempt);
-    // The waits scheduled so far, in order (tests read the backoff sequence).
+    // The last 32 waits scheduled, in order (tests read the backoff sequence).
     const std::vector<float>& ScheduledRetries() const { return scheduledRetries_; }
     // True while a shown rewarded ad may still pay.
     bool IsRewardOpen() const { return rewardOpen_.load(); }

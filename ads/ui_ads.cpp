@@ -3,6 +3,26 @@
 #include "ads/base_ads_manager.h"
 #include "engine/object/game_object.h"
 #include "engine/ui/button.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_look.h"
+
+UIAds& UIAds::Create(bool topBanner) {
+    engine::EventSystem::EnsureExists();
+    engine::GameObject* look = engine::ui::InstantiateLook("UI/UIAds");
+    engine::GameObject& root = look ? *look : engine::GameObject::Create("UIAds");
+    UIAds& ui = root.AddComponent<UIAds>();
+    engine::ui::Bind(ui.bannerHideBtn, root, "BannerHide");
+    engine::ui::Bind(ui.countDown, root, "CountDown");
+    if (topBanner && ui.bannerHideBtn.IsLive()) {
+        // Under a top banner, mirrored from the bottom placement.
+        engine::RectTransform& rt = engine::EnsureRect(ui.bannerHideBtn->GetGameObject());
+        const engine::Vec2 pos = rt.AnchoredPosition();
+        rt.SetAnchors({1.f, 1.f}, {1.f, 1.f});
+        rt.SetAnchoredPosition({pos.x, -pos.y});
+    }
+    return ui;
+}
 
 void UIAds::Start() {
     // A banner already on screen (shown as this scene loaded) keeps its close button.

@@ -22,6 +22,10 @@ public:
     engine::Ref<engine::GameObject> countDown;
     engine::Ref<engine::Button> bannerHideBtn;
 
+    // A scene's banner close button (above a bottom banner, or below a top one) and countdown
+    // overlay, from the look "UI/UIAds" on a canvas above the banner.
+    static UIAds& Create(bool topBanner);
+
     void OpenBtn(bool active);
     void OnClickBannerHide();
     engine::Task<> ReopenBanner();

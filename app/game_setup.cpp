@@ -6,8 +6,11 @@
 
 #include "ads/ad_service_provider.h"
 #include "ads/base_ads_manager.h"
+#include "ads/native/native_ads_start.h"
+#include "ads/native/oppo_native_ads_core.h"
 #include "ads/threaded_callback.h"
 #include "app/ads_setup.h"
+#include "app/shell_services.h"
 #include "battle/battle.h"
 #include "battle/battle_scene.h"
 #include "battle/battle_services.h"
@@ -32,8 +35,12 @@
 #include "garden/garden_scene.h"
 #include "platform/analytics.h"
 #include "platform/desktop_java_classes.h"
+#include "platform/http_client.h"
+#include "services/cloud_save_panel.h"
+#include "services/online_services.h"
 #include "services/oppo_game_analytics_manager.h"
 #include "shell/debug_panel.h"
+#include "shell/shell.h"
 #include "ui/reward_manager.h"
 #include "ui/reward_panel.h"
 #include "ui/reward_services.h"
@@ -96,15 +103,11 @@ public:
     }
 };
 
-// The default start: past the last shipped level, "next" replays the last one.
-class ReplayLastShipped final : public Battle::IBattleStartFailure {
-public:
-    void OnStartFailed(const std::string& why) override;
-};
-
 void InstallServices(const Options& options) {
     using Common::Services;
-    platform::RegisterDesktopJavaClasses();
+    platform::DesktopJavaOptions java;
+    if (!options.nativeRegion.empty()) java.region = options.nativeRegion;
+    platform::RegisterDesktopJavaClasses(java);
     BaseAdsManager::INSTANCE.Get();
     ads::ProvideAdService();
     ThreadedCallbackManager::EnsureInstance();
@@ -119,6 +122,14 @@ void InstallServices(const Options& options) {
 #if BUBBLE_DEV
     Common::ProvideBattleCheats();
 #endif
+    ::Services::StartOnlineServices(options.cloudUrl);
+    ProvideShellServices();
+
+    // Native ads: off unless an exchange is given; the start-up component decides by region.
+    platform::HttpClient::Instance().AttachToLoop();
+    if (!options.nativeEndpoint.empty()) OppoAds::OppoNativeAdsCore::Instance().settings.UseExchange(options.nativeEndpoint);
+    OppoAds::RegisterNativeAdsTemplates();
+    OppoAds::EnsureNativeAdsStart();
 }
 
 // A development battle: the level must be in the info table and its file must load.
@@ -132,16 +143,6 @@ int LastShippedLevelUpTo(int id) {
     int level = std::max(1, id);
     while (level > 1 && !shipped(level)) --level;
     return level;
-}
-
-void ReplayLastShipped::OnStartFailed(const std::string& why) {
-    const int last = LastShippedLevelUpTo(Common::Global::BattleData::levelId);
-    if (last == Common::Global::BattleData::levelId) {
-        ExitOnStartFailure{}.OnStartFailed(why);
-        return;
-    }
-    Common::Global::BattleData::levelId = last;
-    engine::SceneManager::LoadScene("Battle");
 }
 
 bool CheckDevelopmentLevel(int level, int mode, std::string& error) {
@@ -169,15 +170,21 @@ std::string SetUpGame(const Options& options, std::string& error) {
     if (!SetUpAds(options, error)) return {};
 
     Battle::RegisterBattleScene();
+    Shell::InstallShell();
     UI::NurturingSystem::RegisterGardenScene();
     RegisterGameTemplates();
+#if BUBBLE_DEV
+    Common::CreateDebugPanel();
+#endif
+    engine::SceneManager::AddSceneLoadedListener(
+        [](const std::string& name) { engine::Log::Info("[Scene] " + name + " is active"); });
     // Releases painted artwork on low memory and scene changes, for the whole run.
     engine::GameObject& memory = engine::GameObject::Create("GPUMemoryManager");
     memory.AddComponent<Common::GPUMemoryManager>();
     engine::DontDestroyOnLoad(memory);
 
-    // With no menu yet, the game starts straight into the battle of the player's current level.
-    std::string scene = options.scene.empty() ? "Battle" : options.scene;
+    // The game starts in the loading scene; --scene starts a development scene instead.
+    std::string scene = options.scene.empty() ? "Login" : options.scene;
     if (!engine::SceneManager::HasScene(scene)) {
         error = "unknown scene " + scene;
         return {};
@@ -189,11 +196,7 @@ std::string SetUpGame(const Options& options, std::string& error) {
         if (!CheckDevelopmentLevel(level, mode, error)) return {};
         Common::Global::BattleData::levelId = level;
         Common::Global::BattleData::GameMode = mode;
-        if (options.scene.empty()) {
-            Common::Services::Provide<Battle::IBattleStartFailure, ReplayLastShipped>();
-        } else {
-            Common::Services::Provide<Battle::IBattleStartFailure, ExitOnStartFailure>();
-        }
+        Common::Services::Provide<Battle::IBattleStartFailure, ExitOnStartFailure>();
     }
     return scene;
 }

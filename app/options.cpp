@@ -72,6 +72,14 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             if (!value(o.adsMode) || o.adsMode.empty()) return fail("--ads-mode needs format=behaviour pairs");
         } else if (arg == "--ads-setting") {
             if (!value(o.adsSetting) || o.adsSetting.empty()) return fail("--ads-setting needs name=value pairs");
+        } else if (arg == "--native-endpoint") {
+            if (!value(o.nativeEndpoint) || !(o.nativeEndpoint.starts_with("http://") || o.nativeEndpoint.starts_with("https://"))) {
+                return fail("--native-endpoint needs an http or https address");
+            }
+        } else if (arg == "--native-region") {
+            if (!value(o.nativeRegion) || o.nativeRegion.size() != 2) return fail("--native-region needs a two-letter region code");
+        } else if (arg == "--cloud-url") {
+            if (!value(o.cloudUrl) || o.cloudUrl.empty()) return fail("--cloud-url needs an address");
         } else {
             return fail("unknown option: " + arg);
         }
@@ -95,10 +103,13 @@ std::string UsageText() {
            "  --analytics-file FILE  write analytics events as JSON lines\n"
            "  --ads-variant V        ad provider variant: ctrl (mediation), 1 (ad bridge), other: no ads;\n"
            "                         without it the mediation provider runs\n"
-           "  --ads-mode SPEC        simulated ads per format (app_open, interstitial, rewarded, banner, all):\n"
+           "  --ads-mode LIST        simulated ads per format (app_open, interstitial, rewarded, banner, all):\n"
            "                         fill, no_fill, load_error, display_failure, slow_load,\n"
            "                         close_before_reward, reward_twice; e.g. rewarded=no_fill\n"
-           "  --ads-setting SPEC     override ads settings, e.g. preinstalled=true,preinstalledSp=true\n"
+           "  --ads-setting LIST     override ads settings, e.g. preinstalled=true,preinstalledSp=true\n"
+           "  --native-endpoint URL  bid exchange of the native ads (off when not given)\n"
+           "  --native-region CC     region the device reports to the native ads (default SG)\n"
+           "  --cloud-url URL        the cloud service (default $BUBBLE_CLOUD_URL, else http://127.0.0.1:8787)\n"
            "  --help                 show this text\n";
 }
 

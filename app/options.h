@@ -24,6 +24,9 @@ struct Options {
     std::optional<std::string> adsVariant;  // the ad provider's A/B variant ("ctrl", "1", ...)
     std::string adsMode;              // simulated ad behaviour: "rewarded=no_fill,banner=fill"
     std::string adsSetting;           // ads settings overrides: "preinstalled=true,interstitialAdsCd=10"
+    std::string nativeEndpoint;       // base address of the native-ad bid exchange; empty: native ads off
+    std::string nativeRegion;         // region the device reports to the native ads; empty: "SG" (not admitted)
+    std::string cloudUrl;             // the cloud service; empty: $BUBBLE_CLOUD_URL or the default
     bool showHelp = false;
 };
 

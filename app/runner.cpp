@@ -25,6 +25,7 @@
 #include "engine/render/render_pipeline.h"
 #include "engine/render/sdl_renderer.h"
 #include "engine/ui/input_field.h"
+#include "platform/http_client.h"
 
 namespace app {
 
@@ -154,6 +155,8 @@ int Run(const Options& options, const char* argv0) {
         if (engine::Application::IsQuitRequested()) break;
     }
     engine::Application::RaiseQuit();
+    // Requests still under way end before the tasks waiting for them go.
+    platform::HttpClient::Instance().Shutdown();
     engine::Engine::Shutdown();
     engine::KeyValueStore::Save();
     engine::Audio::Shutdown();

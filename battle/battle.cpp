@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "battle/battle_animation.h"
+#include "battle/battle_art.h"
 #include "battle/battle_services.h"
 #include "battle/board.h"
 #include "battle/board_turn.h"
@@ -30,6 +31,7 @@
 #include "engine/object/templates.h"
 #include "engine/render/camera.h"
 #include "engine/render/localization.h"
+#include "engine/render/sprite_atlas.h"
 #include "engine/tween/transform_tweens.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -45,20 +47,6 @@
 namespace Battle {
 
 namespace {
-
-// The shooter's view of the board's turn side.
-class TurnShotBoard final : public ShotBoard {
-public:
-    explicit TurnShotBoard(BoardTurn& turn) : turn_(turn) {}
-    std::pair<engine::Vec2, MapPos> OnRayCastBubble(engine::Vec2 p, engine::GameObject& go) override {
-        return turn_.OnRayCastBubble(p, go);
-    }
-    std::pair<engine::Vec2, MapPos> OnRayCastBoardTop(engine::Vec2 p) override { return turn_.OnRayCastBoardTop(p); }
-    void EnterPlayerTurn(Bubble::Bubble& bubble, engine::Vec3 pos) override { turn_.EnterPlayerTurn(bubble, pos); }
-
-private:
-    BoardTurn& turn_;
-};
 
 PlayMain* Hud(const Battle& b) {
     BattleUI* ui = b.battleUI.Get();
@@ -81,14 +69,18 @@ float Battle::ViewHalfHeight(float screenWidth, float screenHeight) {
 
 void Battle::Awake() {
     Common::Global::Object::battle = this;
+    // The tips and the board draw the battle's own pictures from the start.
+    AddBattleArt(engine::SpriteAtlas::Shared());
     ScreenAdaptation();
 }
 
 void Battle::OnDestroy() {
     if (&Common::Services::Get<ILauncherHud>() == this) Common::Services::Withdraw<ILauncherHud>();
-    // The shooter holds the adapter; the turn goes with the battle.
-    if (Shooter* s = shooter.Get()) s->shotBoard.reset();
-    boardTurn.reset();
+}
+
+BoardTurn* Battle::Turn() const {
+    BoardTurn* turn = boardTurn.Get();
+    return turn && !turn->IsMarkedForDestroy() ? turn : nullptr;
 }
 
 void Battle::ScreenAdaptation() {
@@ -169,22 +161,25 @@ engine::Task<> Battle::StartBattle() {
         co_return;
     }
     b->bubbleMatrix = &BubbleMatrix::Instance();
+    ProvideMascot(*b, levelData.mode, static_cast<int>(levelData.levelData.size()));
     b->Init(levelData, levelInfo);
     if (engine::GameObject* top = boardTop.Get()) {
         top->GetTransform().SetParent(&b->GetTransform(), false);
         const int rows = BubbleMatrix::Instance().BubbleMatrixRow();
         top->GetTransform().SetLocalPosition({0.f, Board::bubbleHeight * (rows + 0.75f), 0.f});
     }
-    boardTurn = std::make_unique<BoardTurn>(*b);
-    boardTurn->_animation = animation;
-    shotBoard = std::make_shared<TurnShotBoard>(*boardTurn);
+    BoardTurn& turn = BoardTurn::AddTo(*b);
+    turn._animation = animation;
+    boardTurn = turn;
 
     Common::Services::ProvideRef<ILauncherHud>(*this);
 
     if (Shooter* s = shooter.Get()) {
         s->board = board;
         s->inputMask = animation;
-        s->shotBoard = shotBoard;
+        s->shotBoard = boardTurn;
+        ProvideItemMarks(*s);
+        if (BattleUI* ui = battleUI.Get()) s->tipParent = ui->GetGameObject();
         if (PlayerBubbles* pb = playerBubbles.Get()) {
             s->playerBubbles = pb;
             pb->board = board;

@@ -33,7 +33,6 @@ class BoardTurn;
 class BattleUI;
 class EffectPool;
 class PlayerBubbles;
-class ShotBoard;
 class Shooter;
 
 // What happens when a level cannot be started (bad id, missing file). The default returns
@@ -57,7 +56,8 @@ public:
     // The start has run to the end (the player may aim).
     bool IsStarted() const { return started_; }
     bool StartFailed() const { return failed_; }
-    BoardTurn* Turn() const { return boardTurn.get(); }
+    // The board's turn; null before the start and once the board is gone.
+    BoardTurn* Turn() const;
 
     int id = 0;
     engine::Ref<BattleUI> battleUI;
@@ -73,8 +73,8 @@ public:
     Config::LevelInfo levelInfo;
     Config::Level levelData;
 
-    std::unique_ptr<BoardTurn> boardTurn;
-    std::shared_ptr<ShotBoard> shotBoard;
+    // A component on the board's object: it and its tasks end with the board.
+    engine::Ref<BoardTurn> boardTurn;
 
     void OnAiming() override;
     void CancelAim() override;

@@ -44,6 +44,37 @@ engine::Task<> Run(engine::Object& owner, float seconds, Curve curve, std::funct
 
 using BubbleT = Bubble::Bubble;
 
+MaskScope::MaskScope(Animation* mask) : mask_(mask) {
+    if (mask && !mask->IsMarkedForDestroy()) {
+        mask->OpenMask();
+        held_ = true;
+    }
+}
+
+MaskScope::MaskScope(MaskScope&& other) noexcept : mask_(other.mask_), held_(other.held_) {
+    other.mask_.Reset();
+    other.held_ = false;
+}
+
+MaskScope& MaskScope::operator=(MaskScope&& other) noexcept {
+    if (this != &other) {
+        Release();
+        mask_ = other.mask_;
+        held_ = other.held_;
+        other.mask_.Reset();
+        other.held_ = false;
+    }
+    return *this;
+}
+
+void MaskScope::Release() {
+    if (!held_) return;
+    held_ = false;
+    // A mask that went meanwhile was reset with its battle; nothing is left to lower.
+    if (Animation* a = mask_.Get()) a->HideMask();
+    mask_.Reset();
+}
+
 void Animation::Awake() { ResetMask(); }
 
 void Animation::OpenMask() {
@@ -70,14 +101,8 @@ bool Animation::IsMaskShown() const {
 }
 
 engine::Task<> Animation::PlayTurnAnim(std::shared_ptr<const MatchResult> turnResult, ScrollFn scroll) {
-    OpenMask();
-    // The close runs even when the task is cancelled at a wait, so no request is left open.
-    struct CloseOnExit {
-        engine::Ref<Animation> self;
-        ~CloseOnExit() {
-            if (auto* a = self.Get()) a->HideMask();
-        }
-    } closer{engine::Ref<Animation>(*this)};
+    // Released even when the task is cancelled at a wait, so no request is left open.
+    MaskScope held = Hold();
 
     const MatchResult& r = *turnResult;
     BubbleT* shot = r.shooterBubble.Get();

@@ -26,6 +26,31 @@ float Evaluate(Curve curve, float t);
 engine::Task<> Run(engine::Object& owner, float seconds, Curve curve, std::function<void(float)> apply);
 }  // namespace TurnMotion
 
+class Animation;
+
+// One open request of the input mask, held for as long as the scope lives: taking it raises
+// the count, destroying it lowers the count once. Movable (the request moves with it, the
+// moved-from scope holds nothing) and never released twice. A scope taken on a null or gone
+// mask holds nothing.
+class MaskScope {
+public:
+    MaskScope() = default;
+    explicit MaskScope(Animation* mask);
+    ~MaskScope() { Release(); }
+    MaskScope(MaskScope&& other) noexcept;
+    MaskScope& operator=(MaskScope&& other) noexcept;
+    MaskScope(const MaskScope&) = delete;
+    MaskScope& operator=(const MaskScope&) = delete;
+
+    // Lowers the count now (once); the scope then holds nothing.
+    void Release();
+    bool Held() const { return held_; }
+
+private:
+    engine::Ref<Animation> mask_;
+    bool held_ = false;
+};
+
 class Animation final : public engine::Component {
 public:
     using BubbleList = MatchResult::BubbleList;
@@ -35,8 +60,12 @@ public:
     // Open requests over the whole process; the battle start resets it.
     static inline int playingAnimCount = 0;
 
+    // A scope that holds one request open; the way the battle's own code takes the mask.
+    MaskScope Hold() { return MaskScope(this); }
+    // The raw count steps MaskScope is made of, for callers that open and close in
+    // separate callbacks. Closing hides the mask once none is open; a close without an
+    // open keeps 0.
     void OpenMask();
-    // Closes one request; the mask hides once none is open. A close without an open keeps 0.
     void HideMask();
     // Drops every open request (a new battle starts with touches allowed).
     void ResetMask();

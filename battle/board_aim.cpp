@@ -62,6 +62,21 @@ void BoardAim::ShowAimedByLaser(const std::vector<Bubble::Bubble*>& bubbles) {
     for (Bubble::Bubble* b : bubbles) Highlight(b, SkillType::Normal);
 }
 
+void BoardAim::ShowRocketReach(MapPos targetMapPos) {
+    BubbleMatrix* m = Matrix();
+    if (!m) return;
+    for (Bubble::Bubble* b : m->FindNeighbours(targetMapPos)) Highlight(b, SkillType::Special);
+    Highlight(m->GetBubble(targetMapPos), SkillType::Special);
+}
+
+void BoardAim::ShowLightningRow(const Bubble::Bubble& struck) {
+    BubbleMatrix* m = Matrix();
+    if (!m) return;
+    if (auto row = m->GetBubblesByRow(struck.Info.mapPos.x)) {
+        for (Bubble::Bubble* b : *row) Highlight(b, SkillType::Special);
+    }
+}
+
 void BoardAim::ShowUniversalColor(Bubble::Bubble& bubble) {
     BubbleMatrix* m = Matrix();
     Board* b = board_.Get();

@@ -30,6 +30,10 @@ public:
     // Whether a rocket aimed at pos has a target cell: the lowest row whose line is at or
     // above pos, the nearest column, and a cell that touches a bubble.
     bool ShowRocket(engine::Vec3 pos, engine::Vec3& targetPos, MapPos& targetMapPos);
+    // What a rocket landing in the cell destroys: the cell's bubble and its neighbours.
+    void ShowRocketReach(MapPos targetMapPos);
+    // What the lightning item striking this bubble destroys: every bubble of its row.
+    void ShowLightningRow(const Bubble::Bubble& struck);
 
     // The bubbles within two steps of mapPos, also below the last row; the grid's row
     // count is the same afterwards.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <deque>
 
 #include "battle/battle_services.h"
 #include "battle/bubbles/bubble_anim.h"
@@ -11,6 +10,7 @@
 #include "core/event_center.h"
 #include "core/global.h"
 #include "core/services.h"
+#include "engine/anim/animator.h"
 #include "engine/base/json.h"
 #include "engine/base/kv_store.h"
 #include "engine/base/log.h"
@@ -66,24 +66,17 @@ int TypeOf(const engine::Ref<BubbleT>& r) {
     return b ? static_cast<int>(b->Info.bubbleType) : 0;
 }
 
-// Closes one mask request when the scope ends, also when its task is cancelled.
-struct MaskRequest {
-    engine::Ref<Animation> anim;
-    explicit MaskRequest(Animation* a) : anim(a) {
-        if (a) a->OpenMask();
-    }
-    ~MaskRequest() {
-        if (Animation* a = anim.Get()) a->HideMask();
-    }
-    MaskRequest(const MaskRequest&) = delete;
-    MaskRequest& operator=(const MaskRequest&) = delete;
-};
-
 }  // namespace
 
 BoardTurn::BoardTurn(Board& board) : board_(board) {}
 
-BoardTurn::~BoardTurn() { cts_.Cancel(); }
+BoardTurn& BoardTurn::AddTo(Board& board) {
+    engine::GameObject& go = board.GetGameObject();
+    if (BoardTurn* turn = go.GetComponent<BoardTurn>()) return *turn;
+    return go.AddComponent<BoardTurn>(board);
+}
+
+void BoardTurn::OnDestroy() { cts_.Cancel(); }
 
 BubbleMatrix& BoardTurn::Matrix() const {
     return board_.bubbleMatrix ? *board_.bubbleMatrix : BubbleMatrix::Instance();
@@ -101,18 +94,27 @@ int BoardTurn::ShotsLeft() const {
 
 // ---- aiming ----
 
-std::pair<engine::Vec2, MapPos> BoardTurn::OnRayCastBoardTop(engine::Vec2 rayCastPos) const {
+std::pair<engine::Vec2, MapPos> BoardTurn::OnRayCastBoardTop(engine::Vec2 rayCastPos) {
     BubbleMatrix& m = Matrix();
     auto [pos, cell] = m.FindCloseEmptyBubblePos(rayCastPos, Board::bubbleWidth);
     const LandingFrame frame = board_.GetLandingFrame();
     pos.y = Board::bubbleHeight * static_cast<float>(std::max(m.BubbleMatrixRow(), Board::visibleRows)) + frame.anchorY;
+    if (m.IsNotEmpty(cell, true)) return Landing(cell, rayCastPos);  // the ceiling row is full
     return {pos, cell};
 }
 
-std::pair<engine::Vec2, MapPos> BoardTurn::OnRayCastBubble(engine::Vec2 rayCastPos, engine::GameObject& bubbleGo) const {
+std::pair<engine::Vec2, MapPos> BoardTurn::OnRayCastBubble(engine::Vec2 rayCastPos, engine::GameObject& bubbleGo) {
     const BubbleT* hit = bubbleGo.GetComponent<BubbleT>();
     if (!hit) return {rayCastPos, MapPos{}};
-    return Matrix().FindCloseEmptyBubblePos(hit, rayCastPos, board_.GetLandingFrame());
+    const auto [pos, cell] = Matrix().FindCloseEmptyBubblePos(hit, rayCastPos, board_.GetLandingFrame());
+    // No empty neighbour: the hit bubble's own cell comes back, and it takes no shot.
+    if (cell == hit->Info.mapPos) return Landing(cell, rayCastPos);
+    return {pos, cell};
+}
+
+std::pair<engine::Vec2, MapPos> BoardTurn::Landing(MapPos candidate, engine::Vec2 near) const {
+    const MapPos cell = LandingCell(candidate, near);
+    return {board_.NewPosToResult(cell), cell};
 }
 
 // ---- the first pass ----
@@ -123,7 +125,7 @@ void BoardTurn::EnterPlayerTurn(BubbleT& bubble, engine::Vec3 pos) {
     OnNewTurnStart(bubble);
 }
 
-MapPos BoardTurn::LandingCell(MapPos pos) const {
+MapPos BoardTurn::LandingCell(MapPos pos, std::optional<engine::Vec2> near) const {
     BubbleMatrix& m = Matrix();
     const int rows = m.BubbleMatrixRow();
     auto accepts = [&](MapPos p) {
@@ -133,18 +135,33 @@ MapPos BoardTurn::LandingCell(MapPos pos) const {
     MapPos start{std::clamp(pos.x, 0, rows), pos.y};
     start.y = std::clamp(start.y, 0, BubbleMatrix::GetColumns(start.x) - 1);
     if (accepts(start)) return start;
+    // Ring by ring outwards; within the first ring that has a free cell, the one nearest to
+    // `near` (the first in search order on a tie, or without a point).
     std::vector<MapPos> seen{start};
-    std::deque<MapPos> queue{start};
-    while (!queue.empty()) {
-        const MapPos at = queue.front();
-        queue.pop_front();
-        for (MapPos n : m.GetNeighboursPos(at)) {
-            if (n.x < 0 || n.x > rows || n.y < 0 || n.y >= BubbleMatrix::GetColumns(n.x)) continue;
-            if (std::find(seen.begin(), seen.end(), n) != seen.end()) continue;
-            if (accepts(n)) return n;
-            seen.push_back(n);
-            queue.push_back(n);
+    std::vector<MapPos> ring{start};
+    while (!ring.empty()) {
+        std::vector<MapPos> next;
+        const MapPos* best = nullptr;
+        float bestDistance = 0.f;
+        for (const MapPos at : ring) {
+            for (MapPos n : m.GetNeighboursPos(at)) {
+                if (n.x < 0 || n.x > rows || n.y < 0 || n.y >= BubbleMatrix::GetColumns(n.x)) continue;
+                if (std::find(seen.begin(), seen.end(), n) != seen.end()) continue;
+                seen.push_back(n);
+                next.push_back(n);
+            }
         }
+        for (const MapPos& n : next) {
+            if (!accepts(n)) continue;
+            if (!near) return n;
+            const float d = engine::Vec2::Distance(board_.NewPosToResult(n), *near);
+            if (!best || d < bestDistance) {
+                best = &n;
+                bestDistance = d;
+            }
+        }
+        if (best) return *best;
+        ring = std::move(next);
     }
     return MapPos{rows, 0};  // the row below the last always takes a bubble
 }
@@ -247,7 +264,7 @@ void BoardTurn::EnterNextTurn() {
     board_.matchResult = std::make_shared<MatchResult>();
     board_.needDestroyBubbles.clear();
     board_.needDroppedBubbles.clear();
-    engine::Log::Error("EnterNextTurn");
+    engine::Log::Info("[Board] chained pass");
     board_.preBubbleMapRowCount = Matrix().BubbleMatrixRow();
     BubbleRefs taken;
     taken.swap(board_.nextTurnTriggerBubbles);
@@ -262,7 +279,7 @@ void BoardTurn::EnterNextTurn() {
 void BoardTurn::StartTail() { Bound(DroppedBubbleDetection()).Forget(); }
 
 engine::Task<> BoardTurn::Bound(engine::Task<> task) {
-    return engine::Spawn(board_, std::move(task), cts_.Token());
+    return engine::Spawn(*this, std::move(task), cts_.Token());
 }
 
 // ---- removal and scroll ----
@@ -414,7 +431,7 @@ engine::Task<> BoardTurn::DroppedBubbleDetection() {
 
     // 13-17: the turn animation with the goal bar, under the mask.
     {
-        MaskRequest mask(animate ? Anim() : nullptr);
+        MaskScope mask(animate ? Anim() : nullptr);
         if (animate) {
             std::vector<engine::Task<>> waits;
             if (Animation* a = Anim()) {
@@ -450,7 +467,7 @@ engine::Task<> BoardTurn::DroppedBubbleDetection() {
     }
     if (Mode() == GameMode::SaveTheMars) {
         {
-            MaskRequest mask(animate ? Anim() : nullptr);
+            MaskScope mask(animate ? Anim() : nullptr);
             co_await PathfindingAlgorithm();
         }
         if (!b.nextTurnTriggerBubbles.empty()) {
@@ -539,7 +556,7 @@ engine::Task<> BoardTurn::WinSequence() {
         if (BubbleT* x = w.Get()) x->PlayAnim();
     }
     {
-        MaskRequest mask(animate ? Anim() : nullptr);
+        MaskScope mask(animate ? Anim() : nullptr);
         BubbleMatrix& m = Matrix();
         const BubbleRefs rest = ToRefs(m.Bubbles());
         Animation* a = animate ? Anim() : nullptr;
@@ -580,7 +597,13 @@ engine::Task<> BoardTurn::FlyMascot(std::vector<engine::Vec3> points) {
         const engine::Vec3 d = points[i + 1] - points[i];
         return std::atan2(-d.x, d.y) / engine::kDeg2Rad;
     };
+    auto play = [mars](const char* state) {
+        // The mascot's picture is its first child; an animator there plays the flight.
+        if (mars->GetTransform().ChildCount() == 0) return;
+        if (auto* a = mars->GetTransform().GetChild(0).GetGameObject().GetComponent<engine::Animator>()) a->Play(state);
+    };
     marsAnimState = "VezeVaz_Fly";
+    play("VezeVaz_Fly");
     size_t reached = 0;
     turnTo(segmentAngle(0));
     float elapsed = 0.f;
@@ -599,6 +622,7 @@ engine::Task<> BoardTurn::FlyMascot(std::vector<engine::Vec3> points) {
     t->SetLocalPosition(points.back());
     turnTo(0.f);
     marsAnimState = "VezeVaz";
+    if (board_.mars.Get() == mars) play("VezeVaz");
 }
 
 engine::Task<> BoardTurn::PathfindingAlgorithm() {

@@ -7,7 +7,8 @@
 //
 // A turn is a chain of passes; each pass is followed by the same tail and only the last
 // tail tests victory. Tails never overlap: a chained pass starts as the previous tail's
-// last action. The tail is a task that nobody awaits, bound to the board; its part up to
+// last action. The turn is a component on the board's object, so it and every task it
+// starts end with the board. The tail is a task that nobody awaits; its part up to
 // the turn animation runs inside the call that starts it, so the grid is already updated
 // when OnNewTurnStart or EnterNextTurn returns.
 //
@@ -16,6 +17,7 @@
 // in later passes unless it advances again.
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -24,28 +26,33 @@
 #include "battle/board_turn_hooks.h"
 #include "battle/match_result.h"
 #include "battle/mascot_path.h"
+#include "battle/shot_board.h"
 #include "engine/base/date_time.h"
 #include "engine/base/math.h"
 #include "engine/task/task.h"
 
 namespace Battle {
 
-class BoardTurn {
+class BoardTurn final : public ShotBoard {
 public:
     using BubbleRefs = Board::BubbleRefs;
 
+    // Use AddTo: the turn lives on the board's own object.
     explicit BoardTurn(Board& board);
-    ~BoardTurn();
     BoardTurn(const BoardTurn&) = delete;
     BoardTurn& operator=(const BoardTurn&) = delete;
+    // The board's turn, added to the board's object when it has none yet.
+    static BoardTurn& AddTo(Board& board);
 
     // The aim ray reached the ceiling line: the nearest empty ceiling cell and its landing
-    // position (world).
-    std::pair<engine::Vec2, MapPos> OnRayCastBoardTop(engine::Vec2 rayCastPos) const;
-    // The aim ray hit a bubble: its empty neighbour cell nearest to the ray point.
-    std::pair<engine::Vec2, MapPos> OnRayCastBubble(engine::Vec2 rayCastPos, engine::GameObject& bubbleGo) const;
+    // position (world). When the ceiling row is full, the nearest cell that takes a shot.
+    std::pair<engine::Vec2, MapPos> OnRayCastBoardTop(engine::Vec2 rayCastPos) override;
+    // The aim ray hit a bubble: its empty neighbour cell nearest to the ray point; when it
+    // has none, the nearest cell beyond that takes a shot. The landing takes exactly the
+    // cell answered here, so the preview and the landing agree.
+    std::pair<engine::Vec2, MapPos> OnRayCastBubble(engine::Vec2 rayCastPos, engine::GameObject& bubbleGo) override;
     // The shot's flight ended at world position pos; the bubble's mapPos holds its cell.
-    void EnterPlayerTurn(Bubble::Bubble& bubble, engine::Vec3 pos);
+    void EnterPlayerTurn(Bubble::Bubble& bubble, engine::Vec3 pos) override;
     // The first pass of a landed shot, then the tail.
     void OnNewTurnStart(Bubble::Bubble& bubble);
     // A chained pass for the bubbles queued to fire again, then a new tail. Also called by
@@ -75,6 +82,9 @@ public:
     // The mascot's animator state ("VezeVaz_Fly" while it flies, else "VezeVaz").
     std::string marsAnimState = "VezeVaz";
 
+protected:
+    void OnDestroy() override;
+
 private:
     engine::Task<> DroppedBubbleDetection();
     engine::Task<> PathfindingAlgorithm();
@@ -83,13 +93,15 @@ private:
     engine::Task<> WinSequence();
     void MakeWinRecords(int& scores);
     void StartTail();
-    // Ties a task of the turn to the board and to this object: it ends at its wait when
-    // either goes, so nothing calls back into a turn that is gone.
+    // Ties a task of the turn to this component (and so to the board's object): it ends at
+    // its wait when the turn goes, so nothing calls back into a turn that is gone.
     engine::Task<> Bound(engine::Task<> task);
 
-    // The cell a normal shot takes: its own when free, else the nearest free cell,
-    // breadth first from it; never outside the grid.
-    MapPos LandingCell(MapPos pos) const;
+    // The cell a normal shot takes: its own when free, else the nearest free cell, breadth
+    // first from it (within the first ring that has one, the one nearest to `near`, else the
+    // first in search order); never outside the grid. Aiming and landing both answer with it.
+    MapPos LandingCell(MapPos pos, std::optional<engine::Vec2> near = std::nullopt) const;
+    std::pair<engine::Vec2, MapPos> Landing(MapPos candidate, engine::Vec2 near) const;
     // Whether the bubble's state advanced since the last scan (and notes its state now).
     bool Advanced(Bubble::Bubble& bubble);
     void RememberStates();

@@ -99,22 +99,8 @@ int PlayerBubbles::QueuedCount() const {
     return n;
 }
 
-void PlayerBubbles::OpenMask() {
-    if (Animation* m = inputMask.Get()) m->OpenMask();
-}
-
-void PlayerBubbles::HideMask() {
-    if (Animation* m = inputMask.Get()) m->HideMask();
-}
-
 engine::Task<> PlayerBubbles::MaskUntil(engine::Tween tween) {
-    OpenMask();
-    struct Close {
-        engine::Ref<Animation> mask;
-        ~Close() {
-            if (Animation* m = mask.Get()) m->HideMask();
-        }
-    } close{inputMask};
+    MaskScope held(inputMask.Get());
     co_await tween;
 }
 
@@ -336,13 +322,7 @@ engine::Task<> PlayerBubbles::SwapBubbleAnim() {
             break;
         default: co_return;
     }
-    OpenMask();
-    struct Close {
-        engine::Ref<Animation> mask;
-        ~Close() {
-            if (Animation* m = mask.Get()) m->HideMask();
-        }
-    } close{inputMask};
+    MaskScope held(inputMask.Get());
     co_await engine::Delay(static_cast<int>(swapDuration * 1000.f));
 }
 
@@ -365,19 +345,13 @@ void PlayerBubbles::ChangeBubble() {
     }
 }
 
-engine::Task<> PlayerBubbles::BombArrive(engine::Tween move) {
-    struct Close {
-        engine::Ref<Animation> mask;
-        ~Close() {
-            if (Animation* m = mask.Get()) m->HideMask();
-        }
-    } close{inputMask};
+engine::Task<> PlayerBubbles::BombArrive(engine::Tween move, [[maybe_unused]] MaskScope held) {
     co_await move;
 }
 
 void PlayerBubbles::GeneratorBombProp() {
     if (!hand) return;
-    OpenMask();
+    MaskScope held(inputMask.Get());
     hand->SetCurrentBubbles(hand->CurrentBubbles() + 1);
 
     engine::GameObject* container = Live(shooterBubbleContainer);
@@ -400,7 +374,7 @@ void PlayerBubbles::GeneratorBombProp() {
     } else {
         engine::Log::Error("[PlayerBubbles] no template for " + path);
     }
-    engine::Spawn(*this, BombArrive(move));
+    engine::Spawn(*this, BombArrive(move, std::move(held)));
 
     ShooterController* ctrl = shooterController.Get();
     if (curShooterBubbleCount >= 3) {
@@ -418,16 +392,9 @@ void PlayerBubbles::GeneratorBombProp() {
     }
 }
 
-engine::Task<> PlayerBubbles::PowerMove(engine::Tween move, engine::Ref<engine::GameObject> slot) {
-    {
-        struct Close {
-            engine::Ref<Animation> mask;
-            ~Close() {
-                if (Animation* m = mask.Get()) m->HideMask();
-            }
-        } close{inputMask};
-        co_await move;
-    }
+engine::Task<> PlayerBubbles::PowerMove(engine::Tween move, engine::Ref<engine::GameObject> slot, MaskScope held) {
+    co_await move;
+    held.Release();
     if (engine::GameObject* go = slot.Get()) engine::Destroy(*go);
     GeneratorBubble();
 }
@@ -435,7 +402,7 @@ engine::Task<> PlayerBubbles::PowerMove(engine::Tween move, engine::Ref<engine::
 void PlayerBubbles::BubbleToPower() {
     engine::GameObject* front = Place(0);
     if (!hand || !front) return;
-    OpenMask();
+    MaskScope held(inputMask.Get());
     hand->SetCurrentBubbles(hand->CurrentBubbles() - 1);
     if (Bubble::Bubble* b = LoadedBubble(front)) b->SetSpriteOrder(1, "UI");
     const engine::Vec3 target =
@@ -445,7 +412,7 @@ void PlayerBubbles::BubbleToPower() {
     engine::Tween move = engine::DOMove(t, target, swapDuration);
     engine::DOScale(t, 0.f, swapDuration).SetEase(engine::Ease::InCubic);
     places[0] = {};
-    engine::Spawn(*this, PowerMove(move, engine::Ref<engine::GameObject>(front)));
+    engine::Spawn(*this, PowerMove(move, engine::Ref<engine::GameObject>(front), std::move(held)));
 }
 
 void PlayerBubbles::AddPlayerBubbles(int count) {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_animation.h"
 #include "battle/board_turn_hooks.h"
 #include "battle/bubbles/bubble.h"
 #include "battle/bubbles/bubble_types.h"
@@ -130,12 +131,10 @@ protected:
 private:
     engine::Vec3 PlacePos(int index) const;
     void Make(int index, BubbleType type);
-    void OpenMask();
-    void HideMask();
     // Holds one mask request until the tween ends or is killed.
     engine::Task<> MaskUntil(engine::Tween tween);
-    engine::Task<> BombArrive(engine::Tween move);
-    engine::Task<> PowerMove(engine::Tween move, engine::Ref<engine::GameObject> slot);
+    engine::Task<> BombArrive(engine::Tween move, MaskScope held);
+    engine::Task<> PowerMove(engine::Tween move, engine::Ref<engine::GameObject> slot, MaskScope held);
     void StopListening();
 
     std::vector<std::pair<Common::EventType, Common::EventCenter::ListenerToken>> tokens_;

@@ -27,6 +27,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/tween/transform_tweens.h"
 #include "engine/ui/event_system.h"
+#include "ui/tip_manager.h"
 
 namespace Battle {
 
@@ -123,14 +124,6 @@ unsigned Shooter::AimMask() {
     return aimMask_;
 }
 
-void Shooter::OpenMask() {
-    if (Animation* m = inputMask.Get()) m->OpenMask();
-}
-
-void Shooter::HideMask() {
-    if (Animation* m = inputMask.Get()) m->HideMask();
-}
-
 void Shooter::DrawLine(const std::vector<engine::Vec3>& points) {
     if (engine::LineRenderer* line = lineRenderer.Get()) line->SetPositions(points);
 }
@@ -150,6 +143,11 @@ void Shooter::CallCancelAim() { Common::Services::Get<ILauncherHud>().CancelAim(
 
 void Shooter::ReportTask(int taskType, int progress) {
     Common::Services::Get<ITaskSink>().OnTriggerTask(Manager::TaskEventArg{static_cast<DailyTaskType>(taskType), progress});
+}
+
+ShotBoard* Shooter::LiveShotBoard() const {
+    ShotBoard* sb = shotBoard.Get();
+    return sb && !sb->IsMarkedForDestroy() ? sb : nullptr;
 }
 
 engine::GameObject* Shooter::FrontSlot() const {
@@ -191,10 +189,10 @@ void Shooter::Update() {
             break;
         }
         case ItemType::Bomb: ExplosiveBallShooter(); break;
-        case ItemType::Rocket: RocketShooter(); break;
-        case ItemType::Lightning: LightingShooter(); break;
-        case ItemType::Laser: LaserShooter(); break;
-        case ItemType::UniversalColor: UniversalColorShooter(); break;
+        case ItemType::Rocket:
+        case ItemType::Lightning:
+        case ItemType::Laser:
+        case ItemType::UniversalColor: ItemShooter(*ItemAimOf(_itemType)); break;
         default:
             engine::Log::Error("[Shooter] item type out of range: " + std::to_string(static_cast<int>(_itemType)));
             break;
@@ -215,8 +213,9 @@ std::vector<engine::Vec3> Shooter::GetRenderPoints(engine::Vec3 start, engine::V
         engine::GameObject* go = hit.HitObject();
         if (!go) break;
         if (IsBubbleHit(*go)) {
-            if (!shotBoard) break;
-            auto [pos, cell] = shotBoard->OnRayCastBubble(hit.point, *go);
+            ShotBoard* sb = LiveShotBoard();
+            if (!sb) break;
+            auto [pos, cell] = sb->OnRayCastBubble(hit.point, *go);
             bubbleTargetPos = {pos.x, pos.y, 0.f};
             bubbleMapPos = cell;
             Bubble::Bubble* b = go->GetComponent<Bubble::Bubble>();
@@ -229,8 +228,9 @@ std::vector<engine::Vec3> Shooter::GetRenderPoints(engine::Vec3 start, engine::V
         d = d - hit.normal * (2.f * d.Dot(hit.normal));
         origin = {hit.point.x >= 0.f ? hit.point.x - 0.01f : hit.point.x + 0.01f, hit.point.y};
         if (go->Tag() == "BoardTop") {
-            if (!shotBoard) break;
-            auto [pos, cell] = shotBoard->OnRayCastBoardTop(hit.point);
+            ShotBoard* sb = LiveShotBoard();
+            if (!sb) break;
+            auto [pos, cell] = sb->OnRayCastBoardTop(hit.point);
             bubbleTargetPos = {pos.x, pos.y, 0.f};
             bubbleMapPos = cell;
             if (engine::GameObject* pre = bubblePrePos.Get()) pre->GetTransform().SetPosition(bubbleTargetPos);
@@ -416,90 +416,36 @@ std::vector<Bubble::Bubble*> Shooter::GetLaserShooterBubbles(engine::Vec3 start,
     return out;
 }
 
-void Shooter::RocketShooter() {
-    const bool pressed = engine::Input::GetMouseButtonDown(0);
-    const bool released = engine::Input::GetMouseButtonUp(0);
-    if (pressed) isAiming = true;
-    if (!isAiming) return;
-    engine::Vec3 pointer;
-    if (!PointerWorld(pointer)) return;
-    const engine::Vec3 dir = AimDirection(pointer, firstBubblePos);
-    if (!InRange(AimAngle(dir.XY()))) {
-        HideLine();
-        return;
+// ---- the item shots ----
+//
+// One aim loop for the four items: a press starts aiming; each held frame draws the item's
+// line and its preview; the release fires when the item has something to act on and
+// otherwise puts the item away unspent, with a word to the player. Each item supplies only
+// its line, its preview and its release.
+
+struct Shooter::ItemAim {
+    void (Shooter::*line)(const engine::Vec3& pointer, const engine::Vec3& dir);
+    void (Shooter::*preview)();
+    // Fires and answers true, or answers false when there is nothing to act on.
+    bool (Shooter::*release)(const engine::Vec3& dir);
+};
+
+const Shooter::ItemAim* Shooter::ItemAimOf(ItemType type) {
+    static constexpr ItemAim kRocket{&Shooter::RocketLine, &Shooter::RocketPreview, &Shooter::RocketRelease};
+    static constexpr ItemAim kLightning{&Shooter::BouncedLine, &Shooter::LightningPreview, &Shooter::LightningRelease};
+    static constexpr ItemAim kLaser{&Shooter::LaserLine, &Shooter::LaserPreview, &Shooter::LaserRelease};
+    static constexpr ItemAim kUniversal{&Shooter::BouncedLine, &Shooter::UniversalColorPreview,
+                                        &Shooter::UniversalColorRelease};
+    switch (type) {
+        case ItemType::Rocket: return &kRocket;
+        case ItemType::Lightning: return &kLightning;
+        case ItemType::Laser: return &kLaser;
+        case ItemType::UniversalColor: return &kUniversal;
+        default: return nullptr;
     }
-    const engine::Vec2 n = NormalizedOrZero(dir.XY());
-    const engine::Vec3 target{pointer.x + n.x * rocketDistance, pointer.y + n.y * rocketDistance, 0.f};
-    const float dis = (target - firstBubblePos).XY().Length();
-    renderPoints.assign(1, firstBubblePos);
-    for (const engine::Vec3& p : GetRocketWayPoint(firstBubblePos, target, dir, dis)) renderPoints.push_back(p);
-    if (!released) {
-        DrawLine(renderPoints);
-        const bool found = aim_ && aim_->ShowRocket(target, rocketTargetPos, rocketTargetMapPos);
-        if (engine::GameObject* marker = rocketFx.Get()) {
-            if (found) marker->GetTransform().SetPosition(rocketTargetPos);
-            marker->SetActive(found);
-        }
-        return;
-    }
-    isAiming = false;
-    HideLine();
-    Bubble::Bubble* item = ItemBubble();
-    if (item && aim_ && aim_->ShowRocket(target, rocketTargetPos, rocketTargetMapPos)) {
-        ReportTask(static_cast<int>(DailyTaskType::UseRocket), 1);
-        wayPoint = renderPoints;
-        engine::DOKill(item->GetTransform());
-        item->Info.mapPos = rocketTargetMapPos;
-        engine::Spawn(*this, ShootMove(engine::Ref<engine::GameObject>(item->GetGameObject()), rocketTargetPos));
-    } else {
-        isUseItemBubble = false;
-        CancelUseItem(false);
-    }
-    SetActive(rocketFx, false);
 }
 
-void Shooter::LightingShooter() {
-    const bool pressed = engine::Input::GetMouseButtonDown(0);
-    const bool released = engine::Input::GetMouseButtonUp(0);
-    if (pressed) isAiming = true;
-    if (!isAiming) return;
-    engine::Vec3 pointer;
-    if (!PointerWorld(pointer)) return;
-    const engine::Vec3 dir = AimDirection(pointer, firstBubblePos);
-    if (!InRange(AimAngle(dir.XY()))) {
-        CloseDots();
-        HideLine();
-        return;
-    }
-    CastWhiteLine(dir);
-    if (!released) {
-        DrawLine(renderPoints);
-        ShowDots();
-        return;
-    }
-    isAiming = false;
-    HideLine();
-    Bubble::Bubble* struck = castFoundTarget_ ? castBubble.Get() : nullptr;
-    Bubble::Bubble* item = ItemBubble();
-    if (Bubble::Bubble::IsLive(struck) && item) {
-        ReportTask(static_cast<int>(DailyTaskType::UseLightning), 1);
-        item->Info.mapPos = struck->Info.mapPos;
-        if (engine::GameObject* fx = lightningEffect.Get()) {
-            fx->GetTransform().SetPosition(struck->GetTransform().Position());
-            fx->SetActive(true);
-            if (fx->GetTransform().ChildCount() > 0) fx->GetTransform().GetChild(0).GetGameObject().SetActive(true);
-        }
-        wayPoint = renderPoints;
-        engine::Spawn(*this, ShootMove(engine::Ref<engine::GameObject>(item->GetGameObject()), bubbleTargetPos));
-        castBubble = {};
-    } else {
-        engine::Log::Error("Error Bubble");
-        CancelUseItem(false);
-    }
-    CloseDots();
-}
-
-void Shooter::LaserShooter() {
+void Shooter::ItemShooter(const ItemAim& item) {
     const bool pressed = engine::Input::GetMouseButtonDown(0);
     const bool released = engine::Input::GetMouseButtonUp(0);
     if (pressed) isAiming = true;
@@ -509,27 +455,116 @@ void Shooter::LaserShooter() {
     const engine::Vec3 dir = AimDirection(pointer, firstBubblePos);
     if (!InRange(AimAngle(dir.XY()))) {
         HideLine();
+        HideItemPreview();
         return;
     }
-    renderPoints.assign(1, firstBubblePos);
-    for (const engine::Vec3& p : GetLaserShooterPoints(firstBubblePos, dir, laserRange + 1.f)) renderPoints.push_back(p);
-    std::vector<Bubble::Bubble*> struck = GetLaserShooterBubbles(firstBubblePos, dir, laserRange);
+    (this->*item.line)(pointer, dir);
     if (!released) {
         DrawLine(renderPoints);
         ResetHighlights();
-        if (aim_) aim_->ShowAimedByLaser(struck);
+        (this->*item.preview)();
         return;
     }
     isAiming = false;
     HideLine();
+    HideItemPreview();
+    const ItemType armed = _itemType;
+    if (!(this->*item.release)(dir)) {
+        CancelUseItem(false);
+        OnItemNotFired(armed);
+    }
+    castBubble = {};
+}
+
+void Shooter::HideItemPreview() {
+    ResetHighlights();
+    CloseDots();
+    SetActive(rocketFx, false);
+}
+
+void Shooter::OnItemNotFired(ItemType type) {
+    engine::Log::Info(std::string("[Shooter] the ") + ItemTypeName(type) + " had nothing to act on; it is put away");
+    PlaySound(Common::MusicName::Button);
+    if (engine::GameObject* parent = tipParent.Get(); parent && !parent->IsMarkedForDestroy()) {
+        Common::TipManager::Instance().ShowTip(kItemNotFiredTip, tipParent);
+    }
+}
+
+void Shooter::BouncedLine(const engine::Vec3& /*pointer*/, const engine::Vec3& dir) { CastWhiteLine(dir); }
+
+void Shooter::RocketLine(const engine::Vec3& pointer, const engine::Vec3& dir) {
+    const engine::Vec2 n = NormalizedOrZero(dir.XY());
+    rocketAimPos = {pointer.x + n.x * rocketDistance, pointer.y + n.y * rocketDistance, 0.f};
+    const float dis = (rocketAimPos - firstBubblePos).XY().Length();
+    renderPoints.assign(1, firstBubblePos);
+    for (const engine::Vec3& p : GetRocketWayPoint(firstBubblePos, rocketAimPos, dir, dis)) renderPoints.push_back(p);
+}
+
+void Shooter::RocketPreview() {
+    const bool found = aim_ && aim_->ShowRocket(rocketAimPos, rocketTargetPos, rocketTargetMapPos);
+    if (engine::GameObject* marker = rocketFx.Get()) {
+        if (found) marker->GetTransform().SetPosition(rocketTargetPos);
+        marker->SetActive(found);
+    }
+    // The cell the rocket strikes, and the bubbles it reaches.
+    if (found && aim_) aim_->ShowRocketReach(rocketTargetMapPos);
+}
+
+bool Shooter::RocketRelease(const engine::Vec3& /*dir*/) {
+    Bubble::Bubble* item = ItemBubble();
+    if (!item || !aim_ || !aim_->ShowRocket(rocketAimPos, rocketTargetPos, rocketTargetMapPos)) {
+        isUseItemBubble = false;
+        return false;
+    }
+    ReportTask(static_cast<int>(DailyTaskType::UseRocket), 1);
+    wayPoint = renderPoints;
+    engine::DOKill(item->GetTransform());
+    item->Info.mapPos = rocketTargetMapPos;
+    engine::Spawn(*this, ShootMove(engine::Ref<engine::GameObject>(item->GetGameObject()), rocketTargetPos));
+    return true;
+}
+
+void Shooter::LightningPreview() {
+    ShowDots();
+    Bubble::Bubble* struck = castFoundTarget_ ? castBubble.Get() : nullptr;
+    if (aim_ && Bubble::Bubble::IsLive(struck)) aim_->ShowLightningRow(*struck);
+}
+
+bool Shooter::LightningRelease(const engine::Vec3& /*dir*/) {
+    Bubble::Bubble* struck = castFoundTarget_ ? castBubble.Get() : nullptr;
+    Bubble::Bubble* item = ItemBubble();
+    if (!Bubble::Bubble::IsLive(struck) || !item) {
+        engine::Log::Error("Error Bubble");
+        return false;
+    }
+    ReportTask(static_cast<int>(DailyTaskType::UseLightning), 1);
+    item->Info.mapPos = struck->Info.mapPos;
+    if (engine::GameObject* fx = lightningEffect.Get()) {
+        fx->GetTransform().SetPosition(struck->GetTransform().Position());
+        fx->SetActive(true);
+        if (fx->GetTransform().ChildCount() > 0) fx->GetTransform().GetChild(0).GetGameObject().SetActive(true);
+    }
+    wayPoint = renderPoints;
+    engine::Spawn(*this, ShootMove(engine::Ref<engine::GameObject>(item->GetGameObject()), bubbleTargetPos));
+    return true;
+}
+
+void Shooter::LaserLine(const engine::Vec3& /*pointer*/, const engine::Vec3& dir) {
+    renderPoints.assign(1, firstBubblePos);
+    for (const engine::Vec3& p : GetLaserShooterPoints(firstBubblePos, dir, laserRange + 1.f)) renderPoints.push_back(p);
+    laserStruck_ = GetLaserShooterBubbles(firstBubblePos, dir, laserRange);
+}
+
+void Shooter::LaserPreview() {
+    if (aim_) aim_->ShowAimedByLaser(laserStruck_);
+}
+
+bool Shooter::LaserRelease(const engine::Vec3& dir) {
     Bubble::Bubble* item = ItemBubble();
     auto* laser = dynamic_cast<Bubble::LaserItemBubbleBase*>(item);
-    if (struck.empty() || !item) {
-        CancelUseItem(false);
-        return;
-    }
+    if (laserStruck_.empty() || !item) return false;
     ReportTask(static_cast<int>(DailyTaskType::UseLaser), 1);
-    if (laser) laser->SetRayHitBubbles(struck);
+    if (laser) laser->SetRayHitBubbles(laserStruck_);
     const engine::Vec3 at = item->GetTransform().Position();
     wayPoint = {at};
     if (engine::GameObject* fx = laserEffect.Get()) {
@@ -540,53 +575,29 @@ void Shooter::LaserShooter() {
         fx->SetActive(true);
     }
     engine::Spawn(*this, ShootMove(engine::Ref<engine::GameObject>(item->GetGameObject()), at));
+    return true;
 }
 
-void Shooter::UniversalColorShooter() {
-    const bool pressed = engine::Input::GetMouseButtonDown(0);
-    const bool released = engine::Input::GetMouseButtonUp(0);
-    if (pressed) isAiming = true;
-    if (!isAiming) return;
-    engine::Vec3 pointer;
-    if (!PointerWorld(pointer)) return;
-    const engine::Vec3 dir = AimDirection(pointer, firstBubblePos);
-    if (!InRange(AimAngle(dir.XY()))) {
-        HideLine();
-        ResetHighlights();
-        CloseDots();
-        return;
-    }
-    CastWhiteLine(dir);
+void Shooter::UniversalColorPreview() {
     Bubble::Bubble* item = ItemBubble();
     Bubble::Bubble* struck = castFoundTarget_ ? castBubble.Get() : nullptr;
-    auto take = [&] {
+    if (item && Bubble::Bubble::IsLive(struck) && HasColor(struck)) {
         item->Info.mapPos = struck->Info.mapPos;
         item->Info.bubbleColor = struck->Info.bubbleColor;
-    };
-    if (!released) {
-        DrawLine(renderPoints);
-        if (!isCastASameBubble) {
-            ResetHighlights();
-            if (item && HasColor(struck)) {
-                take();
-                if (aim_) aim_->ShowUniversalColor(*item);
-            }
-        }
-        ShowDots();
-        return;
+        if (aim_) aim_->ShowUniversalColor(*item);
     }
-    isAiming = false;
-    HideLine();
-    if (item && Bubble::Bubble::IsLive(struck) && HasColor(struck)) {
-        take();
-        ResetHighlights();
-        wayPoint = renderPoints;
-        engine::Spawn(*this, ShootMove(engine::Ref<engine::GameObject>(item->GetGameObject()), bubbleTargetPos));
-    } else {
-        CancelUseItem(false);
-    }
-    castBubble = {};
-    CloseDots();
+    ShowDots();
+}
+
+bool Shooter::UniversalColorRelease(const engine::Vec3& /*dir*/) {
+    Bubble::Bubble* item = ItemBubble();
+    Bubble::Bubble* struck = castFoundTarget_ ? castBubble.Get() : nullptr;
+    if (!item || !Bubble::Bubble::IsLive(struck) || !HasColor(struck)) return false;
+    item->Info.mapPos = struck->Info.mapPos;
+    item->Info.bubbleColor = struck->Info.bubbleColor;
+    wayPoint = renderPoints;
+    engine::Spawn(*this, ShootMove(engine::Ref<engine::GameObject>(item->GetGameObject()), bubbleTargetPos));
+    return true;
 }
 
 void Shooter::UseItem(ItemType itemType, BubbleType bubbleType) {
@@ -666,17 +677,6 @@ void Shooter::ReturnShot(bool wasBomb) {
 }
 
 engine::Task<> Shooter::ShootMove(engine::Ref<engine::GameObject> handed, engine::Vec3 endPos) {
-    // The mask request is closed on every way out, a cancelled flight included.
-    struct Close {
-        engine::Ref<Animation> mask;
-        bool open = false;
-        ~Close() {
-            if (open) {
-                if (Animation* m = mask.Get()) m->HideMask();
-            }
-        }
-    } close{inputMask};
-
     engine::Ref<Bubble::Bubble> flying;
     bool isItem = false;
     bool isBomb = false;
@@ -722,20 +722,20 @@ engine::Task<> Shooter::ShootMove(engine::Ref<engine::GameObject> handed, engine
     // wayPoint starts at the launcher, so the first segment is empty.
     const float seconds = speed > 0.f ? length / speed : 0.f;
 
-    OpenMask();
-    close.open = true;
+    // Released on every way out, a cancelled flight included.
+    MaskScope held(inputMask.Get());
     PlaySound(Common::MusicName::ShootBubble);
     engine::Tween move =
         engine::DOPath(flying->GetTransform(), path, seconds, engine::PathType::Linear, 10).SetEase(engine::Ease::Linear);
     co_await move;
 
-    close.open = false;
-    HideMask();
+    held.Release();
     Bubble::Bubble* landed = flying.Get();
     bool entered = false;
-    if (Bubble::Bubble::IsLive(landed) && shotBoard) {
+    ShotBoard* sb = LiveShotBoard();
+    if (Bubble::Bubble::IsLive(landed) && sb) {
         try {
-            shotBoard->EnterPlayerTurn(*landed, endPos);
+            sb->EnterPlayerTurn(*landed, endPos);
             entered = true;
         } catch (const std::exception& e) {
             engine::Log::Error(std::string("[Shooter] the turn did not start: ") + e.what());

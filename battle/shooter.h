@@ -80,10 +80,6 @@ public:
     void UseItem(ItemType itemType, BubbleType bubbleType);
     void CancelUseItem(bool isUseItem);
     void ExplosiveBallShooter();
-    void RocketShooter();
-    void LightingShooter();
-    void LaserShooter();
-    void UniversalColorShooter();
     std::vector<engine::Vec3> GetRocketWayPoint(engine::Vec3 start, engine::Vec3 targetPos, engine::Vec3 dir, float dis);
     std::vector<engine::Vec3> GetLaserShooterPoints(engine::Vec3 start, engine::Vec3 dir, float dis);
     std::vector<Bubble::Bubble*> GetLaserShooterBubbles(engine::Vec3 start, engine::Vec3 dir, float dis);
@@ -120,7 +116,12 @@ public:
     engine::Ref<engine::GameObject> bubbleContainer;
     engine::Ref<Animation> inputMask;
     engine::Ref<Board> board;
-    std::shared_ptr<ShotBoard> shotBoard;
+    // Where the word to the player goes when an item release has nothing to act on (the
+    // item is put away unspent); none in a bare launcher.
+    engine::Ref<engine::GameObject> tipParent;
+    static constexpr const char* kItemNotFiredTip = "Aim at the bubbles to use the item";
+    // The board's turn side (a component on the board's object).
+    engine::Ref<ShotBoard> shotBoard;
 
     // State.
     bool canShoot = false;
@@ -132,6 +133,7 @@ public:
     engine::Ref<Bubble::Bubble> castBubble;
     bool isCastASameBubble = false;
     engine::Vec3 firstBubblePos{};
+    engine::Vec3 rocketAimPos{};
     engine::Vec3 rocketTargetPos{};
     MapPos rocketTargetMapPos{};
     bool isUseItemBubble = false;
@@ -144,7 +146,25 @@ protected:
     void OnDestroy() override;
 
 private:
+    struct ItemAim;
+    static const ItemAim* ItemAimOf(ItemType type);
+    void ItemShooter(const ItemAim& item);
+    void HideItemPreview();
+    void OnItemNotFired(ItemType type);
+    void BouncedLine(const engine::Vec3& pointer, const engine::Vec3& dir);
+    void RocketLine(const engine::Vec3& pointer, const engine::Vec3& dir);
+    void RocketPreview();
+    bool RocketRelease(const engine::Vec3& dir);
+    void LightningPreview();
+    bool LightningRelease(const engine::Vec3& dir);
+    void LaserLine(const engine::Vec3& pointer, const engine::Vec3& dir);
+    void LaserPreview();
+    bool LaserRelease(const engine::Vec3& dir);
+    void UniversalColorPreview();
+    bool UniversalColorRelease(const engine::Vec3& dir);
+
     ItemType _itemType = ItemType::None;
+    std::vector<Bubble::Bubble*> laserStruck_;
 
     bool PointerWorld(engine::Vec3& out) const;
     engine::Vec3 AimDirection(const engine::Vec3& pointer, const engine::Vec3& from) const;
@@ -157,11 +177,10 @@ private:
     void CallOnAiming();
     void CallCancelAim();
     void ReportTask(int taskType, int progress);
+    ShotBoard* LiveShotBoard() const;
     engine::GameObject* FrontSlot() const;
     Bubble::Bubble* ItemBubble() const;
     unsigned AimMask();
-    void OpenMask();
-    void HideMask();
     void ReturnShot(bool wasBomb);
 
     std::unique_ptr<BoardAim> aim_;

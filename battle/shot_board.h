@@ -1,20 +1,21 @@
 #pragma once
 // What a shot needs of the board's turn side: the landing cell of an aim ray, and the
-// hand-over of a shot whose flight ended. The battle start gives the shooter one; the
-// board's turn implements it.
+// hand-over of a shot whose flight ended. The board's turn implements it as a component on
+// the board's object; the shooter holds it by handle, so a shot whose board is gone finds
+// nothing to land on instead of a dangling turn.
 
 #include <utility>
 
 #include "battle/bubbles/bubble.h"
 #include "battle/bubbles/bubble_types.h"
 #include "engine/base/math.h"
+#include "engine/object/component.h"
 #include "engine/object/game_object.h"
 
 namespace Battle {
 
-class ShotBoard {
+class ShotBoard : public engine::Component {
 public:
-    virtual ~ShotBoard() = default;
     // The aim ray hit a bubble: the empty cell next to it where the shot comes to rest,
     // with its world position. Called every aiming frame; must not change the board.
     virtual std::pair<engine::Vec2, MapPos> OnRayCastBubble(engine::Vec2 rayCastPos, engine::GameObject& bubbleGo) = 0;

@@ -12,6 +12,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_look.h"
 
 namespace platform {
 
@@ -19,7 +20,6 @@ namespace {
 
 using engine::Color;
 using engine::GameObject;
-using engine::Vec2;
 
 struct State {
     engine::Ref<GameObject> fullScreen;
@@ -39,46 +39,17 @@ State& S() {
     return state;
 }
 
-GameObject& Node(const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size) {
-    GameObject& go = GameObject::Create(name, parent);
-    engine::RectTransform& rt = engine::EnsureRect(go);
-    rt.SetAnchors(anchor, anchor);
-    rt.SetSizeDelta(size);
-    rt.SetAnchoredPosition(pos);
-    return go;
-}
-
-engine::Text& Label(GameObject& go, const std::string& text, int size, Color color = Color::White()) {
-    auto& t = go.AddComponent<engine::Text>();
-    t.SetText(text);
-    t.SetFontSize(size);
-    t.SetColor(color);
-    t.SetAlignment(engine::TextAnchor::MiddleCenter);
-    t.SetRaycastTarget(false);
-    return t;
-}
-
-engine::Button& MakeButton(const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size,
-                           Color color, const std::string& text, int fontSize) {
-    GameObject& go = Node(name, parent, anchor, pos, size);
-    go.AddComponent<engine::ui::Image>().SetColor(color);
-    auto& button = go.AddComponent<engine::Button>();
-    GameObject& label = GameObject::Create("Text", &go);
-    engine::EnsureRect(label).Stretch();
-    Label(label, text, fontSize);
-    return button;
-}
-
-GameObject& RootCanvas(const std::string& name, int order) {
+// The look's root, kept over scene loads; a bare root (logged) when the look is missing, so
+// the ad's logic still runs and can be closed.
+GameObject& LookRoot(std::string_view look) {
     engine::EventSystem::EnsureExists();
-    GameObject& root = GameObject::Create(name);
-    engine::EnsureRect(root);
-    auto& canvas = root.AddComponent<engine::Canvas>();
-    canvas.SetSortingOrder(order);
-    root.AddComponent<engine::CanvasScaler>();
-    root.AddComponent<engine::GraphicRaycaster>();
-    engine::DontDestroyOnLoad(root);
-    return root;
+    GameObject* root = engine::ui::InstantiateLook(look);
+    if (!root) {
+        engine::Log::Error("[SimulatedAds] no look " + std::string(look) + "; the ad runs without its screen");
+        root = &GameObject::Create(std::string(look));
+    }
+    engine::DontDestroyOnLoad(*root);
+    return *root;
 }
 
 std::string CountdownText(double left, const std::string& doneText) {
@@ -104,28 +75,19 @@ void AdScreen::Open(FullScreen ad) {
     s.left = std::max(0.0, s.ad.seconds);
     s.done = false;
 
-    GameObject& root = RootCanvas("SimulatedAdScreen", kFullScreenOrder);
+    GameObject& root = LookRoot("UI/SimulatedAdScreen");
     s.fullScreen = &root;
-    // The backdrop takes every press, so nothing of the game below can be hit.
-    GameObject& back = GameObject::Create("Backdrop", &root);
-    engine::EnsureRect(back).Stretch();
-    back.AddComponent<engine::ui::Image>().SetColor(Color::FromBytes(18, 22, 38));
-
-    GameObject& card = Node("Creative", &back, {0.5f, 0.5f}, {0.f, 120.f}, {900.f, 900.f});
-    card.AddComponent<engine::ui::Image>().SetColor(Color::FromBytes(60, 120, 200));
-    Label(Node("Title", &card, {0.5f, 1.f}, {0.f, -120.f}, {860.f, 120.f}), s.ad.title, 72);
-    Label(Node("Network", &card, {0.5f, 0.5f}, {0.f, 40.f}, {860.f, 90.f}), "Test ad - " + s.ad.network, 44,
-          Color::FromBytes(220, 230, 255));
-    s.countdown = &Label(Node("Countdown", &card, {0.5f, 0.f}, {0.f, 160.f}, {860.f, 120.f}), CountdownText(s.left, s.ad.doneText), 64,
-                         Color::FromBytes(255, 235, 4));
-
-    s.close = &MakeButton("Close", &root, {1.f, 1.f}, {-110.f, -110.f}, {150.f, 150.f}, Color::FromBytes(40, 40, 40),
-                          "X", 64);
-    s.close->onClick.AddListener([] { AdScreen::Close(); });
-    s.close->SetInteractable(s.ad.closeEarly || s.left <= 0.0);
-    s.learnMore = &MakeButton("LearnMore", &root, {0.5f, 0.f}, {0.f, 260.f}, {600.f, 150.f},
-                              Color::FromBytes(46, 170, 90), "Learn more", 52);
-    s.learnMore->onClick.AddListener([] { AdScreen::LearnMore(); });
+    engine::Ref<engine::Text> title, network;
+    if (engine::ui::Bind(title, root, "Backdrop/Creative/Title")) title->SetText(s.ad.title);
+    if (engine::ui::Bind(network, root, "Backdrop/Creative/Network")) network->SetText("Test ad - " + s.ad.network);
+    if (engine::ui::Bind(s.countdown, root, "Backdrop/Creative/Countdown"))
+        s.countdown->SetText(CountdownText(s.left, s.ad.doneText));
+    if (engine::ui::Bind(s.close, root, "Close")) {
+        s.close->onClick.AddListener([] { AdScreen::Close(); });
+        s.close->SetInteractable(s.ad.closeEarly || s.left <= 0.0);
+    }
+    if (engine::ui::Bind(s.learnMore, root, "LearnMore"))
+        s.learnMore->onClick.AddListener([] { AdScreen::LearnMore(); });
 }
 
 bool AdScreen::IsOpen() { return S().fullScreen.IsLive(); }
@@ -177,15 +139,18 @@ void AdScreen::ShowBanner(bool top, std::string label, bool transparent) {
         engine::Destroy(*old);
     }
     s.bannerTop = top;
-    GameObject& root = RootCanvas("SimulatedBanner", kBannerOrder);
+    GameObject& root = LookRoot("UI/SimulatedBanner");
     s.banner = &root;
-    const float height = std::floor(1080.f / 6.4f);
-    GameObject& strip = Node("Strip", &root, {0.5f, top ? 1.f : 0.f}, {0.f, top ? -height / 2 : height / 2},
-                             {1080.f, height});
-    strip.AddComponent<engine::ui::Image>().SetColor(transparent ? Color::Clear() : Color::Black());
-    GameObject& ad = Node("Creative", &strip, {0.5f, 0.5f}, {0.f, 0.f}, {1000.f, height - 24.f});
-    ad.AddComponent<engine::ui::Image>().SetColor(Color::FromBytes(250, 250, 250));
-    Label(ad, label, 44, Color::FromBytes(30, 30, 30));
+    engine::Ref<engine::RectTransform> strip;
+    if (engine::ui::Bind(strip, root, "Strip")) {
+        const float height = strip->SizeDelta().y;
+        strip->SetAnchors({0.5f, top ? 1.f : 0.f}, {0.5f, top ? 1.f : 0.f});
+        strip->SetAnchoredPosition({0.f, top ? -height / 2 : height / 2});
+        if (transparent)
+            if (auto* image = strip->GetGameObject().GetComponent<engine::ui::Image>()) image->SetColor(Color::Clear());
+    }
+    engine::Ref<engine::Text> text;
+    if (engine::ui::Bind(text, root, "Strip/Creative/Label")) text->SetText(label);
 }
 
 void AdScreen::HideBanner() {

@@ -1,8 +1,9 @@
 #pragma once
 // The simulated ad SDKs' own visuals: a full-screen ad and a banner strip.
 //
-// These are what an ad network draws over the game, not game panels: each lives on a root
-// canvas of its own, drawn above every game canvas, and survives scene loads. The full-screen
+// These are what an ad network draws over the game, not game panels: each is a look of its
+// own ("UI/SimulatedAdScreen", "UI/SimulatedBanner") on a root canvas drawn above every game
+// canvas, and survives scene loads. The full-screen
 // ad shows a countdown (on unscaled time, since the game sets its time scale to 0 while an ad
 // shows), a close button and a "learn more" button. The banner is a strip at the top or the
 // bottom of the screen, its height the screen width / 6.4.
@@ -24,10 +25,6 @@ namespace platform {
 
 class AdScreen {
 public:
-    // Drawn above every game canvas.
-    static constexpr int kFullScreenOrder = 30000;
-    static constexpr int kBannerOrder = 29000;
-
     struct FullScreen {
         std::string title;     // "Rewarded ad", ...
         std::string network;   // the network named on the ad

@@ -4,8 +4,10 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/base/log.h"
+#include "engine/console/debug_console.h"
 #include "platform/ad_screen.h"
 #include "platform/desktop_java_classes.h"
 #include "platform/java_bridge.h"
@@ -67,6 +69,8 @@ struct BridgeAd {
 
 void ShowBannerStrip(const std::string& posId) { AdScreen::ShowBanner(false, "Test banner  " + posId, false); }
 
+void FinishLoad(const std::shared_ptr<BridgeAd>& ad);
+
 void Load(const std::shared_ptr<BridgeAd>& ad, std::string posId) {
     {
         std::lock_guard guard(ad->lock);
@@ -74,27 +78,32 @@ void Load(const std::shared_ptr<BridgeAd>& ad, std::string posId) {
         if (ad->loading || ad->loaded) return;
         ad->loading = true;
     }
-    const SdkBehaviour behaviour = MediationSdk::Behaviour(ad->format);
-    const auto& timings = MediationSdk::GetTimings();
-    const double delay = behaviour == SdkBehaviour::SlowLoad ? timings.slowLoadSeconds : timings.loadSeconds;
-    MediationSdk::PostToMainAfter(delay, [ad] {
-        const SdkBehaviour now = MediationSdk::Behaviour(ad->format);
-        std::string posId;
-        {
-            std::lock_guard guard(ad->lock);
-            ad->loading = false;
-            ad->loaded = now != SdkBehaviour::NoFill && now != SdkBehaviour::LoadError;
-            posId = ad->posId;
-        }
-        if (now == SdkBehaviour::NoFill) return Report(ad->Proxy(), "onAdError", {int32_t{204}, std::string("No Fill")});
-        if (now == SdkBehaviour::LoadError)
-            return Report(ad->Proxy(), "onAdError", {int32_t{-1009}, std::string("Network error (simulated)")});
-        Report(ad->Proxy(), "onAdLoaded");
-        if (ad->format == MediationFormat::Banner) {
-            ShowBannerStrip(posId);
-            Report(ad->Proxy(), "onAdExpose");
-        }
+    // The SDK's settings are main-thread state: the delay is chosen there.
+    MediationSdk::PostToMain([ad] {
+        const SdkBehaviour behaviour = MediationSdk::Behaviour(ad->format);
+        const auto& timings = MediationSdk::GetTimings();
+        const double delay = behaviour == SdkBehaviour::SlowLoad ? timings.slowLoadSeconds : timings.loadSeconds;
+        MediationSdk::PostToMainAfter(delay, [ad] { FinishLoad(ad); });
     });
+}
+
+void FinishLoad(const std::shared_ptr<BridgeAd>& ad) {
+    const SdkBehaviour now = MediationSdk::Behaviour(ad->format);
+    std::string posId;
+    {
+        std::lock_guard guard(ad->lock);
+        ad->loading = false;
+        ad->loaded = now != SdkBehaviour::NoFill && now != SdkBehaviour::LoadError;
+        posId = ad->posId;
+    }
+    if (now == SdkBehaviour::NoFill) return Report(ad->Proxy(), "onAdError", {int32_t{204}, std::string("No Fill")});
+    if (now == SdkBehaviour::LoadError)
+        return Report(ad->Proxy(), "onAdError", {int32_t{-1009}, std::string("Network error (simulated)")});
+    Report(ad->Proxy(), "onAdLoaded");
+    if (ad->format == MediationFormat::Banner) {
+        ShowBannerStrip(posId);
+        Report(ad->Proxy(), "onAdExpose");
+    }
 }
 
 void Show(const std::shared_ptr<BridgeAd>& ad) {
@@ -219,16 +228,18 @@ void RegisterAdBridge() {
         if (args.size() != 4 || !IsObject(args[0]) || !std::holds_alternative<std::string>(args[1]) ||
             !IsStringOrNull(args[2]) || !IsStringOrNull(args[3]))
             BadArguments(cls, "InitSdkByActivity", args);
-        MediationSdk::PostToMainAfter(MediationSdk::GetTimings().initSeconds, [manager] {
-            JavaProxyPtr callback;
-            {
-                std::lock_guard guard(manager->lock);
-                callback = manager->callback;
-            }
-            Report(callback, "onStrategyInitComplete");
-            Report(callback, "onMixAdInitComplete");
-            Report(callback, "onChannelInitComplete", {int32_t{0}, std::monostate{}});
-            Report(callback, "onInitComplete");
+        MediationSdk::PostToMain([manager] {
+            MediationSdk::PostToMainAfter(MediationSdk::GetTimings().initSeconds, [manager] {
+                JavaProxyPtr callback;
+                {
+                    std::lock_guard guard(manager->lock);
+                    callback = manager->callback;
+                }
+                Report(callback, "onStrategyInitComplete");
+                Report(callback, "onMixAdInitComplete");
+                Report(callback, "onChannelInitComplete", {int32_t{0}, std::monostate{}});
+                Report(callback, "onInitComplete");
+            });
         });
         return {};
     };
@@ -359,6 +370,20 @@ void FailIfAsked(std::string_view className, std::string_view method) {
         if (!Failing().contains(exact) && !Failing().contains(any)) return;
     }
     throw JavaException(std::string(kRuntimeException), "simulated failure of " + exact);
+}
+
+void RegisterJavaFailureCommand() {
+    engine::DebugConsole::Register("java_fail", "java_fail <java.Class>.<method|*> [off]: make a desktop Java call throw",
+                                   [](const std::vector<std::string>& args) {
+                                       if (args.empty()) {
+                                           engine::DebugConsole::Print("java_fail: name a call, e.g. " +
+                                                                       std::string(kAdBridgeRewardedClass) + ".isReady");
+                                           return;
+                                       }
+                                       const bool fail = args.size() < 2 || args[1] != "off";
+                                       SetJavaCallFailure(args[0], fail);
+                                       engine::DebugConsole::Print("java_fail: " + args[0] + (fail ? " fails" : " works"));
+                                   });
 }
 
 void RegisterDesktopAdBridgeClasses() {

@@ -37,6 +37,16 @@ void RegisterPlayer(const DesktopJavaOptions& options) {
         FailIfAsked("android.app.Activity", "getApplication");
         return application;
     });
+    // The activity keeps the host callback the game registers; the desktop has no back key
+    // of its own beyond Escape, which the game reads directly.
+    auto hostCallback = std::make_shared<JavaProxyPtr>();
+    activity->Define("setHostCallBack", [hostCallback](const JavaArgs& args) -> JavaValue {
+        FailIfAsked("android.app.Activity", "setHostCallBack");
+        if (args.size() != 1 || !std::holds_alternative<JavaProxyPtr>(args[0])) BadArguments("setHostCallBack", args);
+        *hostCallback = std::get<JavaProxyPtr>(args[0]);
+        return {};
+    });
+    activity->Define("getHostCallBack", [hostCallback](const JavaArgs&) -> JavaValue { return *hostCallback; });
     JavaClassDef player{std::string(JavaBridge::kPlayerClass), {}, {}};
     player.staticFields["currentActivity"] = activity;
     JavaBridge::RegisterClass(std::move(player));

@@ -73,5 +73,7 @@ void SetJavaCallFailure(std::string_view classAndMethod, bool fail = true);
 void ClearJavaCallFailures();
 // Throws when the call is set to fail (the desktop classes call it first).
 void FailIfAsked(std::string_view className, std::string_view method);
+// The console command "java_fail <class>.<method|*> [off]" (development builds).
+void RegisterJavaFailureCommand();
 
 }  // namespace platform

@@ -278,20 +278,31 @@ HttpClient::HttpClient() : state_(std::make_unique<State>()) {
     for (int i = 0; i < kWorkers; ++i) state_->workers.emplace_back([s = state_.get()] { s->Work(); });
 }
 
-HttpClient::~HttpClient() {
+HttpClient::~HttpClient() { Shutdown(); }
+
+void HttpClient::Shutdown() {
+    std::unordered_map<RequestId, Completion> dropped;
     {
         std::lock_guard guard(state_->lock);
         state_->stopping = true;
         for (auto& [id, flag] : state_->running) flag->store(true);
         state_->jobs.clear();
+        state_->done.clear();
+        dropped.swap(state_->completions);
     }
     state_->workAvailable.notify_all();
-    for (auto& t : state_->workers) t.join();
+    for (auto& t : state_->workers) {
+        if (t.joinable()) t.join();
+    }
+    state_->workers.clear();
+    if (state_->hookToken != 0) engine::Engine::RemoveHook(state_->hookToken);
+    state_->hookToken = 0;
 }
 
 HttpClient::RequestId HttpClient::Send(HttpRequest request, Completion completion) {
     std::lock_guard guard(state_->lock);
     const RequestId id = state_->nextId++;
+    if (state_->stopping) return id;
     state_->completions.emplace(id, std::move(completion));
     state_->jobs.push_back({id, std::move(request)});
     state_->workAvailable.notify_one();

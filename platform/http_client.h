@@ -112,6 +112,11 @@ public:
     // forgot the hooks).
     void AttachToLoop();
 
+    // Stops the workers (transfers under way are stopped) and drops every completion
+    // without running it. The program calls it before the engine goes; later Sends are
+    // dropped the same way.
+    void Shutdown();
+
     // Runs a request on the calling thread.
     static HttpResponse Perform(const HttpRequest& request);
 

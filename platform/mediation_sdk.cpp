@@ -423,12 +423,12 @@ void MediationSdk::SetBehaviour(MediationFormat format, SdkBehaviour behaviour) 
 
 SdkBehaviour MediationSdk::Behaviour(MediationFormat format) { return S().formats[Index(format)].behaviour; }
 
-bool MediationSdk::ApplyBehaviourSpec(std::string_view spec, std::string& error) {
+bool MediationSdk::ApplyBehaviours(std::string_view list, std::string& error) {
     std::vector<std::pair<std::vector<MediationFormat>, SdkBehaviour>> parsed;
-    while (!spec.empty()) {
-        const size_t comma = spec.find(',');
-        std::string_view item = spec.substr(0, comma);
-        spec = comma == std::string_view::npos ? std::string_view{} : spec.substr(comma + 1);
+    while (!list.empty()) {
+        const size_t comma = list.find(',');
+        std::string_view item = list.substr(0, comma);
+        list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
         if (item.empty()) continue;
         const size_t eq = item.find('=');
         if (eq == std::string_view::npos) {
@@ -522,7 +522,7 @@ void MediationSdk::RegisterConsoleCommand() {
                 return;
             }
             std::string error;
-            if (!ApplyBehaviourSpec(args[0] + "=" + args[1], error)) {
+            if (!ApplyBehaviours(args[0] + "=" + args[1], error)) {
                 engine::DebugConsole::Print("ads_mode: " + error);
                 return;
             }

@@ -129,7 +129,7 @@ public:
     static void SetBehaviour(MediationFormat format, SdkBehaviour behaviour);
     static SdkBehaviour Behaviour(MediationFormat format);
     // "rewarded=no_fill,interstitial=slow_load" or "all=fill"; false with a reason on error.
-    static bool ApplyBehaviourSpec(std::string_view spec, std::string& error);
+    static bool ApplyBehaviours(std::string_view list, std::string& error);
     static Timings& GetTimings();
 
     // Runs due events and the shown ad's countdown; once per frame, on the main thread.

@@ -1,5 +1,7 @@
 #include "services/cloud_client.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <mutex>
 

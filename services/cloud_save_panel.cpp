@@ -5,10 +5,20 @@
 #include "engine/base/log.h"
 #include "engine/object/game_object.h"
 #include "engine/object/scene_manager.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_look.h"
 #include "services/auth_manager.h"
 #include "services/realtime_database.h"
 
 namespace {
+
+// Replaces the button's listeners with one bound to the owner.
+template <class Fn>
+void Wire(engine::Button& button, const engine::Object& owner, Fn fn) {
+    button.onClick.RemoveAllListeners();
+    button.onClick.AddListener(owner, std::move(fn));
+}
 
 // Tips to the log when the panel has no look.
 class LogView final : public CloudSaveView {
@@ -18,6 +28,44 @@ public:
     void ShowWaitTip(const std::string& text) override { engine::Log::Info("[CloudSave] " + text); }
     void HideWaitTip() override {}
     void SetVisible(bool) override {}
+};
+
+// The look "UI/CloudSavePanel": three buttons and a line for the tips.
+class LookView final : public CloudSaveView {
+public:
+    explicit LookView(CloudSavePanel& panel) : root_(&panel.GetGameObject()) {
+        engine::ui::Bind(upload_, panel, "Popup/Upload");
+        engine::ui::Bind(download_, panel, "Popup/Download");
+        engine::ui::Bind(close_, panel, "Popup/Close");
+        engine::ui::Bind(tip_, panel, "Popup/Tip");
+        if (upload_) Wire(*upload_, panel, [&panel] { panel.OnUploadClick(); });
+        if (download_) Wire(*download_, panel, [&panel] { panel.OnDownloadClick(); });
+        if (close_) Wire(*close_, panel, [&panel] { panel.Close(); });
+    }
+    void SetInteractable(bool upload, bool download, bool close) override {
+        if (upload_) upload_->SetInteractable(upload);
+        if (download_) download_->SetInteractable(download);
+        if (close_) close_->SetInteractable(close);
+    }
+    void ShowTip(const std::string& text) override {
+        engine::Log::Info("[CloudSave] " + text);
+        if (tip_) tip_->SetText(text);
+    }
+    void ShowWaitTip(const std::string& text) override {
+        if (tip_) tip_->SetText(text);
+    }
+    void HideWaitTip() override {
+        if (tip_) tip_->SetText("");
+    }
+    void SetVisible(bool visible) override {
+        if (!visible && tip_) tip_->SetText("");
+        if (root_) root_->SetActive(visible);
+    }
+
+private:
+    engine::Ref<engine::GameObject> root_;
+    engine::Ref<engine::Button> upload_, download_, close_;
+    engine::Ref<engine::Text> tip_;
 };
 
 bool IsInteger(const engine::Json& object, const char* key, int64_t minimum) {
@@ -34,7 +82,11 @@ CloudSavePanel& CloudSavePanel::Open() {
         if (!found) found = root.GetComponentInChildren<CloudSavePanel>(true);
     });
     if (found) return *found;
-    return engine::GameObject::Create("CloudSavePanel").AddComponent<CloudSavePanel>();
+    engine::GameObject* root = engine::ui::InstantiateLook("UI/CloudSavePanel");
+    if (!root) return engine::GameObject::Create("CloudSavePanel").AddComponent<CloudSavePanel>();
+    auto& panel = root->AddComponent<CloudSavePanel>();
+    panel.SetView(std::make_shared<LookView>(panel));
+    return panel;
 }
 
 void CloudSavePanel::SetView(std::shared_ptr<CloudSaveView> view) { view_ = std::move(view); }
@@ -153,7 +205,30 @@ std::optional<Common::Save> CloudSavePanel::ReadWholeSave(std::string_view text)
     return Common::Save::FromText(text, "the cloud record");
 }
 
+namespace {
+
+class DefaultRestart final : public GameRestart {
+public:
+    void Restart() override { CloudSavePanel::LoadStartScene(); }
+};
+
+std::shared_ptr<GameRestart>& Restarter() {
+    static std::shared_ptr<GameRestart> restart = std::make_shared<DefaultRestart>();
+    return restart;
+}
+
+}  // namespace
+
+void CloudSavePanel::SetGameRestart(std::shared_ptr<GameRestart> restart) {
+    Restarter() = restart ? std::move(restart) : std::make_shared<DefaultRestart>();
+}
+
 void CloudSavePanel::RestartGame() {
+    std::shared_ptr<GameRestart> restart = Restarter();
+    restart->Restart();
+}
+
+void CloudSavePanel::LoadStartScene() {
     if (engine::SceneManager::HasScene(kStartScene)) {
         engine::SceneManager::LoadScene(kStartScene);
         return;

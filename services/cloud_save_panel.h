@@ -33,6 +33,15 @@ public:
     virtual void SetVisible(bool visible) = 0;
 };
 
+// How the game starts again after a download. The default loads the start scene "Login"
+// when it is registered, else logs and reloads the active scene; the program may provide
+// its own start at set-up (while it has no "Login" scene).
+class GameRestart {
+public:
+    virtual ~GameRestart() = default;
+    virtual void Restart() = 0;
+};
+
 class CloudSavePanel final : public engine::Component {
 public:
     static constexpr const char* kUploadSuccess = "UpLoad Success!";
@@ -66,9 +75,12 @@ public:
     // The record as a save when it is a JSON object with the key fields of one ("coin",
     // "curLevelId" of at least 1, "levelData" as a list); otherwise nullopt (logged).
     static std::optional<Common::Save> ReadWholeSave(std::string_view text);
-    // Loads the start scene "Login", or, where the game has none, logs and reloads the
-    // active scene.
+    // Starts the game again through the GameRestart in use.
     static void RestartGame();
+    // Null restores the default.
+    static void SetGameRestart(std::shared_ptr<GameRestart> restart);
+    // The default's way: "Login" when registered, else the active scene again.
+    static void LoadStartScene();
 
 protected:
     void OnDestroy() override;

@@ -16,8 +16,9 @@ std::string LocalAccounts::Clean(std::string_view name) {
 
 std::vector<std::string> LocalAccounts::List() {
     std::vector<std::string> names;
-    auto json = engine::JsonParse(engine::KeyValueStore::GetString(kKey, "[]"), "the local accounts");
-    if (json) engine::JsonGet(*json, names);
+    // Parsed quietly: a parse error's message would quote the names.
+    engine::Json json = engine::Json::parse(engine::KeyValueStore::GetString(kKey, "[]"), nullptr, false);
+    if (!json.is_discarded()) engine::JsonGet(json, names);
     std::erase_if(names, [](const std::string& n) { return Clean(n) != n; });
     return names;
 }

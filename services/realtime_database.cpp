@@ -16,6 +16,14 @@ std::unique_ptr<RealtimeDatabase>& Slot() {
     return slot;
 }
 
+// A session the service no longer knows (expired, or ended elsewhere) cannot be used again:
+// the player is signed out, so the panel offers sign-in instead of failing for ever.
+void EndDeadSession(const platform::HttpResponse& response) {
+    if (!response.Answered() || response.status != 401 || !AuthManager::AuthState()) return;
+    engine::Log::Warning("[Cloud] the session has ended; sign in again");
+    AuthManager::Logout();
+}
+
 }  // namespace
 
 RealtimeDatabase& RealtimeDatabase::Instance() {
@@ -63,10 +71,12 @@ std::string RealtimeDatabase::UtcNowText() {
 
 engine::Task<platform::HttpResponse> RealtimeDatabase::Request(platform::HttpRequest request) {
     engine::TaskCompletionSource<platform::HttpResponse> source("CloudRequest");
-    auto self = this;
     // The id is known only after Send returns; a completion cannot come before the next Drain.
+    // The wrapper is looked up again there, since a reset may have replaced it.
     auto id = std::make_shared<uint64_t>(0);
-    *id = platform::HttpClient::Instance().Send(std::move(request), [self, id](platform::HttpResponse response) {
+    *id = platform::HttpClient::Instance().Send(std::move(request), [id](platform::HttpResponse response) {
+        RealtimeDatabase* self = Slot().get();
+        if (!self) return;
         auto it = self->pending_.find(*id);
         if (it == self->pending_.end()) return;
         auto done = it->second;
@@ -116,6 +126,7 @@ void RealtimeDatabase::SaveData(std::string json, engine::TaskCompletionSource<i
             engine::Log::Info("Saving data Success");
         } else {
             engine::Log::Info("Saving data Failed");
+            EndDeadSession(response);
             source.TrySetResult(kFailed);
         }
     });
@@ -131,6 +142,7 @@ engine::Task<std::optional<std::string>> RealtimeDatabase::ReadData() {
         case CloudClient::ReadOutcome::NotFound: engine::Log::Warning("Data not found"); co_return std::nullopt;
         case CloudClient::ReadOutcome::Failed:
             engine::Log::Error("Error getting data: " + CloudClient::Describe(response));
+            EndDeadSession(response);
             co_return std::nullopt;
     }
     co_return std::nullopt;

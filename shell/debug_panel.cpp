@@ -13,6 +13,7 @@
 #include "engine/base/kv_store.h"
 #include "engine/base/log.h"
 #include "engine/input/input.h"
+#include "engine/ui/ui_look.h"
 #include "ui/util.h"
 
 namespace Common {
@@ -28,6 +29,47 @@ ICheatTarget& Target() { return Services::Get<ICheatTarget>(); }
 bool InBattle() { return Target().InBattle(); }
 
 }  // namespace
+
+DebugPanel* CreateDebugPanel() {
+    if (DebugPanel::HasInstance()) return &DebugPanel::Instance();
+    engine::GameObject* root = engine::ui::InstantiateLook(DebugPanel::kLook);
+    if (!root) return nullptr;
+    using engine::ui::Bind;
+    // Bound before the panel wakes, so its Start finds its buttons.
+    engine::Ref<engine::Button> debugBtn, next, enter, change, win, clear;
+    Bind(debugBtn, *root, "DebugBtn");
+    Bind(next, *root, "Container/NextLevel");
+    Bind(enter, *root, "Container/EnterLevel");
+    Bind(change, *root, "Container/ChangeBubbles");
+    Bind(win, *root, "Container/Win");
+    Bind(clear, *root, "Container/Clear");
+    auto field = [&](const char* path) -> engine::InputField* {
+        engine::Ref<engine::GameObject> node;
+        engine::Ref<engine::Text> text;
+        if (!Bind(node, *root, path) || !Bind(text, *node, "Text")) return nullptr;
+        auto& input = node->AddComponent<engine::InputField>();
+        input.SetTextComponent(text.Get());
+        input.SetContentType(engine::InputField::ContentType::IntegerNumber);
+        engine::Ref<engine::Text> hint;
+        if (Bind(hint, *node, "Hint")) input.SetPlaceholder(hint.Get());
+        return &input;
+    };
+    engine::InputField* level = field("Container/InputLevel");
+    engine::InputField* shots = field("Container/InputBubbles");
+    DebugPanel& panel = root->AddComponent<DebugPanel>();
+    panel.debugPanelBtn = debugBtn;
+    panel.nextLevelBtn = next;
+    panel.enterLevelBtn = enter;
+    panel.changeBubblesBtn = change;
+    panel.winBtn = win;
+    panel.clearBtn = clear;
+    panel.inputLevelNum = level;
+    panel.inputBubblesNum = shots;
+    Bind(panel.container, *root, "Container");
+    Bind(panel.isCollectDrops, *root, "Container/IsCollectDrops");
+    Bind(panel.level, *root, "Container/Level");
+    return &panel;
+}
 
 int ICheatTarget::BattleLevelMode() { return Global::BattleData::GameMode; }
 void ICheatTarget::LoadNextLevel() { Util::LoadNextLevel(); }

@@ -37,9 +37,14 @@ public:
 
 // The battle's side of the developer panel: the live battle, its hand and its panels.
 void ProvideBattleCheats();
+class DebugPanel;
+// Makes the developer panel from its look for the whole run (development builds).
+DebugPanel* CreateDebugPanel();
 
 class DebugPanel final : public GameMain::Singleton<DebugPanel> {
 public:
+    static constexpr const char* kLook = "UI/DebugPanel";
+
 
     // A larger jump would fill the save with millions of level records.
     static constexpr int kMaxJumpLevel = 100000;

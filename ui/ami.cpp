@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/global.h"
+#include "engine/anim/particle_system.h"
 #include "engine/base/log.h"
 #include "engine/object/templates.h"
 #include "engine/tween/tween.h"
@@ -194,6 +195,10 @@ void Ami::ItemFlyAnim(const std::vector<engine::GameObject*>& objs, engine::Game
         auto* e = endRef.Get();
         if (!e) return;
         engine::Transform& t = e->GetTransform();
+        // The target's own effect marks the arrival.
+        if (t.ChildCount() > 0) {
+            if (auto* fx = t.GetChild(0).GetGameObject().GetComponent<engine::ParticleSystem>()) fx->Play();
+        }
         auto bounce = engine::Sequence::Create();
         bounce.Append(engine::DOScale(t, endScale * 1.2f, buttonZoom).SetEase(engine::Ease::InOutQuad));
         bounce.Append(engine::DOScale(t, endScale, buttonReduce));

@@ -114,21 +114,16 @@ bool FileTool::CheckLoaclFileState(const std::filesystem::path& filePath, const 
 std::optional<std::string> FileTool::DecodeText(std::string_view bytes) {
     if (bytes.starts_with("\xEF\xBB\xBF")) return std::string(bytes.substr(3));
     if (bytes.starts_with("\xFF\xFE")) return OppoAds::ConvertToUtf8(bytes.substr(2), "UTF-16LE");
-    if (bytes.size() >= 2 && bytes.size() % 2 == 0) {
-        bool oddZeros = true;
-        for (size_t i = 1; i < bytes.size(); i += 2) {
-            if (bytes[i] != '\0') {
-                oddZeros = false;
-                break;
-            }
-        }
-        if (oddZeros) return OppoAds::ConvertToUtf8(bytes, "UTF-16LE");
+    // Older files without a mark: UTF-16LE text has zero bytes, UTF-8 text never does.
+    if (bytes.size() % 2 == 0 && bytes.find('\0') != std::string_view::npos) {
+        return OppoAds::ConvertToUtf8(bytes, "UTF-16LE");
     }
     return std::string(bytes);
 }
 
 std::string FileTool::EncodeUtf16Le(std::string_view utf8) {
-    return OppoAds::ConvertFromUtf8(utf8, "UTF-16LE").value_or(std::string());
+    // With its byte-order mark, so a reader never has to guess.
+    return "\xFF\xFE" + OppoAds::ConvertFromUtf8(utf8, "UTF-16LE").value_or(std::string());
 }
 
 }  // namespace InternelSDK

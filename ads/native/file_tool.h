@@ -1,9 +1,10 @@
 #pragma once
 // File operations behind the native-ads log and the download check.
 //
-// Text written by WriteText is UTF-8; WriteTextAsync writes UTF-16 little-endian. Readers
-// decode a file whole, by its byte-order mark or, without one, by its shape (UTF-16LE when
-// every second byte is zero), so text comes back in the encoding it was written in.
+// Text written by WriteText is UTF-8; WriteTextAsync writes UTF-16 little-endian with its
+// byte-order mark. Readers decode a file whole, by its byte-order mark or, without one, by
+// its shape (UTF-16LE when it has zero bytes), so text comes back in the encoding it was
+// written in.
 // Every asynchronous operation ends: done, or failed with a logged reason.
 
 #include <filesystem>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cctype>
 #include <fstream>
 #include <system_error>
@@ -272,8 +273,22 @@ engine::Task<bool> HttpHelper::ResumeDownload(std::string url, std::filesystem::
         Error("ResumeDownload: the server answered " + std::to_string(response.status));
         co_return false;
     }
-    // A 200 to a ranged request is the whole body: write it from the start.
-    const bool append = response.status == 206 && start > 0;
+    // A ranged answer names where its bytes start; an answer without a range is the whole
+    // body and rewrites the file.
+    bool append = false;
+    if (start > 0) {
+        if (auto range = response.Header("Content-Range")) {
+            long long first = -1;
+            if (std::sscanf(range->c_str(), "bytes %lld-", &first) != 1 || first != start) {
+                Error("ResumeDownload: the answer's range does not continue the file");
+                co_return false;
+            }
+            append = true;
+        } else if (response.status == 206) {
+            Error("ResumeDownload: a partial answer without its range");
+            co_return false;
+        }
+    }
     std::ofstream out(localPath, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
     if (!out) {
         Error("ResumeDownload: cannot write " + localPath.string());

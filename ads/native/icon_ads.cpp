@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "ads/native/oppo_native_ads.h"
 #include "ads/native/oppo_native_ads_manager.h"
@@ -9,6 +10,7 @@
 #include "engine/base/log.h"
 #include "engine/base/time.h"
 #include "engine/object/scene_manager.h"
+#include "engine/task/task_scheduler.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_look.h"
 #include "platform/analytics.h"
@@ -142,33 +144,38 @@ void IconAds::Start() {
     if (icon) {
         if (auto* rect = icon->GetGameObject().GetComponent<engine::RectTransform>()) box_ = rect->SizeDelta();
     }
+    WaitForSecondsToShowOppoAds(kFirstLoadMs, false);
+    engine::StartRoutine(GetObjectId(), Cycle());
     sceneToken_ = engine::SceneManager::AddSceneLoadedListener(
         [ref = engine::Ref<IconAds>(this)](const std::string& name) {
             if (auto* self = ref.Get()) self->OnSceneChanged(name);
         });
-    WaitForSecondsToShowOppoAds(kFirstLoadMs, false);
+}
+
+void IconAds::Update() {
+    // Waits count game time spent in battles only.
+    if (InBattle()) battleClock_ += engine::Time::DeltaTime();
 }
 
 void IconAds::OnDestroy() {
     if (sceneToken_) engine::SceneManager::RemoveSceneLoadedListener(sceneToken_);
     sceneToken_ = 0;
-    cts_.Cancel();
 }
 
 void IconAds::WaitForSecondsToShowOppoAds(int durationMs, bool isShowDifferent) {
     engine::Log::Info("Prepare to refresh oppo ads.");
-    engine::CancellationToken token = cts_.Renew();
-    engine::Spawn(*this, [this, durationMs, isShowDifferent, token]() -> engine::Task<> {
+    // The newest request decides when and how the next load runs.
+    deadline_ = battleClock_ + durationMs / 1000.0;
+    nextShowDifferent_ = isShowDifferent;
+}
+
+engine::Task<> IconAds::Cycle() {
+    for (;;) {
         // Nothing is fetched outside a battle; the cycle waits for the next one.
-        co_await engine::WaitUntil(InBattle, token);
-        if (durationMs > 0) {
-            co_await engine::Delay(durationMs, token);
-            co_await engine::WaitUntil(InBattle, token);
-            engine::Log::Warning("Wait out of time(60s): Refresh new oppo ads to display.");
-        }
+        co_await engine::WaitUntil([this] { return InBattle() && battleClock_ >= deadline_; });
         engine::Log::Info("Ready to refresh oppo ads.");
-        co_await LoadInterActAds(isShowDifferent);
-    }, token).Forget();
+        co_await LoadInterActAds(nextShowDifferent_);
+    }
 }
 
 engine::Task<> IconAds::LoadInterActAds(bool isShowDifferent) {
@@ -176,6 +183,8 @@ engine::Task<> IconAds::LoadInterActAds(bool isShowDifferent) {
     AdCallback onLoaded = [self](const std::string& t, SpritePtr s, const std::string& u, JsonNodePtr a) {
         if (auto* ads = self.Get()) ads->OnAdsLoaded(t, std::move(s), u, std::move(a));
     };
+    // Until this load ends, the next one waits for its own schedule.
+    deadline_ = std::numeric_limits<double>::infinity();
     const bool ok = co_await OppoNativeAdsCore::Instance().LoadNativeAdsData(onLoaded, 0, isShowDifferent);
     cooldown_.StartCooldown();
     if (ok) {
@@ -187,6 +196,11 @@ engine::Task<> IconAds::LoadInterActAds(bool isShowDifferent) {
         engine::Log::Info("Load111 Failed");
         IconEvent("ad_load_failed", {{"error", "InternalError"}});
         WaitForSecondsToShowOppoAds(RetryDelayMs(failures_), false);
+    }
+    if (tapped_) {
+        // A tap during the load asks for the next ad at once.
+        tapped_ = false;
+        WaitForSecondsToShowOppoAds(0, true);
     }
 }
 
@@ -213,6 +227,8 @@ void IconAds::Show() {
         IconEvent("ad_impression");
         auto trackers = TrackerList(adm_, false);
         for (const auto& t : trackers) engine::Log::Info("Url:   " + t);
+        // Owned by the icon but not by the load that showed it: a newer load must not stop it.
+        engine::TaskOwnerScope scope(*this);
         FireTrackers(std::move(trackers), "impTracker result;", "   Url:  ").Forget();
     }
 }
@@ -240,13 +256,20 @@ void IconAds::OnClick() {
     engine::Log::Info("targetUrl  1:" + targetUrl_);
     platform::UrlOpener::Open(targetUrl_);
     if (iconController && iconController->canReceiveAward) iconController->OpenRewardPanel();
-    if (adm_) FireTrackers(TrackerList(adm_, true), "clickTracker Result: ", "    Url:   ").Forget();
+    if (adm_) {
+        engine::TaskOwnerScope scope(*this);
+        FireTrackers(TrackerList(adm_, true), "clickTracker Result: ", "    Url:   ").Forget();
+    }
     if (cooldown_.IsCoolingDown()) {
         engine::Log::Info("Link refresh is cooling down...");
         return;
     }
     engine::Log::Info("Link start refresh!");
-    WaitForSecondsToShowOppoAds(0, true);
+    if (std::isinf(deadline_)) {
+        tapped_ = true;  // a load is under way
+    } else {
+        WaitForSecondsToShowOppoAds(0, true);
+    }
 }
 
 IconAds* EnsureIconAds() {

@@ -2,9 +2,9 @@
 // The icon ad of the battle screen and its timed coin reward.
 //
 // IconAds lives on a persistent object (it hears every scene load) and shows the icon
-// only in the "Battle" scene. Loads run only while a battle is on: the first 5 s into the
-// first battle, a new ad 60 s after each shown one, and after a failure again with a
-// doubling pause (3 s, 6 s, ... at most 60 s). The picture is fitted into the icon's box
+// only in the "Battle" scene. Loads run only while a battle is on and their waits count
+// battle time only: the first 5 s into the first battle, a new ad 60 s after each one,
+// and after a failure again with a doubling pause (3 s, 6 s, ... at most 60 s). The picture is fitted into the icon's box
 // as measured at start, so ads of other shapes never shrink it. Impression trackers fire
 // once per ad, when the icon is actually on screen; clicks open the ad's address through
 // the URL opener and fire the click trackers.
@@ -18,7 +18,6 @@
 #include "engine/base/math.h"
 #include "engine/object/component.h"
 #include "engine/object/game_object.h"
-#include "engine/task/cancellation.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -85,6 +84,7 @@ public:
     engine::Ref<IconController> iconController;
 
     engine::Task<> LoadInterActAds(bool isShowDifferent);
+    // Sets the next load durationMs of game time from now (it runs once a battle is on).
     void WaitForSecondsToShowOppoAds(int durationMs, bool isShowDifferent);
     void OnAdsLoaded(const std::string& title, SpritePtr image, const std::string& url, JsonNodePtr adm);
     void OnSceneChanged(const std::string& scene);
@@ -100,6 +100,7 @@ public:
 
 protected:
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
 
 private:
@@ -107,7 +108,14 @@ private:
     void Show();
     void Hide();
 
-    engine::CancellationTokenSource cts_;
+    engine::Task<> Cycle();
+
+    // Game time spent in battles, and the point of it at which the next load runs
+    // (infinite while a load runs).
+    double battleClock_ = 0.0;
+    double deadline_ = 0.0;
+    bool nextShowDifferent_ = false;
+    bool tapped_ = false;
     ButtonCooldown cooldown_;
     engine::Vec2 box_{};
     std::string targetUrl_;

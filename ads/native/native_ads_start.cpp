@@ -21,7 +21,9 @@ namespace {
 
 engine::Ref<Test> gStart;
 
-void RegisterBannerTemplate() {
+}  // namespace
+
+void RegisterNativeAdsTemplates() {
     if (engine::Templates::Has(OppoNativeAdsManager::kTemplate)) return;
     engine::Templates::Register(std::string(OppoNativeAdsManager::kTemplate), [](engine::GameObject* parent) -> engine::GameObject& {
         engine::GameObject* root = engine::ui::InstantiateLook("UI/NativeAds", parent);
@@ -30,8 +32,6 @@ void RegisterBannerTemplate() {
         return *root;
     });
 }
-
-}  // namespace
 
 void Test::Start() { Spawn(*this, StartSequence()).Forget(); }
 
@@ -75,7 +75,7 @@ engine::Task<bool> Test::StartSequence() {
         boolLetters_.push_back("MainMoreMoneyState");
     }
     if (createViews) {
-        RegisterBannerTemplate();
+        RegisterNativeAdsTemplates();
         auto& manager = OppoNativeAdsManager::Instance();
         if (manager.CreatNaticeAds(nullptr)) {
             co_await manager.ProLoadNativeAds(data, 0);

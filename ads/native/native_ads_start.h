@@ -53,6 +53,10 @@ private:
     std::vector<std::string> boolLetters_;
 };
 
+// Registers the banner template "Profabs/NativeAds" (its look "UI/NativeAds" with the view
+// on its first child) unless it is registered already.
+void RegisterNativeAdsTemplates();
+
 // Puts the start-up component on a persistent object "NativeAds" (once).
 Test& EnsureNativeAdsStart();
 

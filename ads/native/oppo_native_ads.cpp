@@ -34,6 +34,8 @@ void OppoNativeAds::Init() {
     if (content) {
         if (auto* rect = content->GetGameObject().GetComponent<engine::RectTransform>()) box_ = rect->SizeDelta();
     }
+    // A title comes from an answer: shown as it stands, never read as markup.
+    if (title) title->SetSupportRichText(false);
     if (SimpleMail<std::string, SpritePtr, AdsAction>::Instance().Register(
             "NativeAdsLoad", [this](std::string t, SpritePtr s, AdsAction a) { LoadData(t, std::move(s), std::move(a)); })) {
         registered_.emplace_back(Kind::Load, "NativeAdsLoad");

@@ -138,6 +138,8 @@ void OppoNativeAdsCore::GetSystemInfo() {
     getSystemModel = JavaBridge::CallStaticAs<std::string>(cls, "getSystemModel");
     getDeviceBrand = JavaBridge::CallStaticAs<std::string>(cls, "getDeviceBrand");
     getManufacturer = JavaBridge::CallStaticAs<std::string>(cls, "getManufacturer");
+    osDescription = OsDescription();
+    language = CultureName();
     engine::Log::Info("gaid:" + std::string(gaid.empty() ? "" : "***"));
     engine::Log::Info("GetUserAgent:" + std::string(GetUserAgent.empty() ? "" : "***"));
     engine::Log::Info("getSystemVersion:" + getSystemVersion);
@@ -202,10 +204,10 @@ std::string OppoNativeAdsCore::BuildRequest(const std::string& ip) const {
     device["ipv6"] = nullptr;
     device["h"] = static_cast<int>(screen.y);
     device["w"] = static_cast<int>(screen.x);
-    device["os"] = OsDescription();
+    device["os"] = osDescription;
     device["osv"] = getSystemVersion;
     device["devicetype"] = 0;
-    device["language"] = CultureName();
+    device["language"] = language;
     device["connectiontype"] = 0;
     device["lmt"] = 0;
     device["dnt"] = 0;

@@ -98,6 +98,10 @@ public:
     std::string getSystemModel;
     std::string getDeviceBrand;
     std::string getManufacturer;
+    // The operating system's description and the culture's language tag, read with the
+    // device facts.
+    std::string osDescription;
+    std::string language;
     int currentAdIndex = 0;
     // Fixed ids for the request (tests); empty: new random ones each time.
     std::string fixedRequestId;

@@ -130,7 +130,7 @@ engine::Task<bool> OppoNativeAdsManager::ProLoadNativeAds_(std::shared_ptr<AdsDa
         engine::Log::Error("Oppo native Ads not generated");
         co_return false;
     }
-    ActionMail::Instance().Remove(kImpTrackers);
+    // The ad on screen keeps its impression handler: a preload sends nothing to the view.
     const bool loaded = co_await OppoNativeAdsCore::Instance().ProLoadNativeAdsData(data, 0);
     if (!loaded) co_return false;
     isLoaded = true;
@@ -162,8 +162,10 @@ engine::Task<bool> OppoNativeAdsManager::ShowNativeAds(std::shared_ptr<AdsData> 
         if (!nativeAds->IsActiveSelf()) DisplayFailed("Oppo native ads is not Loaded");
         co_return false;
     }
-    // Only a show that goes ahead uses the ad up.
+    // Only a show that goes ahead uses the ad up; the shown ad's impressions replace any
+    // still pending for the previous one.
     oldAdFlag = data->flag;
+    ActionMail::Instance().Remove(kImpTrackers);
     SendNativeBanner(data->title, data->sprite, data->url, data->adm);
     engine::Log::Info("Show Native Ads2");
     auto* view = nativeAds->GetComponent<OppoNativeAds>();

@@ -18,10 +18,20 @@ void Bubble::SetSprite(const std::string& sprite) {
 }
 
 void Bubble::SetSpriteOrder(int order, const std::string& layerName) {
-    if (auto* r = bubbleSprite.Get()) {
+    auto* main = bubbleSprite.Get();
+    if (!main) return;
+    // The pictures drawn over the bubble (gem mark, second colour, attachments, aim
+    // highlights) keep their place above it, so a bubble's own order never covers them.
+    const int before = main->SortingOrder();
+    for (engine::SpriteRenderer* r : GetGameObject().GetComponentsInChildren<engine::SpriteRenderer>(true)) {
+        if (r == main) continue;
+        int above = r->SortingOrder() - before;
+        if (above == 0) above = 1;
         r->SetSortingLayerName(layerName);
-        r->SetSortingOrder(order);
+        r->SetSortingOrder(order + above);
     }
+    main->SetSortingLayerName(layerName);
+    main->SetSortingOrder(order);
 }
 
 std::vector<Bubble*> Bubble::GetAllAimedBubbles(BubbleMatrix&) { return {}; }

@@ -5,6 +5,7 @@
 
 #include "battle/bubbles/attachments.h"
 #include "battle/bubbles/bubble_kinds.h"
+#include "battle/bubbles/kind_art.h"
 #include "engine/object/game_object.h"
 #include "engine/object/layers.h"
 #include "engine/object/templates.h"
@@ -56,11 +57,11 @@ constexpr BubbleTemplateData kTemplates[] = {
     {T::Brush, "icon_brush", C::None, S::Special, 50},
     {T::Spiked, "bubble_kind_spiked", C::None, S::Normal, 50},
     {T::DoubleColor, "bubble_blue", C::None, S::Normal, 50},
-    {T::ArrowRight, "icon_arrow", C::None, S::Special, 50},
-    {T::ArrowLeft, "icon_arrow", C::None, S::Special, 50},
-    {T::ArrowTopLeft, "icon_arrow", C::None, S::Special, 50},
-    {T::ArrowTopRight, "icon_arrow", C::None, S::Special, 50},
-    {T::Windmill, "icon_gear", C::None, S::Normal, 50},
+    {T::ArrowRight, "bubble_kind_arrow", C::None, S::Special, 50},
+    {T::ArrowLeft, "bubble_kind_arrow", C::None, S::Special, 50},
+    {T::ArrowTopLeft, "bubble_kind_arrow", C::None, S::Special, 50},
+    {T::ArrowTopRight, "bubble_kind_arrow", C::None, S::Special, 50},
+    {T::Windmill, "bubble_kind_windmill", C::None, S::Normal, 50},
     {T::SlatePlaceholder, "bubble_kind_clear", C::None, S::Normal, 0},
     {T::SlateHorizon, "bubble_kind_slate", C::None, S::Normal, 50},
     {T::SlateUpperLeft, "bubble_kind_slate", C::None, S::Normal, 50},
@@ -187,8 +188,8 @@ struct AttachmentLook {
 constexpr AttachmentLook kAttachmentLooks[] = {
     {AttachmentType::Ice, "bubble_white", {0.7f, 0.9f, 1.f, 0.55f}},
     {AttachmentType::Cloud, "soft_circle", {1.f, 1.f, 1.f, 0.95f}},
-    {AttachmentType::Random, "ring", {1.f, 0.85f, 0.3f, 1.f}},
-    {AttachmentType::Net, "bubble_kind_net", {1.f, 1.f, 1.f, 0.9f}},
+    {AttachmentType::Random, "attachment_random", {1.f, 1.f, 1.f, 1.f}},
+    {AttachmentType::Net, "bubble_kind_net", {1.f, 1.f, 1.f, 1.f}},
     {AttachmentType::ShellClose, "half_circle", {0.95f, 0.75f, 0.6f, 1.f}},
     {AttachmentType::ShellOpen, "half_circle", {0.95f, 0.75f, 0.6f, 0.6f}},
 };
@@ -226,13 +227,6 @@ void AddKindRecipes() {
         r.params.primary = c;
         return r;
     };
-    auto ring = [](Color c, float thickness) {
-        Recipe r;
-        r.paint = engine::recipes::PaintRing;
-        r.params.primary = c;
-        r.params.a = thickness;
-        return r;
-    };
     auto circle = [](Color c) {
         Recipe r;
         r.paint = engine::recipes::PaintCircle;
@@ -244,8 +238,7 @@ void AddKindRecipes() {
     atlas.AddRecipe("bubble_kind_spiked", bubble(Color::FromHex(0x5B4A6B)));
     atlas.AddRecipe("bubble_kind_slate", bubble(Color::FromHex(0x4E5A66)));
     atlas.AddRecipe("bubble_kind_rainbow", bubble(Color::FromHex(0xFF7FD0)));
-    atlas.AddRecipe("bubble_kind_air", ring(Color{0.85f, 0.95f, 1.f, 0.8f}, 0.12f));
-    atlas.AddRecipe("bubble_kind_net", ring(Color{1.f, 1.f, 1.f, 0.9f}, 0.08f));
+    AddKindArt(atlas);
     atlas.AddRecipe("bubble_kind_clear", circle(Color{1.f, 1.f, 1.f, 0.f}));
 }
 

@@ -2,34 +2,22 @@
 
 #include <vector>
 
-#include "battle/battle.h"
 #include "battle/board.h"
 #include "battle/board_turn.h"
 #include "battle/bubble_matrix.h"
-#include "core/global.h"
 #include "engine/tween/transform_tweens.h"
 
 namespace Battle::Bubble {
-
-namespace {
-
-BoardTurn* BattleTurn() {
-    ::Battle::Battle* battle = Common::Global::Object::battle.Get();
-    return battle && !battle->IsMarkedForDestroy() ? battle->Turn() : nullptr;
-}
-
-}  // namespace
 
 WindmillBubbleBase::WindmillBubbleBase()
     : rotationOrderOdd{{{-1, 0}, {0, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}}},
       rotationOrderEven{{{-1, 1}, {0, 1}, {1, 1}, {1, 0}, {0, -1}, {-1, 0}}} {}
 
-std::function<BoardTurn*()>& WindmillBubbleBase::TurnSource() {
-    static std::function<BoardTurn*()> source = BattleTurn;
-    return source;
+BoardTurn* WindmillBubbleBase::Turn() const {
+    // The windmill sits under the board, whose object carries the turn.
+    BoardTurn* turn = GetComponentInParent<BoardTurn>();
+    return turn && !turn->IsMarkedForDestroy() ? turn : nullptr;
 }
-
-void WindmillBubbleBase::ResetTurnSource() { TurnSource() = BattleTurn; }
 
 void WindmillBubbleBase::OnEnable() {
     if (listening_) return;
@@ -99,10 +87,10 @@ engine::Task<> WindmillBubbleBase::RotateBubbles(bool isTurnEnd) {
 
     for (auto& move : moves) co_await move;
     if (rowsAfter > rowsBefore) {
-        if (BoardTurn* turn = TurnSource() ? TurnSource()() : nullptr) co_await turn->BoardAddRow(rowsAfter, rowsBefore);
+        if (BoardTurn* turn = Turn()) co_await turn->BoardAddRow(rowsAfter, rowsBefore);
     }
     if (!isTurnEnd && grid.FindNeighbours(this).size() < 6 && !grid.DroppedBubbles().empty()) {
-        if (BoardTurn* turn = TurnSource() ? TurnSource()() : nullptr) turn->EnterNextTurn();
+        if (BoardTurn* turn = Turn()) turn->EnterNextTurn();
     }
 }
 

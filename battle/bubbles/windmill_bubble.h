@@ -23,10 +23,9 @@ public:
 
     WindmillBubbleBase();
 
-    // Where windmills reach the board's turn (the scroll and the chained pass): the running
-    // battle's by default. Tests point it at their own and reset it after.
-    static std::function<BoardTurn*()>& TurnSource();
-    static void ResetTurnSource();
+    // The turn of the board this windmill hangs under (the scroll and the chained pass);
+    // null when it hangs under none.
+    BoardTurn* Turn() const;
 
     void OnTurnEndTrigger() { RotateBubbles(true); }
     void OnNewTurn() { RotateBubbles(false); }

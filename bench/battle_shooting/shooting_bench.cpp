@@ -28,28 +28,13 @@ using Battle::BubbleType;
 
 constexpr int kRows = 14;
 
-// The shooter's link to the board's turn.
-class TurnLink final : public Battle::ShotBoard {
-public:
-    explicit TurnLink(Battle::BoardTurn& turn) : turn_(turn) {}
-    std::pair<engine::Vec2, Battle::MapPos> OnRayCastBubble(engine::Vec2 p, engine::GameObject& go) override {
-        return turn_.OnRayCastBubble(p, go);
-    }
-    std::pair<engine::Vec2, Battle::MapPos> OnRayCastBoardTop(engine::Vec2 p) override {
-        return turn_.OnRayCastBoardTop(p);
-    }
-    void EnterPlayerTurn(Battle::Bubble::Bubble& b, engine::Vec3 pos) override { turn_.EnterPlayerTurn(b, pos); }
-
-private:
-    Battle::BoardTurn& turn_;
-};
 constexpr float kWallX = 3.2f;
 
 struct Scene {
     engine::test::HeadlessEngine eng;
     Battle::Board* board = nullptr;
     Battle::Shooter* shooter = nullptr;
-    std::unique_ptr<Battle::BoardTurn> turn;
+    Battle::BoardTurn* turn = nullptr;
     Battle::Bubble::Bubble* shot = nullptr;
     std::vector<engine::Vec3> dirs;
 
@@ -92,8 +77,8 @@ struct Scene {
         auto& root = engine::GameObject::Create("Launcher");
         shooter = &root.AddComponent<Battle::Shooter>();
         shooter->board = board;
-        turn = std::make_unique<Battle::BoardTurn>(*board);
-        shooter->shotBoard = std::make_shared<TurnLink>(*turn);
+        turn = &Battle::BoardTurn::AddTo(*board);
+        shooter->shotBoard = turn;
         shooter->bubblePrePos = &engine::GameObject::Create("Preview", &root);
         shooter->maxReflectTimes = 3;
         engine::GameObject* shotGo = engine::Templates::Instantiate("BubblePrefab/Blue", &root);

@@ -72,7 +72,7 @@ void BM_WholeTurn(benchmark::State& state) {
         m.InitBubbleSlot(Battle::Board::bubbleWidth, Battle::Board::bubbleHeight);
         board.victoryCondition = Battle::MakeVictoryCondition(Battle::GameMode::Normal, m, {});
         board.scoreCalculation = std::make_unique<Battle::ScoreCalculation>(info);
-        auto turn = std::make_unique<Battle::BoardTurn>(board);
+        Battle::BoardTurn* turn = &Battle::BoardTurn::AddTo(board);
         turn->animate = false;
         BubbleT& shot = Make(4, nullptr, kHole);
         state.ResumeTiming();
@@ -82,7 +82,6 @@ void BM_WholeTurn(benchmark::State& state) {
         state.PauseTiming();
         popped = static_cast<int>(board.matchResult->matchBubbles.size());
         dropped = static_cast<int>(board.matchResult->droppedBubbles.size());
-        turn.reset();
         engine::Destroy(boardGo);
         engine::Destroy(shot.GetGameObject());
         eng.Step(1);

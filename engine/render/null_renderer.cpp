@@ -117,6 +117,7 @@ void NullRenderer::DrawText(const TextDraw& draw) {
     c.kind = Kind::Text;
     c.name = std::string(draw.text);
     c.rect = draw.rect;
+    c.fontSize = draw.fontSize;
     c.color = draw.color;
     c.space = draw.space;
     lastText_ = c.name;

@@ -16,6 +16,7 @@ public:
         std::string name;  // sprite name or text
         Quad quad;         // sprites; rects as a quad too
         Rect rect;         // text, rounded rects
+        float fontSize = 0.f;  // text, in pixels
         Color color;
         Space space = Space::Screen;
         Fill fill;

@@ -53,7 +53,15 @@ void Text::Draw(UiDrawContext& ctx) {
     TextDraw draw;
     draw.text = text_;
     draw.rect = ctx.PixelBoundsOf(rt);
-    draw.fontSize = static_cast<float>(fontSize_) * ctx.scale;
+    // A scaled node (a button popping in) scales its text with it: the layout is that of
+    // the unscaled box, so lines never break differently while the scale changes.
+    const Vec2 size = rt.Size();
+    float nodeScale = 1.f;
+    if (ctx.scale > 0.f && size.x > 0.f) nodeScale = draw.rect.width / (size.x * ctx.scale);
+    else if (ctx.scale > 0.f && size.y > 0.f) nodeScale = draw.rect.height / (size.y * ctx.scale);
+    if (!(nodeScale > 1e-4f)) return;  // scaled to nothing: nothing to draw
+    const float pixelsPerUnit = ctx.scale * nodeScale;
+    draw.fontSize = static_cast<float>(fontSize_) * pixelsPerUnit;
     draw.color = color;
     draw.bold = fontStyle_ == FontStyle::Bold;
     draw.align = AlignOf(alignment_);
@@ -61,21 +69,21 @@ void Text::Draw(UiDrawContext& ctx) {
     draw.wrap = wrap_ == HorizontalWrapMode::Wrap;
     draw.richText = richText_;
     draw.lineSpacing = lineSpacing_;
-    if (ctx.scale > 0.f && (measuredFontSize_ != fontSize_ || measuredRich_ != richText_ || measuredText_ != text_)) {
+    if (pixelsPerUnit > 0.f && (measuredFontSize_ != fontSize_ || measuredRich_ != richText_ || measuredText_ != text_)) {
         TextDraw unwrapped = draw;
         unwrapped.wrap = false;
         TextMetrics m = ctx.renderer.MeasureText(unwrapped);
         measuredText_ = text_;
         measuredFontSize_ = fontSize_;
         measuredRich_ = richText_;
-        measuredSize_ = Vec2{m.width, m.height} / ctx.scale;
+        measuredSize_ = Vec2{m.width, m.height} / pixelsPerUnit;
     }
     if (bestFit_ && maxSize_ > 0) {
         // The largest size in [min, max] whose layout fits the box.
         int lo = std::max(1, std::min(minSize_, maxSize_)), hi = maxSize_, best = lo;
         while (lo <= hi) {
             int mid = (lo + hi) / 2;
-            draw.fontSize = static_cast<float>(mid) * ctx.scale;
+            draw.fontSize = static_cast<float>(mid) * pixelsPerUnit;
             TextMetrics m = ctx.renderer.MeasureText(draw);
             if (m.width <= draw.rect.width + 0.5f && m.height <= draw.rect.height + 0.5f) {
                 best = mid;
@@ -84,9 +92,9 @@ void Text::Draw(UiDrawContext& ctx) {
                 hi = mid - 1;
             }
         }
-        draw.fontSize = static_cast<float>(best) * ctx.scale;
+        draw.fontSize = static_cast<float>(best) * pixelsPerUnit;
     }
-    drawnFontSize_ = ctx.scale > 0.f ? draw.fontSize / ctx.scale : draw.fontSize;
+    drawnFontSize_ = draw.fontSize / pixelsPerUnit;
     ctx.renderer.DrawText(draw);
 }
 

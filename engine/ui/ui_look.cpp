@@ -146,7 +146,15 @@ public:
                    std::string(message));
     }
 
-    std::unique_ptr<LookNode> ReadNode(const Json& j, const std::string& parentPath, bool isRoot) {
+    // Deeper trees than any screen needs are refused rather than read by deep recursion.
+    static constexpr int kMaxDepth = 32;
+
+    std::unique_ptr<LookNode> ReadNode(const Json& j, const std::string& parentPath, bool isRoot, int depth = 0) {
+        if (depth > kMaxDepth) {
+            Fault(parentPath, "nodes nest deeper than " + std::to_string(kMaxDepth) + " levels");
+            failed = true;
+            return nullptr;
+        }
         auto node = std::make_unique<LookNode>();
         ++nodes;
         if (!j.is_object()) {
@@ -198,8 +206,9 @@ public:
                     continue;
                 }
                 for (const Json& child : v) {
-                    auto c = ReadNode(child, path, false);
+                    auto c = ReadNode(child, path, false, depth + 1);
                     if (c) node->children.push_back(std::move(c));
+                    if (failed) return nullptr;
                 }
                 path_ = path.empty() ? node->name : path;
             } else {
@@ -693,7 +702,7 @@ std::shared_ptr<const LookData> ParseLook(std::string_view name, std::string_vie
     auto data = std::make_shared<LookData>();
     data->name = templateName;
     data->root = reader.ReadNode(*json, "", true);
-    if (!data->root) return nullptr;
+    if (!data->root || reader.failed) return nullptr;
     data->nodeCount = reader.nodes;
     return data;
 }

@@ -1,10 +1,13 @@
+#include "ads/ad_service_provider.h"
 #include "ads/max_ads_manager.h"
 
 #include <thread>
 
 #include "ads_fixture.h"
+#include "core/global.h"
 #include "engine/base/application.h"
 #include "engine/render/camera.h"
+#include "ui/util.h"
 
 namespace {
 
@@ -311,6 +314,27 @@ TEST_F(MaxTest, ForcedInterstitialEveryPeriodAndRestartedByAReward) {
     max.StopForceInterstitial();
     EXPECT_FALSE(max.crunning);
     EXPECT_FALSE(max.resetforce);
+}
+
+TEST_F(MaxTest, LeavingABattleFromLevelFiveAsksForTheInterstitial) {
+    ads::ProvideAdService();
+    MAXAdsManager& max = Start();
+    Seconds(31.0);
+    Common::Global::BattleData::levelId = 4;  // below the start level: not asked
+    Common::Util::LoadMain(true);
+    eng.Step();
+    EXPECT_FALSE(MediationSdk::IsShowingAd());
+    Common::Global::BattleData::levelId = 5;
+    Common::Util::LoadBattle(true);
+    eng.Step();
+    EXPECT_TRUE(MediationSdk::IsShowingAd());
+    platform::AdScreen::Close();
+    eng.Step();
+    Common::Util::LoadBattle(true);  // the cooldown starts again
+    eng.Step();
+    EXPECT_FALSE(MediationSdk::IsShowingAd());
+    EXPECT_EQ(Count("ad_impression", "interstitial"), 1u);
+    EXPECT_LT(max._loopInterstitialTimer.load(), 1.f);
 }
 
 TEST_F(MaxTest, AFailingPushBridgeStillLeavesAPersistentProvider) {

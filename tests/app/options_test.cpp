@@ -20,6 +20,14 @@ TEST(Options, ParsesTheDevelopmentStart) {
     EXPECT_EQ(r.options.dataDir, "/tmp/x");
 }
 
+TEST(Options, NativeAdsExchangeAndRegion) {
+    auto r = ParseOptions({"--native-endpoint", "http://127.0.0.1:8089", "--native-region", "IN"});
+    ASSERT_TRUE(r.error.empty()) << r.error;
+    EXPECT_EQ(r.options.nativeEndpoint, "http://127.0.0.1:8089");
+    EXPECT_EQ(r.options.nativeRegion, "IN");
+    EXPECT_TRUE(ParseOptions({}).options.nativeEndpoint.empty());
+}
+
 TEST(Options, RejectsBadInput) {
     struct Case {
         std::vector<std::string> args;
@@ -34,11 +42,28 @@ TEST(Options, RejectsBadInput) {
         {{"--at", "0"}, "--at"},
         {{"--bogus"}, "unknown option"},
         {{"--data-dir", ""}, "--data-dir"},
+        {{"--native-endpoint", "ftp://x"}, "--native-endpoint"},
+        {{"--native-endpoint"}, "--native-endpoint"},
+        {{"--native-region", "IND"}, "--native-region"},
+        {{"--ads-variant"}, "--ads-variant"},
+        {{"--ads-mode"}, "--ads-mode"},
+        {{"--ads-setting", ""}, "--ads-setting"},
     };
     for (const auto& c : cases) {
         auto r = ParseOptions(c.args);
         EXPECT_NE(r.error.find(c.fragment), std::string::npos) << c.args[0] << " -> " << r.error;
     }
+}
+
+TEST(Options, AdsOptionsAreKeptForTheSetUp) {
+    auto none = ParseOptions({});
+    EXPECT_FALSE(none.options.adsVariant.has_value());  // the switch then picks the mediation provider
+    auto r = ParseOptions({"--ads-variant", "1", "--ads-mode", "rewarded=no_fill", "--ads-setting", "preinstalled=true"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.adsVariant, "1");
+    EXPECT_EQ(r.options.adsMode, "rewarded=no_fill");
+    EXPECT_EQ(r.options.adsSetting, "preinstalled=true");
+    EXPECT_EQ(ParseOptions({"--ads-variant", ""}).options.adsVariant, "");  // an empty variant runs no ads
 }
 
 }  // namespace

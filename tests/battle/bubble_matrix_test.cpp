@@ -251,6 +251,17 @@ TEST_F(GridSearch, ColorClusterWithDoubleColours) {
     EXPECT_EQ(matrix().ColorClusterRecursive(dbl, visited).size(), 3u);
 }
 
+TEST_F(GridSearch, ABlueGroupFlowsThroughADoubleColourToTheBlueBeyondIt) {
+    // Row 0: blue, blue, double (red, other blue), blue: every neighbour is asked for the
+    // start's colour, so the blue beyond the double joins.
+    Put({0, 0}, BubbleColor::Blue);
+    Put({0, 1}, BubbleColor::Blue);
+    Put({0, 2}, BubbleColor::Red, BubbleType::DoubleColor, BubbleColor::Blue);
+    Put({0, 3}, BubbleColor::Blue);
+    EXPECT_EQ(AsSet(Positions(matrix().ColorCluster(matrix().GetBubble(0, 0)))),
+              AsSet({{0, 0}, {0, 1}, {0, 2}, {0, 3}}));
+}
+
 TEST_F(GridSearch, ColorClusterStartNeedNotBeInTheGrid) {
     Load({"GG.........", "R........."});
     Bubble* shot = Make({0, 2}, BubbleColor::Green);
@@ -356,6 +367,17 @@ TEST_F(GridAim, NearestEmptyNeighbourUsesTheLandingFormula) {
     auto [pos, map] = matrix().FindCloseEmptyBubblePos(matrix().GetBubble(0, 2), p + engine::Vec2{0.01f, 0.f}, frame);
     EXPECT_EQ(map, below);
     EXPECT_NEAR(pos.y, 0.5f * 7 - 0.5f * 1 - 2.f, 1e-5f) << "short grids keep the view's height";
+}
+
+TEST_F(GridAim, NeighbourTiesGoToTheFirstInTableOrder) {
+    Load({"..x"});
+    // Straight under (0, 2): (1, 1) and (1, 2) are equally near; (1, 1) comes first.
+    const LandingFrame frame{0.5f, 0.5f, 7, 0.f};
+    const engine::Vec2 a = BubbleMatrix::LandingPosition({1, 1}, 1, frame);
+    const engine::Vec2 b = BubbleMatrix::LandingPosition({1, 2}, 1, frame);
+    const engine::Vec2 mid{(a.x + b.x) / 2, a.y};
+    ASSERT_FLOAT_EQ(engine::Vec2::Distance(mid, a), engine::Vec2::Distance(mid, b));
+    EXPECT_EQ(matrix().FindCloseEmptyBubblePos(matrix().GetBubble(0, 2), mid, frame).second, (MapPos{1, 1}));
 }
 
 TEST_F(GridAim, IsVisibleWithFewerRowsThanTheView) {

@@ -86,6 +86,19 @@ TEST_F(CloudSaveTest, UploadCodesUnderInjectedFaults) {
     }
 }
 
+TEST_F(CloudSaveTest, AnUploadCanceledUnderWayCompletesWithMinusThree) {
+    ASSERT_TRUE(SignIn("alice-7c1"));
+    server_->SetFault(cloud_service::Fault::Hang);
+    engine::TaskCompletionSource<int> source;
+    RealtimeDatabase::Instance().SaveData(Common::Global::Config::save.ToText(), source);
+    PumpFor(50);
+    EXPECT_FALSE(source.IsDone());
+    RealtimeDatabase::Instance().CancelPending();
+    ASSERT_TRUE(Pump([&] { return source.IsDone(); }));
+    EXPECT_EQ(source.GetTask().Result(), RealtimeDatabase::kCanceled);
+    server_->SetFault(cloud_service::Fault::None);
+}
+
 TEST_F(CloudSaveTest, UploadTurnsEveryButtonOffWhileBusyAndUploadStaysOffAfterSuccess) {
     ASSERT_TRUE(SignIn("alice-7c1"));
     auto& panel = OpenPanel();
@@ -241,6 +254,17 @@ TEST_F(CloudSaveTest, SecondUserCannotReadTheFirstsRecordEvenNamingItsId) {
     EXPECT_TRUE(store_->GetRecord(*AuthManager::GetAuthId(), "userData/" + aliceId).has_value());
     EXPECT_FALSE(store_->GetRecord(aliceId, "userData/" + aliceId).has_value());
     EXPECT_NE(store_->GetRecord(aliceId, "userData")->find("\"curLevelId\": 5"), std::string::npos);
+}
+
+TEST_F(CloudSaveTest, ASessionTheServiceNoLongerKnowsSignsThePlayerOut) {
+    ASSERT_TRUE(SignIn("alice-7c1"));
+    // Ended elsewhere: the service forgets it, the device still holds it.
+    platform::HttpClient::Perform(CloudClient::SignOutRequest(AuthManager::CurrentSession()->token));
+    auto& panel = OpenPanel();
+    panel.OnDownloadClick();
+    EXPECT_EQ(Finish(panel), CloudSavePanel::kDownloadFail);
+    EXPECT_FALSE(AuthManager::AuthState());
+    EXPECT_FALSE(view->download);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/socket.h>
+
 #include <chrono>
 #include <stdexcept>
 
@@ -87,6 +89,10 @@ CloudServer::CloudServer(RecordStore& store, ServerOptions options)
     server_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
     server_->set_payload_max_length(options_.maxBodyBytes);
     server_->set_keep_alive_timeout(5);
+    server_->set_socket_options([this](socket_t sock) {
+        httplib::default_socket_options(sock);
+        listenSocket_ = static_cast<int>(sock);
+    });
     Route();
 }
 
@@ -100,6 +106,9 @@ int CloudServer::Start() {
                                   : (server_->bind_to_port(options_.host, options_.port) ? options_.port : -1);
     if (port <= 0) throw std::runtime_error("cannot listen on " + options_.host + ":" + std::to_string(options_.port));
     port_ = port;
+    // The library listens with a backlog of 5; many clients connecting at once would wait for
+    // SYN retries. Listening again on the bound socket only raises the backlog.
+    if (listenSocket_ >= 0) ::listen(listenSocket_, 512);
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     // The socket listens already; wait for the loop so that Stop always reaches it.
     while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -96,6 +96,7 @@ private:
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
     int port_ = 0;
+    int listenSocket_ = -1;
 
     std::atomic<Fault> fault_{Fault::None};
     std::mutex faultMutex_;

@@ -64,14 +64,12 @@ class SpecialTest : public TurnTest {
 protected:
     void SetUp() override {
         TurnTest::SetUp();
-        BB::WindmillBubbleBase::TurnSource() = [this] { return turn.get(); };
         taskSink->fn = [this](const Manager::TaskEventArg& arg) {
             ++tasks[arg.dailyTaskType];
         };
     }
 
     void TearDown() override {
-        BB::WindmillBubbleBase::ResetTurnSource();
         TurnTest::TearDown();
     }
 

@@ -2,6 +2,7 @@
 // battle on a one-row fixture level played by an input script to LevelWin.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "battle/battle_scene.h"
 #include "battle/battle_services.h"
 #include "battle/board.h"
+#include "battle/board_turn.h"
 #include "battle/bubble_matrix.h"
 #include "battle/player_bubbles.h"
 #include "battle/presentation/battle_panels_holder.h"
@@ -31,6 +33,8 @@
 #include "engine/object/templates.h"
 #include "engine/object/world.h"
 #include "engine/render/camera.h"
+#include "engine/render/sprite_atlas.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
@@ -54,8 +58,9 @@ protected:
             if (entry.path().filename() == "Levels") continue;
             fs::create_directory_symlink(entry.path(), root / "res" / entry.path().filename());
         }
-        fs::copy_file(fs::path(BUBBLE_SOURCE_DIR) / "tests/battle/scene/fixtures/level0001.json",
-                      root / "res/Levels/level0001.json");
+        for (const char* level : {"level0001.json", "level0012.json"}) {
+            fs::copy_file(fs::path(BUBBLE_SOURCE_DIR) / "tests/battle/scene/fixtures" / level, root / "res/Levels" / level);
+        }
         fs::copy_file(real / "Levels/level0002.json", root / "res/Levels/level0002.json");
         engine::Resources::SetRoot(root / "res");
         fs::create_directories(root / "data");
@@ -238,6 +243,54 @@ TEST_F(BattleSceneTest, InputScriptPlaysTheFixtureLevelToAWin) {
     }
     EXPECT_EQ(saved, result.starCount);
     EXPECT_TRUE(fs::exists(root / "data"));
+}
+
+// A mascot level: the scene brings the mascot and its backdrop, a scripted shot opens the
+// way, the mascot flies up to the ceiling row and the level is won.
+TEST_F(BattleSceneTest, InputScriptPlaysTheMascotLevelToAWinWithTheFlight) {
+    Common::Global::BattleData::levelId = 12;
+    Battle::Battle* battle = StartBattle();
+    ASSERT_NE(battle, nullptr);
+    ASSERT_TRUE(eng.StepUntil([&] { return battle->IsStarted(); }, 1200));
+    Battle::Board* board = battle->board.Get();
+    ASSERT_NE(board, nullptr);
+    engine::GameObject* mars = board->mars.Get();
+    ASSERT_NE(mars, nullptr);
+    ASSERT_NE(board->topBg.Get(), nullptr);
+    EXPECT_TRUE(mars->IsActiveInHierarchy());
+    EXPECT_TRUE(board->topBg->IsActiveInHierarchy());
+    ASSERT_GT(mars->GetTransform().ChildCount(), 0);
+    auto* picture = mars->GetTransform().GetChild(0).GetGameObject().GetComponent<engine::SpriteRenderer>();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(engine::SpriteAtlas::Shared().HasRecipe(picture->SpriteName()));
+    const float startY = mars->GetTransform().Position().y;
+
+    int wins = 0;
+    Common::EventCenter::AddEventListener<WinPanel::LevelWinResult>(Common::EventType::LevelWin,
+                                                                     [&](const WinPanel::LevelWinResult&) { ++wins; });
+    const int64_t f = engine::Engine::FramesRun() + 2;
+    const std::string text = "frame " + std::to_string(f) + " down 540 1300\n" + "frame " + std::to_string(f + 3) +
+                             " move 541 1290\n" + "frame " + std::to_string(f + 6) + " move 540 1280\n" + "frame " +
+                             std::to_string(f + 9) + " up 540 1280\n";
+    engine::InputScript script = engine::InputScript::Parse(text, "mascot");
+    ASSERT_EQ(script.ErrorCount(), 0);
+    const int hook = engine::Engine::AddHook(engine::FramePhase::Input, [&script] {
+        script.Step(engine::Engine::FramesRun() + 1, engine::Time::UnscaledTime() * 1000.0);
+    });
+    bool flew = false;
+    float highest = startY;
+    const bool won = eng.StepUntil(
+        [&] {
+            if (Battle::BoardTurn* turn = battle->Turn(); turn && turn->marsAnimState == "VezeVaz_Fly") flew = true;
+            if (engine::GameObject* m = board->mars.Get()) highest = std::max(highest, m->GetTransform().Position().y);
+            return wins > 0;
+        },
+        2400);
+    engine::Engine::RemoveHook(hook);
+    ASSERT_TRUE(won);
+    EXPECT_TRUE(flew);
+    EXPECT_EQ(board->startPos.x, 0);
+    EXPECT_GT(highest, startY + Battle::Board::bubbleHeight * 1.5f) << "the mascot climbed the rows it gained";
 }
 
 }  // namespace

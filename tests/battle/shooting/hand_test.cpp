@@ -79,6 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
                       T::Green, T::Green, {}, 0},
         NextColorCase{"weighted_r30_gives_green", 5, 0, kMixed, {}, T::Yellow, 0, 0.30, 1, T::Green, T::Green, {}, 0},
         NextColorCase{"weighted_r20_gives_blue", 5, 0, kMixed, {}, T::Yellow, 0, 0.20, 1, T::Blue, T::Blue, {}, 0},
+        // Exactly on the first weight's end (25 of 100) still takes the first colour.
+        NextColorCase{"weighted_on_the_boundary_takes_the_first", 5, 0, kMixed, {}, T::Yellow, 0, 0.25, 1, T::Blue,
+                      T::Blue, {}, 0},
         NextColorCase{"normal_walk_first_met", 5, 0, kRedFirst, {}, T::Yellow, 0, 0.30, 1, T::Red, T::Red, {}, 0},
         NextColorCase{"hard_walk_by_number", 5, 0, kRedFirst, {}, T::Yellow, 1, 0.30, 1, T::Green, T::Green, {}, 0},
         NextColorCase{"hard_remainder_takes_second", 5, 0, kRedFirst, {}, T::Yellow, 1, 1.5, 1, T::Blue, T::Blue, {}, 0},

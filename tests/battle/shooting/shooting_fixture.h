@@ -158,7 +158,7 @@ protected:
         shooter->minShooterAngle = 10.f;
         shooter->maxShooterAngle = 170.f;
         shooter->laserRange = 8.f;
-        shotBoard = std::make_shared<FakeShotBoard>();
+        shotBoard = &board->GetGameObject().AddComponent<FakeShotBoard>();
         shooter->shotBoard = shotBoard;
         auto& lineGo = engine::GameObject::Create("Line", &root);
         shooter->lineRenderer = &lineGo.AddComponent<engine::LineRenderer>();
@@ -310,7 +310,7 @@ protected:
     Battle::ShooterController* controller = nullptr;
     Battle::PlayerBubbles* launcher = nullptr;
     Battle::Shooter* shooter = nullptr;
-    std::shared_ptr<FakeShotBoard> shotBoard;
+    FakeShotBoard* shotBoard = nullptr;
     Battle::Hand::ColorCounts rowColors{{BubbleType::Blue, 2}, {BubbleType::Green, 2}, {BubbleType::Red, 2}};
 
     int continues = 0;

@@ -9,27 +9,14 @@
 namespace shooting_test {
 namespace {
 
-class TurnLink final : public Battle::ShotBoard {
-public:
-    explicit TurnLink(Battle::BoardTurn& turn) : turn_(turn) {}
-    std::pair<engine::Vec2, MapPos> OnRayCastBubble(engine::Vec2 p, engine::GameObject& go) override {
-        return turn_.OnRayCastBubble(p, go);
-    }
-    std::pair<engine::Vec2, MapPos> OnRayCastBoardTop(engine::Vec2 p) override { return turn_.OnRayCastBoardTop(p); }
-    void EnterPlayerTurn(BubbleT& b, engine::Vec3 pos) override { turn_.EnterPlayerTurn(b, pos); }
-
-private:
-    Battle::BoardTurn& turn_;
-};
-
 TEST_F(ShootingTest, ShotLandsAndTheTurnRefillsTheLauncher) {
     BuildWalls();
     BuildGrid({"GGGGGGGGGGG", "GGGGGGGGGG", "GGGGGGGGGGG", "GGGGGGGGGG"});
     board->levelConfig.levelData.assign(4, std::vector<int>(11, 2));
-    auto turn = std::make_unique<Battle::BoardTurn>(*board);
+    Battle::BoardTurn* turn = &Battle::BoardTurn::AddTo(*board);
     turn->_animation = anim;
     turn->animate = false;
-    shooter->shotBoard = std::make_shared<TurnLink>(*turn);
+    shooter->shotBoard = turn;
     int playEnds = 0;
     Common::EventCenter::AddEventListener(Common::EventType::PlayEnd, [&] { ++playEnds; });
     rowColors = {{BubbleType::Yellow, 1}};  // a yellow shot joins no group
@@ -47,7 +34,7 @@ TEST_F(ShootingTest, ShotLandsAndTheTurnRefillsTheLauncher) {
     ASSERT_NE(landed, nullptr);
     EXPECT_EQ(landed->Info.bubbleType, BubbleType::Yellow);
     EXPECT_EQ(Battle::Animation::playingAnimCount, 0);
-    shooter->shotBoard.reset();
+    shooter->shotBoard.Reset();
 }
 
 }  // namespace

@@ -47,6 +47,14 @@ TEST_F(MascotTest, TheHighestCellWinsThenTheFewestSteps) {
     }
 }
 
+TEST_F(MascotTest, EquallyHighAndEquallyFarGoesToTheFirstReached) {
+    // (0, 4) and (0, 6) both gain two rows in two steps; (0, 4) is reached first.
+    Walls({"xxxx.x.xxxx", "xxxx..xxxx"});
+    const auto path = Battle::MascotPath::Find(matrix(), {2, 5});
+    EXPECT_EQ(path.progress, 2);
+    EXPECT_EQ(path.goal, (MapPos{0, 4}));
+}
+
 TEST_F(MascotTest, ABubbleInTheMascotsCellMovesTheStartBesideIt) {
     Walls({"xxxxxxxxxxx", "xxxx.xxxxx", "xxxx.xxxxxx"});
     BubbleT& landed = MakeKind(1, &board->GetGameObject());

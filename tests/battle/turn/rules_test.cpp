@@ -72,6 +72,8 @@ TEST(ScoreRules, PointsBonusStarsAndFill) {
     } finishes[] = {
         {5000, 4, 31000, 3}, {5000, 3, 17000, 3}, {1000, 2, 4000, 3},
         {1500, 1, 1500, 1},  {1500, 0, 1500, 1},  {999, 0, 999, 0},
+        // Exactly on a threshold earns its star.
+        {1000, 0, 1000, 1},  {2000, 0, 2000, 2},
     };
     for (const auto& f : finishes) {
         Battle::ScoreCalculation calc(info);

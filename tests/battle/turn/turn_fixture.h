@@ -130,12 +130,12 @@ protected:
         auto& hudGo = engine::GameObject::Create("Hud");
         hud = &hudGo.AddComponent<FakeHud>();
         hand = &hudGo.AddComponent<FakeHand>();
-        turn = std::make_unique<Battle::BoardTurn>(*board);
+        turn = &Battle::BoardTurn::AddTo(*board);
         turn->_animation = anim;
     }
 
     void TearDown() override {
-        turn.reset();
+        if (Battle::BoardTurn* t = turn.Get()) engine::Destroy(*t);
         eng.Step(2);
         matrix().Clear();
         Common::EventCenter::Clear();
@@ -246,7 +246,7 @@ protected:
     Battle::Animation* anim = nullptr;
     FakeHud* hud = nullptr;
     FakeHand* hand = nullptr;
-    std::unique_ptr<Battle::BoardTurn> turn;
+    engine::Ref<Battle::BoardTurn> turn;
     int playEnds = 0, wins = 0, turnEndEvents = 0, success = 0, failed = 0;
     WinPanel::LevelWinResult winResult;
     std::vector<int> dropTasks;

@@ -2,6 +2,10 @@
 
 #include "tests/battle/turn/turn_fixture.h"
 
+#include <memory>
+
+#include "engine/base/log.h"
+
 namespace turn_test {
 namespace {
 
@@ -76,11 +80,21 @@ TEST_F(TurnTest, AChainedPassRunsBeforeTheVictoryTest) {
     board->victoryCondition = Battle::MakeVictoryCondition(Battle::GameMode::Normal, matrix(), {});
     board->scoreCalculation = std::make_unique<Battle::ScoreCalculation>(DefaultInfo());
 
+    // A chained pass is the rules working, not an error.
+    struct ErrorCount final : engine::LogSink {
+        void Write(engine::LogLevel level, std::string_view) override { errors += level == engine::LogLevel::Error; }
+        int errors = 0;
+    };
+    auto errors = std::make_shared<ErrorCount>();
+    engine::Log::AddSink(errors);
+
     // The shot lands beside the chain bubble and the absorber; no group forms.
     Shoot(1, {1, 0});
     EXPECT_EQ(chain.GetState(), BubbleState::Trigger);
     EXPECT_EQ(absorb.GetState(), BubbleState::TriggerAttachemnt);
     ASSERT_TRUE(Settle(0));
+    engine::Log::RemoveSink(errors);
+    EXPECT_EQ(errors->errors, 0);
     // The chain popped a wall and the shot in its own pass; then the level was won once.
     EXPECT_EQ(wins, 1);
     EXPECT_EQ(playEnds, 0);
@@ -137,6 +151,70 @@ TEST_F(TurnTest, AShotIntoATakenCellGoesToTheNearestFreeOne) {
     EXPECT_EQ(At(far.Info.mapPos.x, far.Info.mapPos.y), &far);
 }
 
+// A ray that slips down beside the wall meets a bubble whose every neighbour is taken: the
+// preview names a free cell, and the shot lands in exactly that cell and place.
+TEST_F(TurnTest, APreviewBesideAFullRowAtTheWallIsWhereTheShotLands) {
+    Load("full_rows");
+    for (const MapPos hit : {MapPos{1, 0}, MapPos{1, 9}}) {
+        SCOPED_TRACE(hit.y);
+        BubbleT* struck = At(hit.x, hit.y);
+        ASSERT_NE(struck, nullptr);
+        const float side = hit.y == 0 ? -0.2f : 0.2f;
+        const engine::Vec2 ray = board->NewPosToResult(hit) + engine::Vec2{side, -0.2f};
+        const auto [pos, cell] = turn->OnRayCastBubble(ray, struck->GetGameObject());
+        EXPECT_FALSE(matrix().IsNotEmpty(cell, true)) << cell.x << "," << cell.y;
+        EXPECT_NEAR(engine::Vec2::Distance(pos, board->NewPosToResult(cell)), 0.f, 1e-4f);
+
+        const int ends = Ends();
+        BubbleT& shot = MakeKind(2, nullptr);
+        shot.Info.mapPos = cell;
+        turn->EnterPlayerTurn(shot, {pos.x, pos.y, 0.f});
+        EXPECT_EQ(shot.Info.mapPos, cell);
+        EXPECT_EQ(At(cell.x, cell.y), &shot);
+        EXPECT_NEAR(shot.GetTransform().Position().x, pos.x, 1e-4f);
+        EXPECT_NEAR(shot.GetTransform().Position().y, pos.y, 1e-4f);
+        ASSERT_TRUE(Settle(ends));
+    }
+}
+
+// The bomb (7000) lands like a coloured shot, re-parented under the board; an item shot
+// (7001) stays where it flew and marks the turn as an item's.
+TEST_F(TurnTest, ABombShotIsNotAnItemShotAtLanding) {
+    Load("red_three_coin");
+    struct Case {
+        int code;
+        bool isItem;
+    } cases[] = {{7000, false}, {7001, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        auto& flightParent = engine::GameObject::Create("Flight");
+        BubbleT& shot = MakeKind(c.code, &flightParent);
+        shot.Info.skillType = Battle::Bubble::SkillType::Special;
+        shot.Info.mapPos = {1, 5};
+        const int ends = Ends();
+        const engine::Vec2 p = board->NewPosToResult(shot.Info.mapPos);
+        turn->EnterPlayerTurn(shot, {p.x, p.y, 0.f});
+        EXPECT_EQ(board->isUseItem, c.isItem);
+        EXPECT_EQ(shot.GetTransform().Parent() == &board->GetTransform(), !c.isItem);
+        ASSERT_TRUE(Settle(ends));
+    }
+}
+
+// A win with shots left: the bonus is counted for exactly the shots left.
+TEST_F(TurnTest, AWinWithShotsLeftFinishesWithTheirBonus) {
+    Load("two_reds");
+    hand->count = 3;
+    Shoot(4, {0, 2});
+    const int beforeBonus = board->scoreCalculation->curScores;
+    ASSERT_GT(beforeBonus, 0);
+    ASSERT_TRUE(Settle(0));
+    ASSERT_EQ(wins, 1);
+    Battle::ScoreCalculation expected(DefaultInfo());
+    expected.curScores = beforeBonus;
+    EXPECT_EQ(winResult.scores, expected.GetFinishScores(3));
+    EXPECT_EQ(winResult.starCount, expected.GetStarCount());
+}
+
 TEST_F(TurnTest, ACoinLevelWinShowsTheCollectedCoinsAndWritesItsRecords) {
     Load("coin_win");
     engine::KeyValueStore::SetString("2026-03", "[17]");  // the day is already there
@@ -175,14 +253,46 @@ TEST_F(TurnTest, AWindmillLevelTurnsOncePerShotExceptInCoinMode) {
     }
 }
 
-TEST_F(TurnTest, ATurnWhoseOwnerGoesMidwayStopsQuietly) {
+// The turn alone, or the whole board with the turn on its object.
+class OwnerGoesTest : public TurnTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OwnerGoesTest, ATurnWhoseOwnerGoesMidwayStopsQuietly) {
     Load("red_three_coin");
     Shoot(4, {1, 0});
     eng.StepMs(200);
     EXPECT_GT(Battle::Animation::playingAnimCount, 0);
-    turn.reset();
+    if (GetParam()) engine::Destroy(board->GetGameObject());
+    else engine::Destroy(*turn);
     eng.StepMs(3000);
+    EXPECT_FALSE(turn.IsAlive());
     EXPECT_EQ(Ends(), 0);
+    EXPECT_EQ(Battle::Animation::playingAnimCount, 0);
+    EXPECT_FALSE(anim->mask->IsActiveSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(TurnOrBoard, OwnerGoesTest, ::testing::Bool());
+
+TEST_F(TurnTest, AMaskScopeHoldsOneRequestThatMovesAndIsReleasedOnce) {
+    {
+        Battle::MaskScope outer = anim->Hold();
+        EXPECT_EQ(Battle::Animation::playingAnimCount, 1);
+        EXPECT_TRUE(anim->mask->IsActiveSelf());
+        Battle::MaskScope moved = std::move(outer);
+        EXPECT_FALSE(outer.Held());
+        EXPECT_EQ(Battle::Animation::playingAnimCount, 1);
+        Battle::MaskScope other = anim->Hold();
+        EXPECT_EQ(Battle::Animation::playingAnimCount, 2);
+        other = std::move(moved);  // other's own request goes; moved's goes on in it
+        EXPECT_EQ(Battle::Animation::playingAnimCount, 1);
+        other.Release();
+        other.Release();
+        EXPECT_EQ(Battle::Animation::playingAnimCount, 0);
+        EXPECT_FALSE(anim->mask->IsActiveSelf());
+        Battle::MaskScope kept = anim->Hold();
+        Battle::MaskScope none(nullptr);
+        EXPECT_FALSE(none.Held());
+    }
+    // Scopes that end release what they hold, and only that.
     EXPECT_EQ(Battle::Animation::playingAnimCount, 0);
     EXPECT_FALSE(anim->mask->IsActiveSelf());
 }

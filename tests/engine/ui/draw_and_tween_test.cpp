@@ -162,6 +162,39 @@ TEST_F(DrawTest, BestFitPicksTheLargestSizeThatFits) {
     EXPECT_NEAR(text.PreferredSize().x, 17 * 0.55f * 64.f, 0.5f) << "measured";
 }
 
+// A label on a button that scales in keeps the layout of its unscaled box: the font scales
+// with the box, so the words never wrap differently while the scale changes.
+TEST_F(DrawTest, AScaledLabelScalesItsFontWithItsBox) {
+    GameObject& canvas = MakeCanvas("Canvas");
+    GameObject& button = MakeRect("Button", canvas, {0, 0, 300, 120});
+    GameObject& label = MakeRect("Label", button, {0, 0, 300, 120});
+    Text& text = label.AddComponent<Text>();
+    text.SetText("Start");
+    text.SetFontSize(60);
+    text.SetHorizontalOverflow(Text::HorizontalWrapMode::Wrap);
+    auto textCall = [this]() -> const NullRenderer::Call* {
+        for (auto& c : renderer.Calls()) {
+            if (c.kind == NullRenderer::Kind::Text) return &c;
+        }
+        return nullptr;
+    };
+    Draw();
+    const NullRenderer::Call* full = textCall();
+    ASSERT_NE(full, nullptr);
+    const float fullRatio = full->rect.width / 30.f;  // font pixels at half scale: 30
+    for (float k : {0.1f, 0.5f, 1.2f}) {
+        button.GetTransform().SetLocalScale({k, k, 1.f});
+        Draw();
+        const NullRenderer::Call* call = textCall();
+        ASSERT_NE(call, nullptr) << k;
+        EXPECT_NEAR(call->rect.width / call->fontSize, fullRatio, 1e-3f) << k;
+        EXPECT_NEAR(text.DrawnFontSize(), 60.f, 1e-3f) << k;
+    }
+    button.GetTransform().SetLocalScale({0.f, 0.f, 1.f});
+    Draw();
+    EXPECT_EQ(textCall(), nullptr) << "a box scaled to nothing draws no text";
+}
+
 TEST_F(UiTest, UiTweensMoveFadeAndFillThenDieWithTheirComponent) {
     GameObject& canvas = MakeCanvas("Canvas");
     ui::Image& image = MakeImage("Bar", canvas, {0, 0, 100, 100});

@@ -170,7 +170,14 @@ TEST_F(UiLookTest, FaultyFilesAreLoggedAndNeverCrash) {
         {"bad path in a toggle", R"({ "name": "R", "children": [ { "name": "T", "image": {}, "toggle": { "check": "X" } } ] })",
          true, "no node at 'X'"},
     };
-    for (const auto& c : cases) {
+    std::string deep;
+    for (int i = 0; i < 2000; ++i) deep += R"({ "name": "N", "children": [ )";
+    deep += R"({ "name": "Leaf" })";
+    for (int i = 0; i < 2000; ++i) deep += " ] }";
+    const BadLookCase deepCase{"nested far too deep", deep.c_str(), false, "deeper than"};
+    std::vector<BadLookCase> all(std::begin(cases), std::end(cases));
+    all.push_back(deepCase);
+    for (const auto& c : all) {
         SCOPED_TRACE(c.name);
         ScopedLogCapture log;
         auto data = ui::ParseLook("Bad", c.text);

@@ -224,3 +224,25 @@ TEST_F(PanelQueueTest, DestroyedCurrentPanelCountsAsNone) {
 
 }  // namespace
 }  // namespace panels_test
+
+namespace panels_test {
+namespace {
+
+TEST_F(PanelQueueTest, AWiredButtonStopsWithItsOwner) {
+    auto& owner = engine::GameObject::Create("Owner", root);
+    auto& ownerPanel = owner.AddComponent<Panel>();
+    auto& go = engine::GameObject::Create("Button", root);
+    auto& button = go.AddComponent<engine::Button>();
+    int clicks = 0;
+    Common::WireButton(&button, ownerPanel, [&] { ++clicks; });
+    EXPECT_EQ(Common::WireButton(static_cast<engine::Button*>(nullptr), ownerPanel, [&] { ++clicks; }), 0)
+        << "an empty button is ignored";
+    button.Click();
+    EXPECT_EQ(clicks, 1);
+    engine::Destroy(owner);
+    button.Click();
+    EXPECT_EQ(clicks, 1) << "the owner is going: its listener never runs";
+}
+
+}  // namespace
+}  // namespace panels_test

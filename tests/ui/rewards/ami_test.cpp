@@ -2,6 +2,7 @@
 
 #include "ui/ami.h"
 #include "core/global.h"
+#include "engine/anim/particle_system.h"
 #include "engine/loop/headless.h"
 #include "engine/tween/transform_tweens.h"
 #include "engine/ui/text.h"
@@ -79,6 +80,19 @@ TEST_F(AmiTest, ItemFlightCallsBackOnceAfterAllArrive) {
     EXPECT_EQ(calls, 1);
     StepSeconds(2);
     EXPECT_EQ(calls, 1);
+}
+
+TEST_F(AmiTest, ItemFlightPlaysTheTargetsEffectWhenTheIconsArrive) {
+    auto& end = engine::GameObject::Create("Bag");
+    auto& fxGo = engine::GameObject::Create("Fx", &end);
+    auto& fx = fxGo.AddComponent<engine::ParticleSystem>();
+    fx.Stop();
+    auto& icon = engine::GameObject::Create("Icon");
+    ami->ItemFlyAnim({&icon}, end, [] {}, false);
+    StepSeconds(0.4);
+    EXPECT_FALSE(fx.IsPlaying()) << "not before the icons arrive";
+    StepSeconds(0.35);
+    EXPECT_TRUE(fx.IsPlaying());
 }
 
 TEST_F(AmiTest, AFlightOfADestroyedAmiNeverCallsBack) {

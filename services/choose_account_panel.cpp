@@ -1,0 +1,95 @@
+#include "services/choose_account_panel.h"
+
+#include "engine/base/log.h"
+#include "engine/object/game_object.h"
+#include "engine/ui/ui_look.h"
+#include "services/local_accounts.h"
+
+namespace {
+
+// Replaces the button's listeners with one bound to the owner.
+template <class Fn>
+void Wire(engine::Button& button, const engine::Object& owner, Fn fn) {
+    button.onClick.RemoveAllListeners();
+    button.onClick.AddListener(owner, std::move(fn));
+}
+
+class DialogChooser final : public AccountChooser {
+public:
+    void Choose(std::function<void(Result)> done) override { ChooseAccountPanel::Open(std::move(done)); }
+};
+
+}  // namespace
+
+std::shared_ptr<AccountChooser> ChooseAccountPanel::Chooser() {
+    static std::shared_ptr<AccountChooser> chooser = std::make_shared<DialogChooser>();
+    return chooser;
+}
+
+ChooseAccountPanel* ChooseAccountPanel::Open(Done done) {
+    engine::GameObject* root = engine::ui::InstantiateLook(kLook);
+    if (!root) {
+        done(AccountChooser::Result{AccountChooser::Outcome::Failed, {}, 0, "the account dialog cannot be shown"});
+        return nullptr;
+    }
+    auto& panel = root->AddComponent<ChooseAccountPanel>();
+    panel.Setup(std::move(done));
+    return &panel;
+}
+
+void ChooseAccountPanel::Setup(Done done) {
+    done_ = std::move(done);
+    accounts_ = LocalAccounts::List();
+    if (accounts_.size() > static_cast<size_t>(kRows)) accounts_.resize(kRows);
+    for (int row = 0; row < kRows; ++row) {
+        std::string path = "Popup/List/Account" + std::to_string(row);
+        engine::Ref<engine::GameObject> node;
+        if (!engine::ui::Bind(node, *this, path)) continue;
+        bool used = row < static_cast<int>(accounts_.size());
+        node->SetActive(used);
+        engine::Ref<engine::Text> label;
+        if (used && engine::ui::Bind(label, *this, path + "/Text")) label->SetText(accounts_[row]);
+        engine::Ref<engine::Button> button;
+        if (used && engine::ui::Bind(button, *this, path)) Wire(*button, *this, [this, row] { ChooseRow(row); });
+    }
+    engine::Ref<engine::GameObject> nameNode;
+    if (engine::ui::Bind(nameNode, *this, "Popup/Name")) {
+        auto& field = nameNode->AddComponent<engine::InputField>();
+        engine::Ref<engine::Text> text, placeholder;
+        if (engine::ui::Bind(text, *this, "Popup/Name/Text")) field.SetTextComponent(text.Get());
+        if (engine::ui::Bind(placeholder, *this, "Popup/Name/Placeholder")) field.SetPlaceholder(placeholder.Get());
+        field.SetCharacterLimit(static_cast<int>(LocalAccounts::kMaxNameBytes));
+        nameField_ = &field;
+    }
+    engine::Ref<engine::Button> add, cancel;
+    if (engine::ui::Bind(add, *this, "Popup/Add")) Wire(*add, *this, [this] { AddAccount(); });
+    if (engine::ui::Bind(cancel, *this, "Popup/Cancel")) Wire(*cancel, *this, [this] { Cancel(); });
+}
+
+void ChooseAccountPanel::Answer(AccountChooser::Result result) {
+    if (!done_) return;
+    Done done = std::move(done_);
+    done_ = nullptr;
+    engine::Destroy(GetGameObject());
+    done(std::move(result));
+}
+
+void ChooseAccountPanel::ChooseRow(int row) {
+    if (row < 0 || row >= static_cast<int>(accounts_.size())) return;
+    Answer({AccountChooser::Outcome::Chosen, accounts_[row], 0, {}});
+}
+
+void ChooseAccountPanel::AddAccount() {
+    std::string name = nameField_ ? LocalAccounts::Clean(nameField_->GetText()) : std::string();
+    if (name.empty() || !LocalAccounts::Add(name)) return;  // nothing usable typed: the dialog stays
+    Answer({AccountChooser::Outcome::Chosen, name, 0, {}});
+}
+
+void ChooseAccountPanel::Cancel() { Answer({AccountChooser::Outcome::Cancelled, {}, 0, {}}); }
+
+void ChooseAccountPanel::OnDestroy() {
+    if (!done_) return;
+    Done done = std::move(done_);
+    done_ = nullptr;
+    done({AccountChooser::Outcome::Cancelled, {}, 0, {}});
+}

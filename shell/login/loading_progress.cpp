@@ -1,0 +1,222 @@
+#include "shell/login/loading_progress.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ads/ads_setting.h"
+#include "ads/base_ads_manager.h"
+#include "core/loader.h"
+#include "engine/base/kv_store.h"
+#include "engine/base/log.h"
+#include "engine/base/time.h"
+#include "engine/object/templates.h"
+#include "engine/render/camera.h"
+#include "engine/render/localization.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/ui_look.h"
+#include "platform/analytics.h"
+#include "platform/java_bridge.h"
+#include "ui/panel.h"
+
+namespace Shell {
+
+std::optional<int> ChooseLanguage(int stored, engine::SystemLanguage system) {
+    if (stored >= 0 && stored <= 4) return stored;
+    if (stored != -1) engine::Log::Warning("[Login] stored language " + std::to_string(stored) + " is not a language; the system's is used");
+    switch (system) {
+        case engine::SystemLanguage::Indonesian: return 4;
+        case engine::SystemLanguage::Russian: return 1;
+        case engine::SystemLanguage::Thai: return 3;
+        case engine::SystemLanguage::Vietnamese: return 2;
+        case engine::SystemLanguage::Unknown: return std::nullopt;
+        default: return 0;
+    }
+}
+
+float LoadingShare(float timer, float duration) {
+    if (!(duration > 0.f)) return 1.f;
+    const float share = timer / duration;
+    if (!std::isfinite(share)) return 1.f;
+    return std::clamp(share, 0.f, 1.f);
+}
+
+std::string PercentText(float share) {
+    const int percent = static_cast<int>(std::clamp(share, 0.f, 1.f) * 100.f);
+    return std::to_string(percent) + "%";
+}
+
+namespace {
+
+const Rizor::AdsInfoSetting& Setting() {
+    static const Rizor::AdsInfoSetting fallback{};
+    const Rizor::AdsInfoSetting* s = Rizor::RizorAdsBase::Setting();
+    return s ? *s : fallback;
+}
+
+void ApplyLanguage() {
+    const engine::SystemLanguage system = engine::Application::GetSystemLanguage();
+    engine::Log::Info(std::string("当前语言:") + engine::SystemLanguageName(system));
+    if (std::optional<int> index = ChooseLanguage(engine::KeyValueStore::GetInt("LanguageType", -1), system))
+        engine::Localization::SetLanguage(static_cast<engine::Language>(*index));
+}
+
+}  // namespace
+
+void LoadingProgress::Awake() {
+    Common::Loader::LoadConfig();
+    ApplyLanguage();
+    using engine::ui::Bind;
+    Bind(num, *this, "Bar/Percent");
+    Bind(fill, *this, "Bar/Fill");
+    Bind(splashScreen, *this, "Splash");
+    Bind(privacy, *this, "Privacy");
+    Bind(noThanks, *this, "Privacy/Popup/NoThanks");
+    Bind(accept, *this, "Privacy/Popup/Accept");
+    if (engine::GameObject* s = splashScreen.Get()) s->SetActive(false);
+    if (engine::GameObject* p = privacy.Get()) p->SetActive(false);
+}
+
+void LoadingProgress::Start() {
+    if (engine::Text* t = num.Get()) t->SetText("0%");
+    if (engine::ui::Image* f = fill.Get()) f->SetFillAmount(0.f);
+    if (Setting().preinstalled) {
+        engine::Log::Info("is PreInstalled");
+        if (engine::GameObject* s = splashScreen.Get()) s->SetActive(true);
+        StartRoutine(Splash());
+    } else {
+        engine::Log::Info("is NonPreInstalled");
+        StartRoutine(Load());
+        StartRoutine(LoadScene());
+    }
+}
+
+engine::Task<> LoadingProgress::Splash() {
+    timer = 0.f;
+    while (timer <= 2.f) {
+        co_await engine::EndOfFrame();
+        timer += engine::Time::DeltaTime();
+    }
+    if (engine::GameObject* s = splashScreen.Get()) s->SetActive(false);
+    if (Setting().preinstalled) PrivacyInit();
+    StartRoutine(Load());
+    StartRoutine(LoadScene());
+}
+
+void LoadingProgress::PrivacyInit() {
+    Common::WireButton(accept, *this, [this] { Accept(); });
+    Common::WireButton(noThanks, *this, [this] { Nothanks(); });
+    const int consent = engine::KeyValueStore::GetInt("Consent", 0);
+    engine::Log::Info("Consent=" + std::to_string(consent));
+    if (consent != 1) {
+        if (engine::GameObject* p = privacy.Get()) p->SetActive(true);
+        // The bar counts scaled time, so it waits here until the player answers.
+        engine::Time::SetTimeScale(0.f);
+    } else {
+        SpawnGameStart();
+    }
+}
+
+void LoadingProgress::SpawnGameStart() {
+    for (const std::string& path : gameStart) engine::Templates::Instantiate(path);
+}
+
+void LoadingProgress::Accept() {
+    engine::KeyValueStore::SetInt("Consent", 1);
+    engine::KeyValueStore::Save();
+    SpawnGameStart();
+    engine::Time::SetTimeScale(1.f);
+    if (engine::GameObject* p = privacy.Get()) p->SetActive(false);
+}
+
+void LoadingProgress::Nothanks() {
+    engine::KeyValueStore::SetInt("Consent", 2);
+    engine::KeyValueStore::Save();
+    engine::Application::Quit();
+}
+
+engine::Task<> LoadingProgress::Load() {
+    timer = 0.f;
+    const float duration = Setting().appOpenAdsProtectionCd;
+    while (true) {
+        timer += engine::Time::DeltaTime();
+        const float p = LoadingShare(timer, duration);
+        if (engine::ui::Image* f = fill.Get()) f->SetFillAmount(p);
+        if (engine::Text* t = num.Get()) t->SetText(PercentText(p));
+        if (p >= 1.f) break;
+        co_await engine::EndOfFrame();
+    }
+    isNext = true;
+    if (Setting().needAppOpenAdsProtection) BaseAdsManager::INSTANCE->NotShowOpenAd();
+}
+
+engine::Task<> LoadingProgress::LoadScene() {
+    nextScene_ = Common::Loader::LoadPref();
+    std::shared_ptr<engine::AsyncOperation> op = engine::SceneManager::LoadSceneAsync(nextScene_);
+    if (!op) {
+        engine::Log::Error("[Login] the scene of build index " + std::to_string(nextScene_) + " is not registered");
+        co_return;
+    }
+    op->SetAllowSceneActivation(false);
+    while (!op->IsDone()) {
+        if (op->Progress() >= 0.9f && isNext) op->SetAllowSceneActivation(true);
+        co_await engine::NextFrame();
+    }
+}
+
+void GameInit::Awake() {
+    try {
+        platform::JavaObjectPtr utils = platform::JavaBridge::GetStaticAs<platform::JavaObjectPtr>(
+            "com.mbridge.msdk.foundation.same.DomainNameUtils", "getInstance");
+        if (utils) platform::JavaBridge::Call(utils, "excludeCNDomain");
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("[GameInit] ") + e.what());
+    }
+    platform::Analytics::LogEvent("Login");
+}
+
+void GameInit::Start() {
+    engine::Ref<GameInit> self(this);
+    engine::Tween::DelayedCall(ForceEnterGameCd, [self] {
+        if (GameInit* me = self.Get()) {
+            BaseAdsManager::INSTANCE->NotShowOpenAd();
+            me->isNext = true;
+        }
+    }).SetLink(*this);
+    StartRoutine(LoadScene());
+    const float cd = ForceEnterGameCd;
+    engine::Tween::Value(0.f, 1.f, cd, [self](float v) {
+        if (GameInit* me = self.Get())
+            if (engine::Text* t = me->sliderText.Get()) t->SetText(PercentText(v));
+    }).SetLink(*this);
+}
+
+engine::Task<> GameInit::LoadScene() {
+    const int next = Common::Loader::LoadPref();
+    std::shared_ptr<engine::AsyncOperation> op = engine::SceneManager::LoadSceneAsync(next);
+    if (!op) co_return;
+    op->SetAllowSceneActivation(false);
+    while (!op->IsDone()) {
+        if (op->Progress() >= 0.9f && isNext) op->SetAllowSceneActivation(true);
+        co_await engine::NextFrame();
+    }
+}
+
+void RegisterLoginScene() {
+    engine::ui::RegisterLook(LoadingProgress::kLook);
+    engine::SceneManager::Register("Login", 0, [] {
+        engine::GameObject& camGo = engine::GameObject::Create("Main Camera");
+        camGo.SetTag("MainCamera");
+        auto& cam = camGo.AddComponent<engine::Camera>();
+        cam.SetBackgroundColor(engine::Color::FromBytes(28, 40, 78));
+        engine::GameObject* screen = engine::ui::InstantiateLook(LoadingProgress::kLook);
+        if (!screen) {
+            engine::Log::Error("[Login] the loading screen's look is missing");
+            return;
+        }
+        screen->AddComponent<LoadingProgress>();
+    });
+}
+
+}  // namespace Shell

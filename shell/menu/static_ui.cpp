@@ -1,0 +1,175 @@
+#include "shell/menu/static_ui.h"
+
+#include <string>
+
+#include "core/audio_manager.h"
+#include "core/global.h"
+#include "core/services.h"
+#include "engine/base/log.h"
+#include "engine/render/localization.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_tweens.h"
+#include "shell/menu/main_menu.h"
+#include "shell/menu/menu_services.h"
+#include "ui/panel.h"
+#include "ui/util.h"
+
+namespace {
+
+engine::RectTransform* RectOf(const engine::Ref<engine::GameObject>& ref) {
+    engine::GameObject* go = ref.Get();
+    return go ? go->GetComponent<engine::RectTransform>() : nullptr;
+}
+
+void SetShown(const engine::Ref<engine::Button>& b, bool shown) {
+    if (engine::Button* button = b.Get()) button->GetGameObject().SetActive(shown);
+}
+
+}  // namespace
+
+void StaticUI::Show() {
+    UpdateCoinText(Common::Global::Config::save.coin);
+    UpdateLevelText(Common::Util::GetCurrentLevelId());
+    Common::WireButton(levelBtn, *this, [] {
+        Common::Services::Get<Shell::IMenuFeatures>().OpenLevel(Common::Util::GetCurrentLevelId());
+    });
+    Common::WireButton(settingBtn, *this, [] {
+        if (::Main* main = Common::Global::Object::main.Get()) main->OpenSettings();
+    });
+    Common::WireButton(gardenBtn, *this, [] {
+        if (!Common::Services::Get<Shell::IMenuFeatures>().Open(Shell::MenuFeature::Garden)) Main::FeatureMissing();
+    });
+    Shell::IAccount& account = Common::Services::Get<Shell::IAccount>();
+    SetShown(loginBtn, !account.AuthState());
+    if (engine::Button* b = loginBtn.Get()) {
+        b->onClick.RemoveAllListeners();
+        Common::WireButton(b, *this, [] {
+            Shell::IAccount& a = Common::Services::Get<Shell::IAccount>();
+            if (!a.AuthState()) a.GoogleLogin();
+        });
+    }
+    SetShown(loginOutBtn, account.AuthState());
+    if (engine::Button* b = loginOutBtn.Get()) {
+        b->onClick.RemoveAllListeners();
+        Common::WireButton(b, *this, [] {
+            engine::Log::Info("Start LoginOut");
+            Shell::IAccount& a = Common::Services::Get<Shell::IAccount>();
+            if (a.AuthState()) {
+                a.Logout();
+                engine::Log::Info("Start LoginOuted");
+            }
+        });
+    }
+    InitPos();
+}
+
+void StaticUI::InitPos() {
+    upObjPos.clear();
+    downObjPos.clear();
+    for (size_t i = 0; i < upObj.size(); ++i) {
+        engine::RectTransform* r = RectOf(upObj[i]);
+        const engine::Vec2 p = r ? r->AnchoredPosition() : engine::Vec2{};
+        upObjPos.push_back(p);
+        engine::Log::Info("upObjPos[" + std::to_string(i) + "]=(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")");
+    }
+    for (const auto& ref : downObj) {
+        engine::RectTransform* r = RectOf(ref);
+        downObjPos.push_back(r ? r->AnchoredPosition() : engine::Vec2{});
+    }
+}
+
+void StaticUI::UpdateCoinText(int coins) {
+    if (engine::Text* t = coinText.Get()) t->SetText(std::to_string(coins));
+}
+
+void StaticUI::UpdateLevelText(int level) {
+    if (engine::Text* t = levelText.Get()) {
+        if (auto* localized = t->GetComponent<engine::LocalizedText>()) {
+            localized->SetArgs({std::to_string(level)});
+        } else {
+            t->SetText(engine::Localization::Get("Level", {std::to_string(level)}));
+        }
+    }
+}
+
+void StaticUI::MoveTo(bool out) {
+    engine::Ref<StaticUI> self(this);
+    auto clearMove = [self] {
+        if (StaticUI* me = self.Get()) me->IsMove = false;
+    };
+    for (size_t i = 0; i < upObj.size() && i < upObjPos.size(); ++i) {
+        if (engine::RectTransform* r = RectOf(upObj[i])) {
+            const float y = upObjPos[i].y + (out ? lengh : 0.f);
+            engine::DOAnchorPosY(*r, y, move).SetEase(engine::Ease::OutQuad).OnComplete(clearMove).SetLink(*this);
+        }
+    }
+    for (size_t i = 0; i < downObj.size() && i < downObjPos.size(); ++i) {
+        if (engine::RectTransform* r = RectOf(downObj[i])) {
+            const float y = downObjPos[i].y - (out ? lengh : 0.f);
+            engine::DOAnchorPosY(*r, y, move).SetEase(engine::Ease::OutQuad).SetLink(*this);
+        }
+    }
+    if (engine::RectTransform* r = RectOf(left))
+        engine::DOAnchorPosX(*r, out ? -r->Size().x : 0.f, move).SetEase(engine::Ease::OutQuad).SetLink(*this);
+    if (engine::RectTransform* r = RectOf(right))
+        engine::DOAnchorPosX(*r, out ? r->Size().x : 0.f, move).SetEase(engine::Ease::OutQuad).SetLink(*this);
+    if (upObj.empty()) IsMove = false;
+}
+
+void StaticUI::FrontMove() {
+    if (isFront) return;
+    IsMove = true;
+    isFront = true;
+    MoveTo(true);
+    engine::Ref<StaticUI> self(this);
+    engine::Tween::DelayedCall(move + 0.2f, [self] {
+        if (StaticUI* me = self.Get()) me->ReverseMove();
+    }).SetLink(*this);
+}
+
+void StaticUI::ReverseMove() {
+    if (IsMove || isFront) return;
+    IsMove = true;
+    MoveTo(false);
+}
+
+void StaticUI::HighlightCoinObj(engine::GameObject& targetParent) {
+    engine::GameObject* coins = coinObj.Get();
+    if (!coins) return;
+    prePos = coins->GetTransform().Position();
+    coins->GetTransform().SetParent(&targetParent.GetTransform(), true);
+}
+
+void StaticUI::RestoreHighlightCoinObj() {
+    engine::GameObject* coins = coinObj.Get();
+    engine::GameObject* home = top.Get();
+    if (!coins || !home) return;
+    if (coins->GetTransform().Parent() == &home->GetTransform()) return;
+    coins->GetTransform().SetParent(&home->GetTransform(), true);
+    coins->GetTransform().SetPosition(prePos);
+}
+
+void StaticUI::LoginSuccessCallback() {
+    SetShown(loginBtn, false);
+    SetShown(loginOutBtn, true);
+}
+
+void StaticUI::LoginoutSuccessCallback() {
+    SetShown(loginBtn, true);
+    SetShown(loginOutBtn, false);
+}
+
+void StaticUI::Start() {
+    engine::Ref<StaticUI> self(this);
+    accountToken_ = Common::Services::Get<Shell::IAccount>().AddListener([self](bool signedIn) {
+        StaticUI* me = self.Get();
+        if (!me) return;
+        if (signedIn) me->LoginSuccessCallback();
+        else me->LoginoutSuccessCallback();
+    });
+}
+
+void StaticUI::OnDestroy() {
+    if (accountToken_ != 0) Common::Services::Get<Shell::IAccount>().RemoveListener(accountToken_);
+}

@@ -1,0 +1,135 @@
+#include "ads/native/oppo_native_ads_manager.h"
+
+#include <gtest/gtest.h>
+
+#include "ads/native/native_ads_start.h"
+#include "ads/native/oppo_native_ads.h"
+#include "ads/native/simple_mail.h"
+#include "engine/object/templates.h"
+#include "native_fixture.h"
+#include "platform/url_opener.h"
+
+namespace OppoAds::testing {
+namespace {
+
+using LoadMail = SimpleMail<std::string, SpritePtr, AdsAction>;
+
+class ManagerTest : public NativeFixture {
+protected:
+    void SetUp() override {
+        NativeFixture::SetUp();
+        RegisterNativeAdsTemplates();
+        pump_ = engine::Engine::AddHook(engine::FramePhase::EndOfFrame, [] { SimpleMailManager::Instance().Update(); });
+        OppoNativeAdsCore::Instance().region = "ID";
+        ASSERT_TRUE(Run(OppoNativeAdsManager::Instance().Init()));
+        LogManager::Instance().Init();
+        bid_exchange::Answer answer;
+        answer.bids = {MakeBid(0, 1.0)};
+        server_.SetDefaultAnswer(answer);
+    }
+    void TearDown() override {
+        engine::Engine::RemoveHook(pump_);
+        NativeFixture::TearDown();
+        engine::Templates::Clear();
+    }
+    OppoNativeAds* View() {
+        auto* object = OppoNativeAdsManager::Instance().NativeAdsObject();
+        return object ? object->GetComponent<OppoNativeAds>() : nullptr;
+    }
+    size_t Impressions() { return server_.HitCount("/imp/0a") + server_.HitCount("/imp/0b"); }
+    int pump_ = 0;
+    platform::ScopedUrlRecorder opened_;
+};
+
+TEST_F(ManagerTest, AFailedShowKeepsTheAdAndTheSameAdIsShownOnce) {
+    auto& manager = OppoNativeAdsManager::Instance();
+    std::vector<std::string> failures;
+    manager.OnNativeAdsDisplayFailed([&](std::string, OppoAdsErrorInfo e, OppoAdsInfoPtr) { failures.push_back(e); });
+    auto data = std::make_shared<AdsData>();
+    data->flag = 1;
+    EXPECT_FALSE(Run(manager.ShowNativeAds(data)));
+    EXPECT_EQ(failures, std::vector<std::string>{"Oppo native ads not generated"});
+
+    ASSERT_TRUE(manager.CreatNaticeAds(nullptr));
+    Run(manager.ProLoadNativeAds(data, 0));
+    EXPECT_EQ(data->flag, 2);
+    ASSERT_TRUE(manager.IsLoaded());
+    EXPECT_TRUE(Run(manager.ShowNativeAds(data)));
+    EXPECT_TRUE(manager.NativeAdsObject()->IsActiveSelf());
+    EXPECT_EQ(View()->title->GetText(), "Ad 0");
+    EXPECT_FALSE(Run(manager.ShowNativeAds(data))) << "the same ad is not shown twice";
+}
+
+TEST_F(ManagerTest, ImpressionsFireOnceAndOnlyWhileTheBannerIsShown) {
+    auto& manager = OppoNativeAdsManager::Instance();
+    auto data = std::make_shared<AdsData>();
+    ASSERT_TRUE(manager.CreatNaticeAds(nullptr));
+    Run(manager.ProLoadNativeAds(data, 0));
+    ASSERT_TRUE(Run(manager.ShowNativeAds(data)));
+    EXPECT_TRUE(RunUntil([&] { return Impressions() == 2; }, 200));
+    EXPECT_EQ(server_.HitPaths().back(), "/imp/0b") << "in array order";
+    SimpleSendBox<AdsAction>::Instance().Push("impTrackers", AdsAction{});
+    Frames(20);
+    EXPECT_EQ(Impressions(), 2u) << "an ad's impression is reported once";
+
+    // The next ad is hidden when its impression letter comes: no impression.
+    server_.ClearHits();
+    Run(manager.ProLoadNativeAds(data, 0));
+    View()->HideBanner();
+    ASSERT_TRUE(Run(manager.ShowNativeAds(data)));
+    Frames(30);
+    EXPECT_EQ(Impressions(), 0u);
+    EXPECT_FALSE(manager.NativeAdsObject()->IsActiveSelf());
+}
+
+TEST_F(ManagerTest, ClickOpensTheAddressAndCountsOnce) {
+    auto& manager = OppoNativeAdsManager::Instance();
+    int clicked = 0;
+    manager.OnNativeAdsClicked([&](std::string, OppoAdsInfoPtr) { ++clicked; });
+    auto* first = manager.CreatNaticeAds(nullptr);
+    EXPECT_EQ(manager.CreatNaticeAds(nullptr), first) << "one banner object";
+    auto data = std::make_shared<AdsData>();
+    Run(manager.ProLoadNativeAds(data, 0));
+    ASSERT_TRUE(Run(manager.ShowNativeAds(data)));
+    Frames(2);
+    ASSERT_TRUE(View()->download);
+    View()->Click();
+    EXPECT_EQ(clicked, 1);
+    EXPECT_EQ(platform::Analytics::EventsNamed("ad_click").size(), 1u);
+    EXPECT_EQ(opened_.Opened(), std::vector<std::string>{server_.BaseUrl() + "/landing/0"});
+    EXPECT_TRUE(RunUntil([&] { return server_.HitCount("/click/0") == 1; }, 200));
+}
+
+TEST_F(ManagerTest, LoadFailureEventComesTwoSecondsAfterItsLetter) {
+    auto& manager = OppoNativeAdsManager::Instance();
+    engine::ScopedLogCapture log;
+    std::vector<std::string> failed;
+    manager.OnNativeAdsLoadFailed([&](std::string text, OppoAdsErrorInfo, OppoAdsInfoPtr) { failed.push_back(text); });
+    EXPECT_TRUE(log.Contains("onNativeAdsLoadFailed Event:"));
+    Run(manager.LoadNativeAds());  // no banner yet
+    Frames(5);
+    EXPECT_TRUE(failed.empty());
+    Frames(20);
+    EXPECT_EQ(failed, std::vector<std::string>{"Ads Loaded Failed"});
+}
+
+TEST_F(ManagerTest, TheViewRemovesOnlyTheHandlersItRegistered) {
+    auto& manager = OppoNativeAdsManager::Instance();
+    auto* banner = manager.CreatNaticeAds(nullptr);
+    ASSERT_TRUE(banner);
+    EXPECT_TRUE(LoadMail::Instance().Has("NativeAdsLoad"));
+    // A second view finds the ids taken and owns none of them.
+    auto& other = engine::GameObject::Create("OtherBanner");
+    other.AddComponent<OppoNativeAds>();
+    engine::DestroyImmediate(other);
+    EXPECT_TRUE(LoadMail::Instance().Has("NativeAdsLoad"));
+    EXPECT_TRUE(SimpleMail<>::Instance().Has("HideBanner"));
+    engine::DestroyImmediate(*banner->Parent());
+    EXPECT_FALSE(LoadMail::Instance().Has("NativeAdsLoad"));
+    EXPECT_FALSE(SimpleMail<AdsAction>::Instance().Has("onNativeAdsClicked"));
+    EXPECT_FALSE(SimpleMail<>::Instance().Has("HideBanner"));
+    EXPECT_FALSE(SimpleMail<>::Instance().Has("ResumeBanner"));
+}
+
+}  // namespace
+}  // namespace OppoAds::testing

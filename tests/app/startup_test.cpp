@@ -1,0 +1,184 @@
+// After the game's set-up, every template the game opens exists and the nodes its
+// components bind are in its look.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/game_setup.h"
+#include "battle/battle.h"
+#include "battle/battle_animation.h"
+#include "battle/battle_scene.h"
+#include "battle/battle_services.h"
+#include "battle/presentation/battle_panels_holder.h"
+#include "battle/presentation/goal_bar.h"
+#include "battle/presentation/hud.h"
+#include "battle/presentation/mask_panel.h"
+#include "battle/presentation/outcome_panel.h"
+#include "battle/presentation/pause_panel.h"
+#include "core/ad_service.h"
+#include "core/global.h"
+#include "core/services.h"
+#include "core/toast_service.h"
+#include "engine/base/application.h"
+#include "engine/base/kv_store.h"
+#include "engine/base/log.h"
+#include "engine/base/resources.h"
+#include "engine/loop/headless.h"
+#include "engine/object/game_object.h"
+#include "engine/object/scene_manager.h"
+#include "engine/object/templates.h"
+#include "engine/object/world.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/ui_look.h"
+#include "shell/debug_panel.h"
+#include "shell/menu/menu_services.h"
+#include "shell/menu/setting_panel.h"
+#include "ui/reward_panel.h"
+#include "ui/reward_services.h"
+#include "ui/tip_manager.h"
+#include "ui/tip_panel.h"
+#include "ui/util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        data = fs::temp_directory_path() / ("startup_" + std::to_string(::getpid()));
+        fs::remove_all(data);
+        fs::create_directories(data);
+        engine::Resources::SetRoot(fs::path(BUBBLE_SOURCE_DIR) / "resources");
+        engine::Application::SetDataPath(data);
+        engine::SceneManager::Reset();
+        engine::Templates::Clear();
+        engine::ui::ClearLookCache();
+        engine::Canvas::SetScreenSize({1080.f, 1920.f});
+    }
+    void TearDown() override {
+        engine::TweenManager::KillAll(false);
+        engine::World::Clear();
+        engine::SceneManager::Reset();
+        engine::Templates::Clear();
+        engine::Application::ResetDataPath();
+        fs::remove_all(data);
+    }
+
+    // Builds a panel kind from its registered look; its component binds its nodes as it wakes.
+    template <class T>
+    void ExpectPanelBinds(engine::GameObject& parent) {
+        SCOPED_TRACE(T::kLook);
+        ASSERT_TRUE(engine::Templates::Has(T::kLook));
+        const int before = engine::ui::BindFailureCount();
+        T* panel = Common::CreatePanel<T>(&parent);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(engine::ui::BindFailureCount(), before) << "a node the panel binds is missing from its look";
+        engine::DestroyImmediate(panel->GetGameObject());
+    }
+
+    engine::test::HeadlessEngine eng;
+    fs::path data;
+};
+
+TEST_F(StartupTest, EveryTemplateTheGameOpensExistsAndItsBoundNodesResolve) {
+    engine::ScopedLogCapture log;
+    std::string error;
+    const std::string scene = app::SetUpGame(app::Options{}, error);
+    ASSERT_EQ(error, "");
+    ASSERT_EQ(scene, "Login");
+
+    // Every look file reads: none is skipped as broken.
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(BUBBLE_SOURCE_DIR) / "resources/UI")) {
+        if (entry.path().extension() != ".json") continue;
+        ++files;
+        EXPECT_TRUE(engine::Templates::Has("UI/" + entry.path().stem().string())) << entry.path();
+    }
+    EXPECT_GT(files, 0u);
+    EXPECT_FALSE(log.Contains("[UI]", engine::LogLevel::Error)) << "a look file has a fault";
+
+    // The templates the code opens by name.
+    const std::vector<std::string> opened = {
+        Battle::kBattleCanvasLook,        Battle::OutcomePanel::kLook,     Battle::PausePanel::kLook,
+        Battle::GameModeBanner::kTemplate, Battle::MaskPanel::kTemplate,    Battle::PlayMainTop::kScreenStarTemplate,
+        UI::Panel::TipPanel::kLook,       Common::TipManager::kTipNormalTemplate, UI::Panel::RewardPanel::kLook,
+    };
+    for (const std::string& name : opened) EXPECT_TRUE(engine::Templates::Has(name)) << name;
+
+    // The panels bind every node they ask for.
+    engine::GameObject& canvas = engine::GameObject::Create("Canvas");
+    canvas.AddComponent<engine::Canvas>();
+    ExpectPanelBinds<UI::Panel::TipPanel>(canvas);
+    ExpectPanelBinds<UI::Panel::RewardPanel>(canvas);
+    ExpectPanelBinds<Battle::OutcomePanel>(canvas);
+    ExpectPanelBinds<Battle::PausePanel>(canvas);
+    {
+        const int before = engine::ui::BindFailureCount();
+        Battle::GameModeBanner::Init(1, &canvas);
+        EXPECT_EQ(engine::ui::BindFailureCount(), before) << "the mode banner's look lacks a node";
+        EXPECT_NE(canvas.GetComponentInChildren<Battle::GameModeBanner>(), nullptr);
+    }
+    engine::DestroyImmediate(canvas);
+
+    // The loading screen and the main menu bind every node they ask for.
+    for (const char* shell : {"Login", "Main"}) {
+        const int before = engine::ui::BindFailureCount();
+        ASSERT_TRUE(engine::SceneManager::LoadSceneNow(shell));
+        eng.Step(2);
+        EXPECT_EQ(engine::ui::BindFailureCount(), before) << "a node the " << shell << " scene binds is missing";
+    }
+    {
+        engine::GameObject& menuCanvas = engine::GameObject::Create("Canvas");
+        menuCanvas.AddComponent<engine::Canvas>();
+        ExpectPanelBinds<Shell::SettingPanel>(menuCanvas);
+        ExpectPanelBinds<Shell::LocalizationPanel>(menuCanvas);
+        engine::DestroyImmediate(menuCanvas);
+    }
+
+    // The battle scene binds its canvas, HUD, board check and input mask as it builds.
+    const int before = engine::ui::BindFailureCount();
+    ASSERT_TRUE(engine::SceneManager::LoadSceneNow("Battle"));
+    eng.Step(2);
+    EXPECT_EQ(engine::ui::BindFailureCount(), before) << "a node the battle binds is missing from its look";
+    Battle::Battle* battle = Common::Global::Object::battle.Get();
+    ASSERT_NE(battle, nullptr);
+    ASSERT_TRUE(battle->battleUI.IsLive());
+    EXPECT_TRUE(battle->battleUI->playMain.IsLive());
+    EXPECT_TRUE(battle->battleUI->outcomePanel.IsLive());
+    EXPECT_TRUE(battle->battleUI->pausePanel.IsLive());
+    EXPECT_TRUE(battle->animation->mask.IsLive());
+}
+
+TEST_F(StartupTest, EveryServiceTheLowerLayersReachIsProvided) {
+    std::string error;
+    ASSERT_EQ(app::SetUpGame(app::Options{}, error), "Login") << error;
+    using Common::Services;
+    EXPECT_TRUE(Services::IsProvided<Common::IAdService>());
+    EXPECT_TRUE(Services::IsProvided<Common::IToastService>());
+    EXPECT_TRUE(Services::IsProvided<Common::IPlanetStars>());
+    EXPECT_TRUE(Services::IsProvided<Common::IDailyTaskCache>());
+    EXPECT_TRUE(Services::IsProvided<Battle::ITaskSink>());
+    EXPECT_TRUE(Services::IsProvided<Battle::ILevelTracking>());
+    EXPECT_TRUE(Services::IsProvided<UI::IRewardArt>());
+    EXPECT_TRUE(Services::IsProvided<UI::IPopupHost>());
+    EXPECT_TRUE(Services::IsProvided<Shell::IAccount>());
+    EXPECT_TRUE(Services::IsProvided<Shell::IMenuFeatures>());
+#if BUBBLE_DEV
+    EXPECT_TRUE(Services::IsProvided<Common::ICheatTarget>());
+#endif
+    // The screens' own services come and go with them.
+    ASSERT_TRUE(engine::SceneManager::LoadSceneNow("Main"));
+    eng.Step(2);
+    EXPECT_TRUE(Services::IsProvided<UI::IMainMenuTargets>());
+    ASSERT_TRUE(engine::SceneManager::LoadSceneNow("Battle"));
+    eng.Step(2);
+    EXPECT_FALSE(Services::IsProvided<UI::IMainMenuTargets>());
+}
+
+}  // namespace
