@@ -10,6 +10,7 @@
 #include "ads/native/oppo_native_ads_core.h"
 #include "ads/threaded_callback.h"
 #include "app/ads_setup.h"
+#include "app/garden_features.h"
 #include "app/shell_services.h"
 #include "battle/battle.h"
 #include "battle/battle_scene.h"
@@ -40,6 +41,7 @@
 #include "services/online_services.h"
 #include "services/oppo_game_analytics_manager.h"
 #include "shell/debug_panel.h"
+#include "shell/menu/main_menu.h"
 #include "shell/shell.h"
 #include "ui/reward_manager.h"
 #include "ui/reward_panel.h"
@@ -89,8 +91,10 @@ public:
 class PopupHost final : public UI::IPopupHost {
 public:
     engine::GameObject* PopupParent() override {
-        Battle::Battle* battle = Common::Global::Object::battle.Get();
-        return battle ? &battle->GetGameObject() : nullptr;
+        if (Battle::Battle* battle = Common::Global::Object::battle.Get()) return &battle->GetGameObject();
+        // On the menu the pop-up lies on the menu's canvas, over its screens.
+        ::Main* menu = Common::Global::Object::main.Get();
+        return menu ? &menu->GetGameObject() : nullptr;
     }
 };
 
@@ -124,6 +128,7 @@ void InstallServices(const Options& options) {
 #endif
     ::Services::StartOnlineServices(options.cloudUrl);
     ProvideShellServices();
+    ProvideGardenFeatures();
 
     // Native ads: off unless an exchange is given; the start-up component decides by region.
     platform::HttpClient::Instance().AttachToLoop();

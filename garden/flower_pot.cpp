@@ -190,7 +190,7 @@ void FlowerPot::Lock() {
 }
 
 void FlowerPot::Empty() {
-    SetText(stateBtnText, Tr("Plant"));
+    SetText(stateBtnText, Tr("PotPlant"));
     Common::WireButton(stateBtn, *this, [this] { OpenBag(); });
 }
 
@@ -247,7 +247,7 @@ void FlowerPot::OnHarvest(int id) {
     Config::RewardData data;
     data.SetSlot(1, 1000 + id, 1);
     Config::RewardParam param(Common::RewardType::Garden, data, false, "", true, true, {});
-    if (auto* popup = UI::Panel::RewardPanel::LoadPanel()) popup->Show(param);
+    NurturingMainPanel::ShowRewardPopup(param);
     StateChange(FlowerPotState::Empty, 0);
 }
 

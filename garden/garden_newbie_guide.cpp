@@ -150,12 +150,16 @@ void GardenNewbieGuide::ClickGardenBtn() {
         Unwire(b);
     }
     if (auto* f = finger.Get()) f->SetActive(false);
-    if (auto* m = mask.Get()) m->SetActive(false);
     ShowWelcome();
 }
 
 void GardenNewbieGuide::ShowWelcome() {
     if (auto* f = finger.Get()) f->SetActive(false);
+    // The menu's dim goes while the pop-up shows and comes back as it was.
+    if (auto* m = mask.Get()) {
+        maskWasShown_ = m->IsActiveSelf();
+        m->SetActive(false);
+    }
     Config::RewardData data;
     data.SetSlot(1, 1001, 1);
     data.SetSlot(2, 1002, 1);
@@ -167,15 +171,15 @@ void GardenNewbieGuide::ShowWelcome() {
                               true, true, [self] {
                                   if (GardenNewbieGuide* g = self.Get()) g->AfterWelcome();
                               });
-    if (auto* popup = UI::Panel::RewardPanel::LoadPanel()) {
-        popup->Show(param);
+    if (UI::Panel::RewardPanel::LoadPanel()) {
+        NurturingMainPanel::ShowRewardPopup(param);
     } else {
         AfterWelcome();
     }
 }
 
 void GardenNewbieGuide::AfterWelcome() {
-    if (auto* m = mask.Get()) m->SetActive(true);
+    if (auto* m = mask.Get()) m->SetActive(maskWasShown_);
     engine::GameObject* pot = FirstPot();
     engine::Button* btn = FirstStateBtn();
     if (!pot || !btn) {

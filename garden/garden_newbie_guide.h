@@ -73,6 +73,7 @@ private:
     engine::Ref<engine::GameObject> gardenBtnParent_;
     engine::Ref<engine::GameObject> buyParent_;
     bool running_ = false;
+    bool maskWasShown_ = false;
 };
 
 }  // namespace UI::NurturingSystem

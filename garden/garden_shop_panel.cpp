@@ -11,6 +11,7 @@
 #include "engine/ui/ui_tweens.h"
 #include "garden/garden_art.h"
 #include "garden/garden_rules.h"
+#include "garden/nurturing_main_panel.h"
 #include "platform/analytics.h"
 #include "ui/ami.h"
 #include "ui/reward_panel.h"
@@ -135,7 +136,7 @@ void ShopItem::OpenReward() {
                               engine::Localization::Get("Welcome to the garden, ") + "\n" +
                                   engine::Localization::Get("please accept your reward"),
                               false, true, {});
-    if (auto* popup = UI::Panel::RewardPanel::LoadPanel()) popup->Show(param);
+    NurturingMainPanel::ShowRewardPopup(param);
 }
 
 void ShopItem::SetAdFace(bool ad) {

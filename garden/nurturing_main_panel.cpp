@@ -12,6 +12,7 @@
 #include "garden/garden_rules.h"
 #include "garden/garden_shop_panel.h"
 #include "ui/panel.h"
+#include "ui/reward_panel.h"
 
 namespace UI::NurturingSystem {
 
@@ -120,6 +121,13 @@ void NurturingMainPanel::ShowTip() {
                     .Append(engine::DOFade(*group, 1.f, 2.f))
                     .Append(engine::DOFade(*group, 0.f, 0.5f));
     tipTween_.SetLink(*this);
+}
+
+void NurturingMainPanel::ShowRewardPopup(const Config::RewardParam& param) {
+    UI::Panel::RewardPanel* popup = UI::Panel::RewardPanel::LoadPanel();
+    if (!popup) return;
+    popup->GetTransform().SetAsLastSibling();
+    popup->Show(param);
 }
 
 engine::GameObject* NurturingMainPanel::GardenTarget(bool isSeeds) {

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "core/config_tables.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
@@ -45,6 +46,8 @@ public:
     void CloseBag();
     // Shows the locked-pot hint for 2 s, then fades it out.
     void ShowTip();
+    // Opens the reward pop-up over the garden (the scene's pop-up may lie under the screen).
+    static void ShowRewardPopup(const Config::RewardParam& param);
     // Whether the one-time start-up work (pots, collection) has run.
     bool IsBuilt() const { return built_; }
 
