@@ -25,7 +25,7 @@ Registry& Reg() {
 
 BaseAdsManager* LiveProvider() {
     Registry& r = Reg();
-    return r.provider.IsLive() ? r.provider.Get() : nullptr;
+    return r.provider.Live() ? r.provider.Get() : nullptr;
 }
 
 }  // namespace
@@ -35,7 +35,7 @@ const AdsInstanceHandle BaseAdsManager::INSTANCE{};
 BaseAdsManager& AdsInstanceHandle::Get() const {
     if (BaseAdsManager* live = LiveProvider()) return *live;
     Registry& r = Reg();
-    if (r.fallback.IsLive()) return *r.fallback.Get();
+    if (r.fallback.Live()) return *r.fallback.Get();
     engine::GameObject& object = engine::GameObject::Create("NullAdsManager");
     engine::DontDestroyOnLoad(object);
     NullAdsManager& fallback = object.AddComponent<NullAdsManager>();
@@ -70,7 +70,7 @@ void BaseAdsManager::Awake() {
     }
     if (live == this) return;
     r.provider = this;
-    if (NullAdsManager* fallback = r.fallback.IsLive() ? r.fallback.Get() : nullptr) {
+    if (NullAdsManager* fallback = r.fallback.Live() ? r.fallback.Get() : nullptr) {
         engine::Destroy(fallback->GetGameObject());
     }
     r.fallback = {};

@@ -29,7 +29,7 @@ std::string DebugManager::F1(float value) {
 }
 
 void DebugManager::Awake() {
-    if (instance.IsLive() && instance.Get() != this) {
+    if (instance.Live() && instance.Get() != this) {
         engine::Destroy(GetGameObject());
         return;
     }

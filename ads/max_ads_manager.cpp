@@ -316,7 +316,7 @@ void MAXAdsManager::HideBanner(bool inside) {
 // ---- forced interstitial ----
 
 engine::GameObject* MAXAdsManager::GetCountDown() {
-    if (!countDown.IsLive()) {
+    if (!countDown.Live()) {
         UIAds* ui = uiAds.Get();
         engine::GameObject* holder = ui ? ui->countDown.Get() : nullptr;
         if (holder && holder->GetTransform().ChildCount() > 0) countDown = &holder->GetTransform().GetChild(0).GetGameObject();

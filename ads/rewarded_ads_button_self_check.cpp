@@ -7,7 +7,7 @@
 #include "engine/ui/button.h"
 
 void RewardedAdsButtonSelfCheck::Start() {
-    if (!_adButton.IsLive()) _adButton = GetGameObject().GetComponent<engine::Button>();
+    if (!_adButton.Live()) _adButton = GetGameObject().GetComponent<engine::Button>();
     CheckRewardedAds();
 }
 
@@ -16,7 +16,7 @@ void RewardedAdsButtonSelfCheck::CheckRewardedAds() {
 }
 
 void RewardedAdsButtonSelfCheck::Update() {
-    if (!_adButton.IsLive()) {
+    if (!_adButton.Live()) {
         engine::Log::Warning("_adButton not detected.");
         return;
     }

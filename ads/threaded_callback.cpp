@@ -53,7 +53,7 @@ ads::CallbackQueue& ThreadedCallbackManager::Queue() {
     return queue;
 }
 
-ThreadedCallbackManager* ThreadedCallbackManager::Instance() { return instance.IsLive() ? instance.Get() : nullptr; }
+ThreadedCallbackManager* ThreadedCallbackManager::Instance() { return instance.Live() ? instance.Get() : nullptr; }
 
 ThreadedCallbackManager& ThreadedCallbackManager::EnsureInstance() {
     if (ThreadedCallbackManager* live = Instance()) return *live;

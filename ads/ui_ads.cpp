@@ -14,7 +14,7 @@ UIAds& UIAds::Create(bool topBanner) {
     UIAds& ui = root.AddComponent<UIAds>();
     engine::ui::Bind(ui.bannerHideBtn, root, "BannerHide");
     engine::ui::Bind(ui.countDown, root, "CountDown");
-    if (topBanner && ui.bannerHideBtn.IsLive()) {
+    if (topBanner && ui.bannerHideBtn.Live()) {
         // Under a top banner, mirrored from the bottom placement.
         engine::RectTransform& rt = engine::EnsureRect(ui.bannerHideBtn->GetGameObject());
         const engine::Vec2 pos = rt.AnchoredPosition();

@@ -21,7 +21,10 @@
 #include "core/gpu_memory_manager.h"
 #include "core/level_config_table.h"
 #include "core/loader.h"
+#include "core/save_notifier.h"
 #include "core/services.h"
+#include "core/settings_store_manager.h"
+#include "core/toast_service.h"
 #include "core/unlock_prop_table.h"
 #include "engine/base/application.h"
 #include "engine/base/kv_store.h"
@@ -29,9 +32,18 @@
 #include "engine/base/resources.h"
 #include "engine/object/game_object.h"
 #include "engine/object/scene_manager.h"
+#include "engine/render/localization.h"
 #include "engine/ui/ui_look.h"
+#include "features/daily_bonus/daily_bonus.h"
+#include "features/daily_challenge/challenge_panel.h"
+#include "features/daily_coins/shop_panel.h"
+#include "features/daily_common/daily_panel_kit.h"
+#include "features/daily_menu/menu_features.h"
+#include "features/daily_task/daily_task.h"
 #include "features/daily_task/daily_task_manager.h"
+#include "features/lucky_wheel/lucky_wheel.h"
 #include "features/planet/guard_bubble_planet_manager.h"
+#include "features/star_rewards/stage_rewards.h"
 #include "garden/garden_art.h"
 #include "garden/garden_scene.h"
 #include "platform/analytics.h"
@@ -107,6 +119,18 @@ public:
     }
 };
 
+// A save that cannot be written is told to the player with a toast over the current screen.
+class SaveFailureToast final : public Common::SaveNotifier {
+public:
+    void OnSaveWriteFailed() override {
+        engine::Ref<engine::GameObject> parent;
+        if (Battle::Battle* battle = Common::Global::Object::battle.Get()) parent = battle->GetGameObject();
+        else if (::Main* main = Common::Global::Object::main.Get()) parent = main->GetGameObject();
+        Common::Services::Get<Common::IToastService>().ShowTip(
+            engine::Localization::Get("Your progress could not be saved. The game will try again."), parent);
+    }
+};
+
 void InstallServices(const Options& options) {
     using Common::Services;
     platform::DesktopJavaOptions java;
@@ -118,6 +142,7 @@ void InstallServices(const Options& options) {
     Manager::GuardBubblePlanetManager::InstallSaveHook();
     if (!options.analyticsFile.empty()) platform::Analytics::SetFileOutput(true, options.analyticsFile);
     Common::TipManager::ProvideToasts();
+    Services::Provide<Common::SaveNotifier, SaveFailureToast>();
     Services::Provide<Battle::ITaskSink, TaskSink>();
     Services::Provide<Common::IDailyTaskCache, DailyTaskCache>();
     Services::Provide<Battle::ILevelTracking, LevelTracking>();
@@ -128,6 +153,7 @@ void InstallServices(const Options& options) {
 #endif
     ::Services::StartOnlineServices(options.cloudUrl);
     ProvideShellServices();
+    Daily::ProvideDailyFeatures();
     ProvideGardenFeatures();
 
     // Native ads: off unless an exchange is given; the start-up component decides by region.
@@ -138,18 +164,6 @@ void InstallServices(const Options& options) {
 }
 
 // A development battle: the level must be in the info table and its file must load.
-// The highest level at or below id that has a level file (1 when none has).
-int LastShippedLevelUpTo(int id) {
-    auto shipped = [](int level) {
-        char path[32];
-        std::snprintf(path, sizeof path, "Levels/level%04d", level);
-        return engine::Resources::Exists(path);
-    };
-    int level = std::max(1, id);
-    while (level > 1 && !shipped(level)) --level;
-    return level;
-}
-
 bool CheckDevelopmentLevel(int level, int mode, std::string& error) {
     Config::LevelConfigTable table(level, mode);
     if (!table.IsValid()) {
@@ -158,6 +172,36 @@ bool CheckDevelopmentLevel(int level, int mode, std::string& error) {
         return false;
     }
     return true;
+}
+
+// Development starts that show one daily panel alone (--scene <panel>), with the battle's
+// art map so the reward icons are drawn.
+template <Common::PanelKind T>
+void RegisterDailyPanelScene(const std::string& name, int index, void (*prepare)() = nullptr) {
+    engine::SceneManager::Register(name, index, [prepare] {
+        Daily::BuildPanelScene([prepare] {
+            engine::GameObject::Create("PrefabMap").AddComponent<Battle::PrefabMap>();
+            if (prepare) prepare();
+            Common::PanelManager::Instance().Show<T>();
+        });
+    });
+}
+
+void RegisterDailyPanelScenes() {
+    int index = 100;
+    RegisterDailyPanelScene<UI::LuckyWheel>("LuckyWheel", index++, [] {
+        // Alone, the wheel has no menu to refill its spins; a first run gets the table's.
+        using Store = Common::SettingsStoreManager;
+        if (!Store::HasKey(Store::WheelTotalTimes)) {
+            Store::SetFreeTimes(Common::Global::Config::luckyWheelConfig.freeTimes);
+            Store::SetTotalTimes(Common::Global::Config::luckyWheelConfig.totalTimes);
+        }
+    });
+    RegisterDailyPanelScene<UI::StageRewards>("StageRewards", index++);
+    RegisterDailyPanelScene<UI::Panel::ShopPanel>("ShopPanel", index++);
+    RegisterDailyPanelScene<UI::Panel::DailyBonus>("DailyBonus", index++);
+    RegisterDailyPanelScene<UI::Panel::ChallengePanel>("ChallengePanel", index++);
+    RegisterDailyPanelScene<UI::DailyTask>("DailyTask", index++, [] { Manager::DailyTaskManager::Instance().Init(); });
 }
 
 }  // namespace
@@ -175,6 +219,7 @@ std::string SetUpGame(const Options& options, std::string& error) {
     if (!SetUpAds(options, error)) return {};
 
     Battle::RegisterBattleScene();
+    RegisterDailyPanelScenes();
     Shell::InstallShell();
     UI::NurturingSystem::RegisterGardenScene();
     RegisterGameTemplates();
@@ -196,7 +241,7 @@ std::string SetUpGame(const Options& options, std::string& error) {
     }
     if (scene == "Battle") {
         int level = options.level.value_or(0);
-        if (level == 0) level = LastShippedLevelUpTo(std::max(1, Common::Global::Config::save.curLevelId));
+        if (level == 0) level = Config::LevelConfigTable::LastShippedLevel(Common::Global::Config::save.curLevelId);
         const int mode = options.mode.value_or(0);
         if (!CheckDevelopmentLevel(level, mode, error)) return {};
         Common::Global::BattleData::levelId = level;

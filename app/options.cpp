@@ -1,6 +1,8 @@
 #include "app/options.h"
 
 #include <charconv>
+#include <filesystem>
+#include <system_error>
 
 namespace app {
 
@@ -65,6 +67,12 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             o.mode = n;
         } else if (arg == "--analytics-file") {
             if (!value(o.analyticsFile) || o.analyticsFile.empty()) return fail("--analytics-file needs a file");
+            // Relative to the working folder, like every other path option; the data folder
+            // would otherwise be put in front of it.
+            std::error_code ec;
+            std::filesystem::path absolute = std::filesystem::absolute(o.analyticsFile, ec);
+            if (ec) return fail("--analytics-file: " + ec.message());
+            o.analyticsFile = absolute.lexically_normal().string();
         } else if (arg == "--ads-variant") {
             if (!value(v)) return fail("--ads-variant needs a variant id");
             o.adsVariant = v;
@@ -72,6 +80,10 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             if (!value(o.adsMode) || o.adsMode.empty()) return fail("--ads-mode needs format=behaviour pairs");
         } else if (arg == "--ads-setting") {
             if (!value(o.adsSetting) || o.adsSetting.empty()) return fail("--ads-setting needs name=value pairs");
+        } else if (arg == "--now") {
+            if (!value(v)) return fail("--now needs a date and time, e.g. 2024-01-05T18:00");
+            o.now = engine::DateTime::Parse(v);
+            if (!o.now) return fail("--now needs a date and time, e.g. 2024-01-05T18:00, not " + v);
         } else if (arg == "--native-endpoint") {
             if (!value(o.nativeEndpoint) || !(o.nativeEndpoint.starts_with("http://") || o.nativeEndpoint.starts_with("https://"))) {
                 return fail("--native-endpoint needs an http or https address");
@@ -107,6 +119,8 @@ std::string UsageText() {
            "                         fill, no_fill, load_error, display_failure, slow_load,\n"
            "                         close_before_reward, reward_twice; e.g. rewarded=no_fill\n"
            "  --ads-setting LIST     override ads settings, e.g. preinstalled=true,preinstalledSp=true\n"
+           "  --now DATE             start the wall clock at DATE (local), e.g. 2024-01-05T18:00;\n"
+           "                         it runs on from there\n"
            "  --native-endpoint URL  bid exchange of the native ads (off when not given)\n"
            "  --native-region CC     region the device reports to the native ads (default SG)\n"
            "  --cloud-url URL        the cloud service (default $BUBBLE_CLOUD_URL, else http://127.0.0.1:8787)\n"

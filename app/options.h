@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/date_time.h"
+
 namespace app {
 
 struct Options {
@@ -20,10 +22,11 @@ struct Options {
     std::string scene;                // development start scene
     std::optional<int> level;         // development start level
     std::optional<int> mode;          // development start game mode
-    std::string analyticsFile;        // write analytics events as JSON lines here
+    std::string analyticsFile;        // write analytics events as JSON lines here (an absolute path)
     std::optional<std::string> adsVariant;  // the ad provider's A/B variant ("ctrl", "1", ...)
     std::string adsMode;              // simulated ad behaviour: "rewarded=no_fill,banner=fill"
     std::string adsSetting;           // ads settings overrides: "preinstalled=true,interstitialAdsCd=10"
+    std::optional<engine::DateTime> now;  // the wall clock's start (development), local time
     std::string nativeEndpoint;       // base address of the native-ad bid exchange; empty: native ads off
     std::string nativeRegion;         // region the device reports to the native ads; empty: "SG" (not admitted)
     std::string cloudUrl;             // the cloud service; empty: $BUBBLE_CLOUD_URL or the default

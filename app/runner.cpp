@@ -2,24 +2,31 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "app/game_setup.h"
+#include "app/reference_frame.h"
 #include "engine/audio/audio.h"
 #include "engine/base/application.h"
+#include "engine/base/date_time.h"
 #include "engine/console/debug_console.h"
 #include "engine/base/kv_store.h"
 #include "engine/base/log.h"
 #include "engine/base/random.h"
+#include "engine/base/redraw.h"
 #include "engine/base/resources.h"
 #include "engine/base/time.h"
 #include "engine/input/input.h"
 #include "engine/input/input_script.h"
 #include "engine/loop/engine.h"
+#include "engine/loop/frame_pacer.h"
 #include "engine/object/scene_manager.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_pipeline.h"
@@ -94,44 +101,100 @@ int Run(const Options& options, const char* argv0) {
         Fail("cannot start the renderer (see the log above)");
         return 1;
     }
+    // No window after all (a dummy video driver): run as headless does.
+    if (renderer->IsOffscreen()) headless = true;
     engine::Camera::SetScreenSize({static_cast<float>(renderer->Width()), static_cast<float>(renderer->Height())});
     engine::Audio::Init(headless ? engine::AudioBackendKind::Null : engine::AudioBackendKind::Auto);
 
     engine::Engine::Init();
-    if (headless) engine::Engine::UseFixedStep(1.0 / 60.0);
+    // Headless runs step a fixed sixtieth flat out; a window run is paced to the display
+    // and sleeps while nothing changes.
+    std::unique_ptr<engine::FramePacer> pacer;
+    if (headless) {
+        engine::Engine::UseFixedStep(1.0 / 60.0);
+    } else {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point origin = Clock::now();
+        pacer = std::make_unique<engine::FramePacer>(
+            [origin] { return std::chrono::duration<double>(Clock::now() - origin).count(); },
+            [](double seconds, bool wakeOnInput) {
+                if (wakeOnInput) {
+                    SDL_WaitEventTimeout(nullptr, std::max(1, static_cast<int>(seconds * 1000.0)));
+                } else {
+                    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+                }
+            });
+        pacer->SetPeriod(1.0 / std::max(renderer->DisplayRefreshRate(), 1));
+        pacer->SetPresentWaits(renderer->PresentWaitsForDisplay());
+        Uint32 flags = renderer->Window() ? SDL_GetWindowFlags(renderer->Window()) : 0;
+        pacer->SetHidden((flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0);
+        engine::Engine::SetFrameClock([&pacer] { return pacer->BeginFrame(); });
+        engine::Log::Info(std::string("[App] drawing ") + (renderer->IsSoftwareWindow() ? "in software" : "with OpenGL") +
+                          " at " + std::to_string(renderer->Width()) + " x " + std::to_string(renderer->Height()));
+    }
 
-    engine::Engine::AddHook(engine::FramePhase::Input, [&renderer] {
+    engine::Engine::AddHook(engine::FramePhase::Input, [&renderer, &pacer] {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             if (event.type == SDL_QUIT) engine::Application::Quit();
-            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                renderer->FitWindowToAspect();
+            if (event.type == SDL_WINDOWEVENT) {
+                switch (event.window.event) {
+                    case SDL_WINDOWEVENT_SIZE_CHANGED: renderer->FitWindowToAspect(); break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_HIDDEN:
+                        if (pacer) pacer->SetHidden(true);
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                        if (pacer) pacer->SetHidden(false);
+                        break;
+                    default: break;
+                }
+                // Whatever the window went through, its picture is drawn anew.
+                engine::Redraw::Mark();
             }
             engine::Input::ProcessSdlEvent(event);
             engine::InputField::ProcessSdlEvent(event);
         }
     });
+    if (options.now) {
+        // The development clock starts at the given moment and runs on with the frames.
+        engine::WallClock::SetOverride(*options.now);
+        engine::Engine::AddHook(engine::FramePhase::Input, [last = engine::Time::UnscaledTime()]() mutable {
+            const double time = engine::Time::UnscaledTime();
+            if (time > last) engine::WallClock::Advance(engine::TimeSpan::FromSeconds(time - last));
+            last = time;
+        });
+    }
     engine::DebugConsole::Install();
     engine::Engine::AddHook(engine::FramePhase::Input, [] { engine::DebugConsole::Update(); }, 10);
     if (script) {
-        float sx = static_cast<float>(renderer->Width()) / kReferenceWidth;
-        float sy = static_cast<float>(renderer->Height()) / kReferenceHeight;
-        script->SetMapping([sx, sy](engine::Vec2 reference) { return engine::Vec2{reference.x * sx, reference.y * sy}; });
+        // Scripts are written in reference units; the output may be the window's size.
+        engine::SdlRenderer* out = renderer.get();
+        script->SetMapping([out](engine::Vec2 reference) {
+            return engine::Vec2{reference.x * out->Width() / kReferenceWidth, reference.y * out->Height() / kReferenceHeight};
+        });
         engine::Engine::AddHook(engine::FramePhase::Input, [&script] {
             script->Step(engine::Engine::FramesRun() + 1, engine::Time::UnscaledTime() * 1000.0);
         });
     }
     engine::Engine::AddHook(engine::FramePhase::PostUpdate, [] { engine::Audio::Update(); });
     bool screenshotFailed = false;
+    bool presented = false;
     engine::Engine::AddHook(engine::FramePhase::Render, [&] {
-        engine::RenderPipeline::RenderFrame(*renderer);
-        if (!options.screenshotFile.empty() && engine::Engine::FramesRun() + 1 == options.screenshotFrame) {
-            if (renderer->SavePng(options.screenshotFile)) {
-                engine::Log::Info("[App] saved frame " + std::to_string(options.screenshotFrame) + " to " +
-                                  options.screenshotFile);
-            } else {
-                screenshotFailed = true;
-            }
+        bool shotFrame = !options.screenshotFile.empty() && engine::Engine::FramesRun() + 1 == options.screenshotFrame;
+        // Nothing is drawn while the window is hidden, nor when nothing visible changed.
+        bool hidden = pacer && pacer->Hidden();
+        presented = !hidden && engine::RenderPipeline::RenderFrameIfChanged(*renderer);
+        if (!shotFrame) return;
+        bool saved = headless ? renderer->SavePng(options.screenshotFile)
+                              : SaveFrameAtSize(options.screenshotFile, static_cast<int>(kReferenceWidth),
+                                                static_cast<int>(kReferenceHeight));
+        if (saved) {
+            engine::Log::Info("[App] saved frame " + std::to_string(options.screenshotFrame) + " to " + options.screenshotFile);
+        } else {
+            screenshotFailed = true;
         }
     });
 
@@ -151,8 +214,15 @@ int Run(const Options& options, const char* argv0) {
     int64_t frames = options.frames.value_or(-1);
     if (frames < 0 && !options.screenshotFile.empty() && headless) frames = options.screenshotFrame;
     for (int64_t frame = 0; frames < 0 || frame < frames; ++frame) {
+        uint64_t marks = engine::Redraw::Count();
+        presented = false;
         engine::Engine::Tick();
         if (engine::Application::IsQuitRequested()) break;
+        // A running script counts frames, so they keep their pace until it is done.
+        bool scripted = script && !script->IsFinished();
+        if (pacer) {
+            pacer->EndFrame(engine::Redraw::Count() != marks || scripted, presented, engine::Engine::SecondsUntilDue());
+        }
     }
     engine::Application::RaiseQuit();
     // Requests still under way end before the tasks waiting for them go.

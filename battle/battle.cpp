@@ -109,7 +109,7 @@ std::optional<engine::Vec3> Battle::PowerButtonPosition() {
     return h && h->powerBtn.Get() ? UiSpace::UiToWorld(h->powerBtn->GetGameObject()) : engine::Vec3{};
 }
 void Battle::ShowItem() {
-    if (battleUI.IsLive()) battleUI->ShowItem();
+    if (battleUI.Live()) battleUI->ShowItem();
 }
 void Battle::HideHud() {
     PlayMain* h = Hud(*this);
@@ -123,14 +123,14 @@ void Battle::HideHud() {
 void Battle::OpenWinPanel(const WinPanel::LevelWinResult& r) {
     if (Common::Services::Get<IBattlePanels>().OpenWinPanel(r)) return;
     BattleUI* ui = battleUI.Get();
-    if (ui && ui->outcomePanel.IsLive()) ui->outcomePanel->ShowWon(r.scores, r.starCount);
+    if (ui && ui->outcomePanel.Live()) ui->outcomePanel->ShowWon(r.scores, r.starCount);
 }
 void Battle::OpenSpecialVictory(int mode) {
     if (Common::Services::Get<IBattlePanels>().OpenSpecialVictory(mode)) return;
     BattleUI* ui = battleUI.Get();
     Board* bd = board.Get();
     const int score = bd && bd->scoreCalculation ? bd->scoreCalculation->curScores : 0;
-    if (ui && ui->outcomePanel.IsLive()) ui->outcomePanel->ShowWon(score, Common::Global::BattleResult::starCount);
+    if (ui && ui->outcomePanel.Live()) ui->outcomePanel->ShowWon(score, Common::Global::BattleResult::starCount);
 }
 
 void Battle::Fail(const std::string& why) {
@@ -212,15 +212,15 @@ engine::Task<> Battle::BattleStartAnim(GameMode mode) {
     if (hud) hud->BattleAnimStart();
     if (ui) SetActive(ui->right.Get(), false);
     if (s) s->GetGameObject().SetActive(false);
-    const float entry = board.IsLive() ? board->BoardAnim() : 0.f;
+    const float entry = board.Live() ? board->BoardAnim() : 0.f;
     co_await engine::Delay(static_cast<int>((entry + 0.2f) * 1000.f));
 
     if (ControlGameSpeed* c = speed.Get()) engine::Destroy(*c);
     engine::Time::SetTimeScale(1.f);
-    if (hud && hud->MainTop.IsLive()) {
+    if (hud && hud->MainTop.Live()) {
         auto* rt = hud->MainTop->GetGameObject().GetComponent<engine::RectTransform>();
         hud->MainTop->GetGameObject().SetActive(true);
-        if (rt) engine::DOAnchorPosY(*rt, 0.f, 0.3f).SetDelay(0.2f).SetEase(engine::Ease::OutQuart);
+        if (rt) engine::TweenAnchorPosY(*rt, 0.f, 0.3f).SetDelay(0.2f).SetEase(engine::Ease::OutQuart);
     }
     GameModeBanner::Init(static_cast<int>(mode), ui ? &ui->GetGameObject() : nullptr);
     co_await engine::Delay(static_cast<int>(GameModeBanner::AnimDuration * 1000.f));
@@ -228,9 +228,9 @@ engine::Task<> Battle::BattleStartAnim(GameMode mode) {
     if (mode == GameMode::Normal) {
         const int tipLevel = Common::Global::BattleData::levelId != 0 ? Common::Global::BattleData::levelId : id;
         ShowLevelStartTip(tipLevel);
-        if (Common::Global::BattleData::levelId == 2 && shooter.IsLive()) shooter->StartNewbieGuide();
+        if (Common::Global::BattleData::levelId == 2 && shooter.Live()) shooter->StartNewbieGuide();
     }
-    if (shooter.IsLive()) shooter->GetGameObject().SetActive(true);
+    if (shooter.Live()) shooter->GetGameObject().SetActive(true);
     if (hud) hud->BattleAnimEnd();
     engine::Task<> boosters;
     if (ui) {
@@ -247,7 +247,7 @@ engine::Task<> Battle::BattleStartAnim(GameMode mode) {
 engine::Tween BattlePrepare::ScaleAnim(engine::GameObject& item) {
     item.SetActive(true);
     item.GetTransform().SetLocalScale({0.f, 0.f, 1.f});
-    return engine::DOScale(item.GetTransform(), 1.f, showItemDuration).SetEase(engine::Ease::OutBack);
+    return engine::TweenScale(item.GetTransform(), 1.f, showItemDuration).SetEase(engine::Ease::OutBack);
 }
 
 void BattlePrepare::PlaceRocket(int row) {
@@ -274,7 +274,7 @@ void BattlePrepare::PlaceRocket(int row) {
     rocket->Info.mapPos = pos;
     grid.Insert(rocket);
     engine::Ref<engine::GameObject> old = &picked->GetGameObject();
-    engine::DOMove(go->GetTransform(), target, 0.5f).OnComplete([old] {
+    engine::TweenMove(go->GetTransform(), target, 0.5f).OnComplete([old] {
         if (engine::GameObject* o = old.Get()) engine::Destroy(*o);
     });
 }
@@ -292,14 +292,14 @@ engine::Task<> BattlePrepare::PlayAnim() {
     co_await engine::Delay(static_cast<int>(showItemDuration * 1000.f));
     for (const Booster& b : boosters) {
         if (b.set && b.icon.Get()) {
-            engine::DOPunchScale(b.icon->GetTransform(), {1.f, 1.f, 1.f}, 0.5f, 1, 1.f).SetEase(engine::Ease::OutCubic);
+            engine::TweenPunchScale(b.icon->GetTransform(), {1.f, 1.f, 1.f}, 0.5f, 1, 1.f).SetEase(engine::Ease::OutCubic);
         }
     }
     co_await engine::Delay(500);
     battle = Common::Global::Object::battle.Get();
     PlayMain* hud = battle ? Hud(*battle) : nullptr;
     if (Data::freeBomb && bombItem.Get() && bombItem->GetTransform().ChildCount() > 0 && hud && hud->powerBtn.Get()) {
-        engine::DOMove(bombItem->GetTransform().GetChild(0), hud->powerBtn->GetTransform().Position(), 0.5f);
+        engine::TweenMove(bombItem->GetTransform().GetChild(0), hud->powerBtn->GetTransform().Position(), 0.5f);
     }
     if (Data::twoRocket) {
         if (engine::GameObject* icon = twoRocketItem.Get()) icon->SetActive(false);
@@ -312,8 +312,8 @@ engine::Task<> BattlePrepare::PlayAnim() {
     if (Data::addSlot && addSlotItem.Get() && addSlotItem->GetTransform().ChildCount() > 0 && battle &&
         battle->shooter.Get()) {
         engine::Transform& fly = addSlotItem->GetTransform().GetChild(0);
-        engine::DOMove(fly, battle->shooter->GetTransform().Position(), 0.5f);
-        engine::DOScale(fly, 0.f, 0.5f);
+        engine::TweenMove(fly, battle->shooter->GetTransform().Position(), 0.5f);
+        engine::TweenScale(fly, 0.f, 0.5f);
     }
     co_await engine::Delay(500);
     battle = Common::Global::Object::battle.Get();
@@ -371,22 +371,22 @@ void GameModeBanner::Show(const std::string& text, int gameMode) {
     if (engine::ui::Image* icon = targetIcon.Get()) icon->SetSprite((map ? map->gameModeIconMap : fallback).GetSpriteByMode(gameMode));
     auto seq = engine::Sequence::Create();
     auto* band = bg.Get() ? bg->GetComponent<engine::RectTransform>() : nullptr;
-    if (band) seq.Append(engine::DOAnchorPosX(*band, 0.f, 0.3f).SetEase(engine::Ease::OutQuad));
+    if (band) seq.Append(engine::TweenAnchorPosX(*band, 0.f, 0.3f).SetEase(engine::Ease::OutQuad));
     else seq.AppendInterval(0.3f);
     if (engine::GameObject* f = targetFx.Get()) {
         f->GetTransform().SetLocalScale({0.f, 0.f, 1.f});
-        seq.Join(engine::DOScale(f->GetTransform(), 1.f, 0.3f).SetEase(engine::Ease::OutBack));
+        seq.Join(engine::TweenScale(f->GetTransform(), 1.f, 0.3f).SetEase(engine::Ease::OutBack));
     }
     if (engine::Text* t = targetText.Get()) {
         t->GetTransform().SetLocalScale({0.f, 0.f, 1.f});
-        seq.Join(engine::DOScale(t->GetTransform(), 1.f, 0.3f).SetEase(engine::Ease::OutExpo));
+        seq.Join(engine::TweenScale(t->GetTransform(), 1.f, 0.3f).SetEase(engine::Ease::OutExpo));
     }
     seq.AppendInterval(0.75f);
-    if (band) seq.Append(engine::DOAnchorPosX(*band, -1080.f, 0.3f).SetEase(engine::Ease::OutQuad));
+    if (band) seq.Append(engine::TweenAnchorPosX(*band, -1080.f, 0.3f).SetEase(engine::Ease::OutQuad));
     else seq.AppendInterval(0.3f);
-    if (engine::GameObject* f = targetFx.Get()) seq.Join(engine::DOScale(f->GetTransform(), 0.f, 0.2f).SetEase(engine::Ease::OutQuad));
-    if (engine::ui::Image* i = targetIcon.Get()) seq.Join(engine::DOScale(i->GetTransform(), 0.f, 0.2f).SetEase(engine::Ease::InBack));
-    if (engine::Text* t = targetText.Get()) seq.Join(engine::DOFade(*t, 0.f, 0.3f).SetEase(engine::Ease::OutExpo));
+    if (engine::GameObject* f = targetFx.Get()) seq.Join(engine::TweenScale(f->GetTransform(), 0.f, 0.2f).SetEase(engine::Ease::OutQuad));
+    if (engine::ui::Image* i = targetIcon.Get()) seq.Join(engine::TweenScale(i->GetTransform(), 0.f, 0.2f).SetEase(engine::Ease::InBack));
+    if (engine::Text* t = targetText.Get()) seq.Join(engine::TweenFade(*t, 0.f, 0.3f).SetEase(engine::Ease::OutExpo));
     engine::Ref<engine::GameObject> self = &GetGameObject();
     seq.AppendCallback([self] {
         if (engine::GameObject* g = self.Get()) engine::Destroy(*g);

@@ -174,7 +174,7 @@ engine::Task<> Animation::PlayWinFireWork() {
         go.SetActive(true);
         engine::Transform& t = go.GetTransform();
         t.SetLocalScale(engine::Vec3{0.f, 0.f, 0.f});
-        engine::DOScale(t, 1.f, 0.3f).SetTarget(go);
+        engine::TweenScale(t, 1.f, 0.3f).SetTarget(go);
     }
     co_await engine::Delay(1000);
     if (auto* sprite = youWinSprite.Get()) sprite->GetGameObject().SetActive(false);

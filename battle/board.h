@@ -34,7 +34,7 @@
 
 namespace Battle {
 
-class MatchResult;
+struct MatchResult;
 
 class Board final : public engine::Component {
 public:

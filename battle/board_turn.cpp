@@ -313,7 +313,7 @@ engine::Task<> BoardTurn::BoardAddRow(int moveRowNum, int preRowNum) {
     const int d = ScrollRows(preRowNum, rows, Board::visibleRows);
     if (d == 0) co_return;
     const float to = boardY - static_cast<float>(d) * Board::bubbleHeight;
-    engine::Tween scroll = engine::DOMoveY(*t, to, 0.8f);
+    engine::Tween scroll = engine::TweenMoveY(*t, to, 0.8f);
     scroll.SetEase(engine::Ease::InOutCubic).SetTarget(board_);
     co_await scroll;
 }
@@ -415,7 +415,7 @@ engine::Task<> BoardTurn::DroppedBubbleDetection() {
     // 6-10: the pass's record.
     result->isMatched = !b.needDestroyBubbles.empty() || !b.needDroppedBubbles.empty();
     for (const auto& w : b.waitPlayAnimBubbles) {
-        if (w.IsAlive() && !Contains(b.needDestroyBubbles, w.Get())) result->waitPlayAnimBubbles.push_back(w);
+        if ((w.Get() != nullptr) && !Contains(b.needDestroyBubbles, w.Get())) result->waitPlayAnimBubbles.push_back(w);
     }
     result->matchBubbles.insert(result->matchBubbles.end(), b.needDestroyBubbles.begin(), b.needDestroyBubbles.end());
     result->droppedBubbles.insert(result->droppedBubbles.end(), b.needDroppedBubbles.begin(), b.needDroppedBubbles.end());

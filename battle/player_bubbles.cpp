@@ -177,7 +177,7 @@ engine::GameObject* PlayerBubbles::GeneratorShooterBubble(engine::Vec3 position,
         engine::Log::Error("[PlayerBubbles] no template for " + path);
     }
     slot->GetTransform().SetLocalScale({0.f, 0.f, 0.f});
-    engine::Tween grow = engine::DOScale(slot->GetTransform(), 1.f, 0.3f).SetEase(engine::Ease::OutCubic);
+    engine::Tween grow = engine::TweenScale(slot->GetTransform(), 1.f, 0.3f).SetEase(engine::Ease::OutCubic);
     engine::Spawn(*this, MaskUntil(grow));
     return slot;
 }
@@ -369,8 +369,8 @@ void PlayerBubbles::GeneratorBombProp() {
         engine::Transform& t = bomb->GetTransform();
         t.SetPosition(PositionOf(powerTrans));
         t.SetLocalScale({0.f, 0.f, 0.f});
-        engine::DOScale(t, 1.f, swapDuration).SetEase(engine::Ease::InQuint);
-        move = engine::DOMove(t, PositionOf(firstBubbleTrans), swapDuration).SetEase(engine::Ease::OutCubic);
+        engine::TweenScale(t, 1.f, swapDuration).SetEase(engine::Ease::InQuint);
+        move = engine::TweenMove(t, PositionOf(firstBubbleTrans), swapDuration).SetEase(engine::Ease::OutCubic);
     } else {
         engine::Log::Error("[PlayerBubbles] no template for " + path);
     }
@@ -408,9 +408,9 @@ void PlayerBubbles::BubbleToPower() {
     const engine::Vec3 target =
         Common::Services::Get<ILauncherHud>().PowerButtonPosition().value_or(front->GetTransform().Position());
     engine::Transform& t = front->GetTransform();
-    engine::DOKill(t);
-    engine::Tween move = engine::DOMove(t, target, swapDuration);
-    engine::DOScale(t, 0.f, swapDuration).SetEase(engine::Ease::InCubic);
+    engine::KillTweens(t);
+    engine::Tween move = engine::TweenMove(t, target, swapDuration);
+    engine::TweenScale(t, 0.f, swapDuration).SetEase(engine::Ease::InCubic);
     places[0] = {};
     engine::Spawn(*this, PowerMove(move, engine::Ref<engine::GameObject>(front), std::move(held)));
 }
@@ -454,7 +454,7 @@ void PlayerBubbles::ForceChangeSecondBubbleType(BubbleType forceChangeType) {
         Bubble::Bubble* b = LoadedBubble(slot);
         const int type = b ? static_cast<int>(b->Info.bubbleType) : 0;
         if (type < 1 || type > 7) return false;
-        engine::DOComplete(slot->GetTransform());
+        engine::CompleteTweens(slot->GetTransform());
         engine::Destroy(*slot);
         places[index] = GeneratorShooterBubble(pos, forceChangeType);
         return true;
@@ -486,8 +486,8 @@ void PlayerBubbles::RemainingBubbleFlightAnimation(const WinPanel::LevelWinResul
             if (Bubble::Bubble* b = LoadedBubble(slot)) b->Info.scores = 1000;
             engine::Vec3 to{engine::Random::Range(-3.f, 3.f), engine::Random::Range(3.f, 4.f), 0.f};
             engine::Ref<engine::GameObject> ref = slot;
-            engine::DOKill(slot->GetTransform());
-            seq.Join(engine::DOMove(slot->GetTransform(), to, 0.2f).SetEase(engine::Ease::InOutQuart).OnComplete([ref] {
+            engine::KillTweens(slot->GetTransform());
+            seq.Join(engine::TweenMove(slot->GetTransform(), to, 0.2f).SetEase(engine::Ease::InOutQuart).OnComplete([ref] {
                 engine::GameObject* go = ref.Get();
                 if (!go) return;
                 // The bubble goes first so it shows its points; a bubble going with its
@@ -517,7 +517,7 @@ void PlayerBubbles::RemainingBubbleFlightAnimation(const WinPanel::LevelWinResul
             engine::Ref<Bubble::Bubble> ref = b;
             engine::Ref<PlayerBubbles> self = this;
             engine::Vec3 to{x, engine::Random::Range(3.f, 4.8f), 0.f};
-            seq.Join(engine::DOMove(go->GetTransform(), to, 0.2f).SetEase(engine::Ease::InOutQuart).OnComplete([ref, self, k] {
+            seq.Join(engine::TweenMove(go->GetTransform(), to, 0.2f).SetEase(engine::Ease::InOutQuart).OnComplete([ref, self, k] {
                 // The counter counts the shots down: the last arrival shows 0.
                 if (PlayerBubbles* p = self.Get()) p->UpdateBubblesNum(k);
                 if (Bubble::Bubble* bubble = ref.Get()) {

@@ -518,7 +518,7 @@ bool Shooter::RocketRelease(const engine::Vec3& /*dir*/) {
     }
     ReportTask(static_cast<int>(DailyTaskType::UseRocket), 1);
     wayPoint = renderPoints;
-    engine::DOKill(item->GetTransform());
+    engine::KillTweens(item->GetTransform());
     item->Info.mapPos = rocketTargetMapPos;
     engine::Spawn(*this, ShootMove(engine::Ref<engine::GameObject>(item->GetGameObject()), rocketTargetPos));
     return true;
@@ -618,13 +618,13 @@ void Shooter::UseItem(ItemType itemType, BubbleType bubbleType) {
         }
         const engine::Vec3 own = go->GetTransform().LocalScale();
         go->GetTransform().SetLocalScale({0.f, 0.f, 0.f});
-        engine::DOScale(go->GetTransform(), own, 0.2f).SetEase(engine::Ease::OutCirc);
+        engine::TweenScale(go->GetTransform(), own, 0.2f).SetEase(engine::Ease::OutCirc);
         if (pb) pb->itemBubble = go;
     } else {
         engine::Log::Error("[Shooter] no template for " + path);
     }
     if (itemType == ItemType::Rocket) {
-        engine::DOShakePosition(slot.GetTransform(), duration, strength, vibrato, randomness, false)
+        engine::TweenShakePosition(slot.GetTransform(), duration, strength, vibrato, randomness, false)
             .SetDelay(0.2f)
             .SetEase(engine::Ease::Flash)
             .SetLoops(-1);
@@ -642,7 +642,7 @@ void Shooter::UseItem(ItemType itemType, BubbleType bubbleType) {
 
 void Shooter::CancelUseItem(bool isUseItem) {
     if (engine::GameObject* slot = itemSlot_.Get(); slot && !slot->IsMarkedForDestroy()) {
-        engine::DOKill(slot->GetTransform());
+        engine::KillTweens(slot->GetTransform());
         engine::Destroy(*slot);
     }
     itemSlot_ = {};
@@ -726,7 +726,7 @@ engine::Task<> Shooter::ShootMove(engine::Ref<engine::GameObject> handed, engine
     MaskScope held(inputMask.Get());
     PlaySound(Common::MusicName::ShootBubble);
     engine::Tween move =
-        engine::DOPath(flying->GetTransform(), path, seconds, engine::PathType::Linear, 10).SetEase(engine::Ease::Linear);
+        engine::TweenPath(flying->GetTransform(), path, seconds, engine::PathType::Linear, 10).SetEase(engine::Ease::Linear);
     co_await move;
 
     held.Release();
@@ -754,7 +754,7 @@ void Shooter::StartNewbieGuide() {
     engine::GameObject* finger = newbieFinger.Get();
     if (!finger) return;
     finger->SetActive(true);
-    engine::DOScale(finger->GetTransform(), 0.6f, 0.5f).SetLoops(-1, engine::LoopType::Yoyo);
+    engine::TweenScale(finger->GetTransform(), 0.6f, 0.5f).SetLoops(-1, engine::LoopType::Yoyo);
 }
 
 }  // namespace Battle

@@ -19,11 +19,11 @@ void ShooterController::Move(Slot slot, const engine::Ref<engine::GameObject>& f
                              const engine::Ref<engine::GameObject>& toLayout, int to, float scale) {
     if (!slot || slot->IsMarkedForDestroy()) return;
     engine::Transform& t = slot->GetTransform();
-    engine::DOKill(t);
+    engine::KillTweens(t);
     std::vector<engine::Vec3> path{PlacePosition(fromLayout, from), PlacePosition(middle, through),
                                    PlacePosition(toLayout, to)};
-    engine::DOPath(t, std::move(path), swapDuration, engine::PathType::Linear, 10).SetEase(engine::Ease::InOutCubic);
-    engine::DOScale(t, scale, swapDuration);
+    engine::TweenPath(t, std::move(path), swapDuration, engine::PathType::Linear, 10).SetEase(engine::Ease::InOutCubic);
+    engine::TweenScale(t, scale, swapDuration);
 }
 
 void ShooterController::SwapTwoBubbleAnim(Slot first, Slot second) {

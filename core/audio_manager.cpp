@@ -77,11 +77,11 @@ void AudioFx::KillAudioFx() {
 
 void AudioManager::Awake() {
     if (AudioManager* live = Global::Object::audioManager.Get();
-        live && live != this && Global::Object::audioManager.IsLive()) {
+        live && live != this && Global::Object::audioManager.Live()) {
         engine::Destroy(GetGameObject());
         return;
     }
-    if (!bgmAudioSource.IsLive()) bgmAudioSource = &GetGameObject().AddComponent<engine::AudioSource>();
+    if (!bgmAudioSource.Live()) bgmAudioSource = &GetGameObject().AddComponent<engine::AudioSource>();
     bgmAudioSource->SetLoop(true);
     isHaveBgm = SettingsStoreManager::GetInt("isHaveBgm", 1) == 1;
     if (isHaveBgm) StartMusic();

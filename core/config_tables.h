@@ -38,16 +38,35 @@ struct RewardData {
     std::pair<int, int> Slot(int index) const;
     void SetSlot(int index, int code, int amount);
 
-    engine::Json ToJson() const;
-    void FromJson(const engine::Json& json);
+    template <class Self, class Visitor>
+    static void Fields(Self& self, Visitor& visit) {
+        visit("id", self.id);
+        visit("reward1", self.reward1);
+        visit("number1", self.number1);
+        visit("reward2", self.reward2);
+        visit("number2", self.number2);
+        visit("reward3", self.reward3);
+        visit("number3", self.number3);
+        visit("reward4", self.reward4);
+        visit("number4", self.number4);
+        visit("reward5", self.reward5);
+        visit("number5", self.number5);
+    }
+    engine::Json ToJson() const { return engine::JsonFromFields(*this); }
+    void FromJson(const engine::Json& json) { engine::JsonReadFields(json, *this); }
 };
 
 // A star-reward stage: the stars it needs beyond the stages before it.
 struct StageRewardData : RewardData {
     int star = 0;
 
-    engine::Json ToJson() const;
-    void FromJson(const engine::Json& json);
+    template <class Self, class Visitor>
+    static void Fields(Self& self, Visitor& visit) {
+        RewardData::Fields(self, visit);
+        visit("star", self.star);
+    }
+    engine::Json ToJson() const { return engine::JsonFromFields(*this); }
+    void FromJson(const engine::Json& json) { engine::JsonReadFields(json, *this); }
 };
 
 // One lucky-wheel sector.
@@ -55,8 +74,14 @@ struct LuckyWheelRewardData : RewardData {
     int weight = 0;
     std::string icon;  // carried, not read
 
-    engine::Json ToJson() const;
-    void FromJson(const engine::Json& json);
+    template <class Self, class Visitor>
+    static void Fields(Self& self, Visitor& visit) {
+        RewardData::Fields(self, visit);
+        visit("weight", self.weight);
+        visit("icon", self.icon);
+    }
+    engine::Json ToJson() const { return engine::JsonFromFields(*this); }
+    void FromJson(const engine::Json& json) { engine::JsonReadFields(json, *this); }
 };
 
 struct LuckyWheelConfig {
@@ -64,8 +89,14 @@ struct LuckyWheelConfig {
     int totalTimes = 0;
     std::vector<LuckyWheelRewardData> rewards;  // in wheel order, ids 1..n
 
-    engine::Json ToJson() const;
-    void FromJson(const engine::Json& json);
+    template <class Self, class Visitor>
+    static void Fields(Self& self, Visitor& visit) {
+        visit("freeTimes", self.freeTimes);
+        visit("totalTimes", self.totalTimes);
+        visit("rewards", self.rewards);
+    }
+    engine::Json ToJson() const { return engine::JsonFromFields(*this); }
+    void FromJson(const engine::Json& json) { engine::JsonReadFields(json, *this); }
 };
 
 // A growth step of the plant event.
@@ -81,7 +112,21 @@ struct PlantRewardConfigData {
     int upreward = 0;
     int rewardnum = 0;
 
-    void FromJson(const engine::Json& json);
+    template <class Self, class Visitor>
+    static void Fields(Self& self, Visitor& visit) {
+        visit("Level", self.Level);
+        visit("time", self.time);
+        visit("num", self.num);
+        visit("interval", self.interval);
+        visit("max1", self.max1);
+        visit("max2", self.max2);
+        visit("props", self.props);
+        visit("water", self.water);
+        visit("upreward", self.upreward);
+        visit("rewardnum", self.rewardnum);
+    }
+    engine::Json ToJson() const { return engine::JsonFromFields(*this); }
+    void FromJson(const engine::Json& json) { engine::JsonReadFields(json, *this); }
 };
 
 struct PlantLevelData {
@@ -90,7 +135,15 @@ struct PlantLevelData {
     int id = 0;
     int bubbles = 0;
 
-    void FromJson(const engine::Json& json);
+    template <class Self, class Visitor>
+    static void Fields(Self& self, Visitor& visit) {
+        visit("activity", self.activity);
+        visit("aid", self.aid);
+        visit("id", self.id);
+        visit("bubbles", self.bubbles);
+    }
+    engine::Json ToJson() const { return engine::JsonFromFields(*this); }
+    void FromJson(const engine::Json& json) { engine::JsonReadFields(json, *this); }
 };
 
 struct PlantOpenConfigData {
@@ -99,7 +152,15 @@ struct PlantOpenConfigData {
     int keep = 0;
     std::string name;
 
-    void FromJson(const engine::Json& json);
+    template <class Self, class Visitor>
+    static void Fields(Self& self, Visitor& visit) {
+        visit("activity", self.activity);
+        visit("date", self.date);
+        visit("keep", self.keep);
+        visit("name", self.name);
+    }
+    engine::Json ToJson() const { return engine::JsonFromFields(*this); }
+    void FromJson(const engine::Json& json) { engine::JsonReadFields(json, *this); }
 };
 
 struct PlantConfig {
@@ -107,6 +168,14 @@ struct PlantConfig {
     std::vector<PlantLevelData> level_config;
     std::vector<PlantOpenConfigData> open_config;
 
+    template <class Self, class Visitor>
+    static void Fields(Self& self, Visitor& visit) {
+        visit("reward_config", self.reward_config);
+        visit("level_config", self.level_config);
+        visit("open_config", self.open_config);
+    }
+    engine::Json ToJson() const { return engine::JsonFromFields(*this); }
+    // Also brings each level's shots into range (logged), as for the level info table.
     void FromJson(const engine::Json& json);
 };
 
@@ -123,7 +192,21 @@ struct DailyTaskData {
     int reward2 = 0;
     int num2 = 0;
 
-    void FromJson(const engine::Json& json);
+    template <class Self, class Visitor>
+    static void Fields(Self& self, Visitor& visit) {
+        visit("id", self.id);
+        visit("Group", self.Group);
+        visit("taskType", self.taskType);
+        visit("icon", self.icon);
+        visit("taskDescribe", self.taskDescribe);
+        visit("targetNum", self.targetNum);
+        visit("reward1", self.reward1);
+        visit("num1", self.num1);
+        visit("reward2", self.reward2);
+        visit("num2", self.num2);
+    }
+    engine::Json ToJson() const { return engine::JsonFromFields(*this); }
+    void FromJson(const engine::Json& json) { engine::JsonReadFields(json, *this); }
 };
 
 // One step of the bubble-collecting event.
@@ -134,7 +217,16 @@ struct CollectBubbleTaskData {
     int reward1 = 0;
     int num1 = 0;
 
-    void FromJson(const engine::Json& json);
+    template <class Self, class Visitor>
+    static void Fields(Self& self, Visitor& visit) {
+        visit("level", self.level);
+        visit("collectType", self.collectType);
+        visit("collectNum", self.collectNum);
+        visit("reward1", self.reward1);
+        visit("num1", self.num1);
+    }
+    engine::Json ToJson() const { return engine::JsonFromFields(*this); }
+    void FromJson(const engine::Json& json) { engine::JsonReadFields(json, *this); }
 };
 
 // One prop-unlock row: the first level at which the prop is available.
@@ -146,14 +238,29 @@ struct UnlockPropData {
     int propType = 0;    // 0 bubble, 1 item, 2 booster
     std::string image;   // icon sprite name
 
-    void FromJson(const engine::Json& json);
+    template <class Self, class Visitor>
+    static void Fields(Self& self, Visitor& visit) {
+        visit("levelId", self.levelId);
+        visit("bubbleType", self.bubbleType);
+        visit("itemType", self.itemType);
+        visit("assistType", self.assistType);
+        visit("propType", self.propType);
+        visit("image", self.image);
+    }
+    engine::Json ToJson() const { return engine::JsonFromFields(*this); }
+    void FromJson(const engine::Json& json) { engine::JsonReadFields(json, *this); }
 };
 
 // The prop-unlock data asset "Prop/unlockPropTable"; the lookups belong to the app shell.
 struct UnlockPropTable {
     std::vector<UnlockPropData> propList;
 
-    void FromJson(const engine::Json& json);
+    template <class Self, class Visitor>
+    static void Fields(Self& self, Visitor& visit) {
+        visit("propList", self.propList);
+    }
+    engine::Json ToJson() const { return engine::JsonFromFields(*this); }
+    void FromJson(const engine::Json& json) { engine::JsonReadFields(json, *this); }
 };
 
 // The argument of the reward pop-up.

@@ -12,7 +12,12 @@ namespace Common {
 struct Env {
     bool ENABLE_BACKDOOR = false;
 
-    void FromJson(const engine::Json& json) { engine::JsonRead(json, "ENABLE_BACKDOOR", ENABLE_BACKDOOR); }
+    template <class Self, class Visitor>
+    static void Fields(Self& self, Visitor& visit) {
+        visit("ENABLE_BACKDOOR", self.ENABLE_BACKDOOR);
+    }
+    engine::Json ToJson() const { return engine::JsonFromFields(*this); }
+    void FromJson(const engine::Json& json) { engine::JsonReadFields(json, *this); }
 };
 
 // Particle colours by BubbleColor value (0 None, 1 Blue ... 7 Violet).

@@ -10,8 +10,6 @@
 namespace Config {
 
 using engine::Json;
-using engine::JsonRead;
-using engine::JsonWrite;
 
 namespace {
 
@@ -25,57 +23,13 @@ bool IsKindCode(int code) {
 
 bool IsItemCode(int code) { return code >= 7000 && code <= 7004; }
 
+// The plain colours 1..7 and the random colour 8 are what a fixed shot order can hold.
+bool IsHandColor(int code) { return code >= 1 && code <= 8; }
+
 // Reads a JSON integer that fits an int; false for anything else.
 bool ReadInt(const Json& value, int& out) { return value.is_number_integer() && engine::JsonGet(value, out); }
 
 }  // namespace
-
-Json LevelStr::ToJson() const {
-    Json j = Json::object();
-    JsonWrite(j, "level", level);
-    JsonWrite(j, "levelData", levelData);
-    JsonWrite(j, "handOrder", handOrder);
-    JsonWrite(j, "mode", mode);
-    return j;
-}
-
-Json LevelInfo::ToJson() const {
-    Json j = Json::object();
-    JsonWrite(j, "id", id);
-    JsonWrite(j, "bg", bg);
-    JsonWrite(j, "logic", logic);
-    JsonWrite(j, "bubbles", bubbles);
-    JsonWrite(j, "score1", score1);
-    JsonWrite(j, "score2", score2);
-    JsonWrite(j, "score3", score3);
-    JsonWrite(j, "reward0", reward0);
-    JsonWrite(j, "num0", num0);
-    JsonWrite(j, "reward1", reward1);
-    JsonWrite(j, "num1", num1);
-    JsonWrite(j, "reward2", reward2);
-    JsonWrite(j, "num2", num2);
-    JsonWrite(j, "reward3", reward3);
-    JsonWrite(j, "num3", num3);
-    return j;
-}
-
-void LevelInfo::FromJson(const Json& j) {
-    JsonRead(j, "id", id);
-    JsonRead(j, "bg", bg);
-    JsonRead(j, "logic", logic);
-    JsonRead(j, "bubbles", bubbles);
-    JsonRead(j, "score1", score1);
-    JsonRead(j, "score2", score2);
-    JsonRead(j, "score3", score3);
-    JsonRead(j, "reward0", reward0);
-    JsonRead(j, "num0", num0);
-    JsonRead(j, "reward1", reward1);
-    JsonRead(j, "num1", num1);
-    JsonRead(j, "reward2", reward2);
-    JsonRead(j, "num2", num2);
-    JsonRead(j, "reward3", reward3);
-    JsonRead(j, "num3", num3);
-}
 
 std::string LevelConfigTable::LevelPath(int level, int gameMode) {
     std::string_view prefix = Common::Constant::ConfigPath::LevelConfigPath;
@@ -122,6 +76,8 @@ std::optional<LevelStr> LevelConfigTable::ParseLevel(std::string_view text, std:
     if (!json) return fail("not valid JSON");
     if (!json->is_object()) return fail("not a JSON object");
 
+    // Only what cannot be read is refused; what the board and the shot queue cope with is
+    // logged here with its place and accepted.
     LevelStr result;
     auto level = json->find("level");
     if (level == json->end() || !ReadInt(*level, result.level)) return fail("\"level\" must be an integer");
@@ -129,25 +85,27 @@ std::optional<LevelStr> LevelConfigTable::ParseLevel(std::string_view text, std:
     if (mode == json->end() || !ReadInt(*mode, result.mode)) return fail("\"mode\" must be an integer");
     if (result.mode < 0 || result.mode > 5) return fail("\"mode\" " + std::to_string(result.mode) + " is no game mode");
 
+    const std::string where = "[Level] " + name + " level " + std::to_string(result.level);
     auto rows = json->find("levelData");
-    if (rows == json->end() || !rows->is_array() || rows->empty())
-        return fail("\"levelData\" must be a non-empty array of rows");
+    if (rows == json->end() || !rows->is_array()) return fail("\"levelData\" must be an array of rows");
+    if (rows->empty()) engine::Log::Warning(where + ": \"levelData\" has no rows");
+    result.levelData.reserve(rows->size());
     for (size_t r = 0; r < rows->size(); ++r) {
         const Json& row = (*rows)[r];
         if (!row.is_array()) return fail("row " + std::to_string(r) + " is not an array");
-        size_t width = (r % 2 == 0) ? kWideRow : kNarrowRow;
-        if (row.size() != width)
-            return fail("row " + std::to_string(r) + " has " + std::to_string(row.size()) + " cells, expected " +
-                        std::to_string(width));
+        const size_t width = (r % 2 == 0) ? kWideRow : kNarrowRow;
+        if (row.size() < width)
+            engine::Log::Warning(where + " row " + std::to_string(r) + ": " + std::to_string(row.size()) +
+                                 " cells of " + std::to_string(width) + "; the rest stay empty");
         std::vector<int> cells;
-        cells.reserve(width);
+        cells.reserve(row.size());
         for (size_t c = 0; c < row.size(); ++c) {
             int code = 0;
             if (!ReadInt(row[c], code))
                 return fail("cell (" + std::to_string(r) + ", " + std::to_string(c) + ") is not an integer");
             if (std::string why = CheckCellCode(code); !why.empty())
-                return fail("cell (" + std::to_string(r) + ", " + std::to_string(c) + ") code " +
-                            std::to_string(code) + ": " + why);
+                engine::Log::Warning(where + " row " + std::to_string(r) + " column " + std::to_string(c) +
+                                     ": code " + std::to_string(code) + " (" + why + ") stays empty");
             cells.push_back(code);
         }
         result.levelData.push_back(std::move(cells));
@@ -156,10 +114,13 @@ std::optional<LevelStr> LevelConfigTable::ParseLevel(std::string_view text, std:
     auto hand = json->find("handOrder");
     if (hand != json->end() && !hand->is_null()) {
         if (!hand->is_array()) return fail("\"handOrder\" must be an array");
-        for (const Json& value : *hand) {
+        for (size_t i = 0; i < hand->size(); ++i) {
             int type = 0;
-            if (!ReadInt(value, type) || !(IsKindCode(type) || IsItemCode(type)))
-                return fail("\"handOrder\" holds " + value.dump() + ", which is no bubble kind");
+            if (!ReadInt((*hand)[i], type))
+                return fail("\"handOrder\" position " + std::to_string(i) + " is not an integer");
+            if (!IsHandColor(type))
+                engine::Log::Warning(where + " \"handOrder\" position " + std::to_string(i) + ": " +
+                                     std::to_string(type) + " is no bubble colour; the shot queue draws one");
             result.handOrder.push_back(type);
         }
     }
@@ -178,19 +139,50 @@ std::optional<LevelStr> LevelConfigTable::GetLevelData(int level, int gameMode) 
 
 std::optional<std::vector<LevelInfo>> LevelConfigTable::LoadLevelInfos() {
     std::string_view name = Common::Constant::ConfigPath::LevelDataName;
-    std::optional<Json> json = engine::Resources::LoadJson(name);
+    // The table is read anew every time; parsing its thousands of rows again is only
+    // skipped when the text is the same as last time.
+    static std::string lastText;
+    static std::vector<LevelInfo> lastInfos;
+    std::optional<std::string> text = engine::Resources::LoadText(name);
+    if (text && !lastText.empty() && *text == lastText) return lastInfos;
+    std::optional<Json> json;
+    if (text) json = engine::JsonParse(*text, "resource " + std::string(name));
     if (!json || !json->is_array()) {
         engine::Log::Error("[Level] the info table " + std::string(name) + " is missing or not a JSON array");
         return std::nullopt;
     }
     std::vector<LevelInfo> infos;
     infos.reserve(json->size());
-    for (const Json& row : *json) {
+    for (size_t i = 0; i < json->size(); ++i) {
         LevelInfo info;
-        info.FromJson(row);
+        info.FromJson((*json)[i]);
+        const int bubbles = std::clamp(info.bubbles, 0, LevelInfo::kMaxBubbles);
+        if (bubbles != info.bubbles) {
+            engine::Log::Warning("[Level] " + std::string(name) + " row " + std::to_string(i) + ": \"bubbles\" " +
+                                 std::to_string(info.bubbles) + " is out of range; using " + std::to_string(bubbles));
+            info.bubbles = bubbles;
+        }
         infos.push_back(std::move(info));
     }
+    lastText = std::move(*text);
+    lastInfos = infos;
     return infos;
+}
+
+int LevelConfigTable::LastShippedLevel(int upTo) {
+    auto shipped = [](int level) { return engine::Resources::Exists(LevelPath(level, 0)); };
+    int high = std::clamp(upTo, 1, Common::Constant::GamePlayConfig::MaxLevel);
+    if (shipped(high)) return high;
+    int low = 1;  // the answer lies in [low, high]; 1 stands when nothing ships
+    --high;
+    while (low < high) {
+        const int mid = low + (high - low + 1) / 2;
+        if (shipped(mid))
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return low;
 }
 
 std::optional<size_t> LevelConfigTable::InfoIndex(int levelId) {

@@ -4,8 +4,10 @@
 // A level file is a JSON text resource found by game mode and number ("Levels/level0007");
 // the info table "levelData" holds one row per level number (shots and star thresholds),
 // shared by every game mode. Both are read anew for each battle. A file that is missing or
-// malformed, or whose cells break the board's rules, leaves the table invalid with a logged
-// error that names the resource; callers test IsValid() before building a board.
+// cannot be read (not JSON, a required key missing or of the wrong type, a mode outside 0..5)
+// leaves the table invalid with a logged error that names the resource; callers test IsValid()
+// before building a board. Cells the board leaves empty and hand-order values the shot queue
+// replaces are logged with their place and accepted.
 
 #include <optional>
 #include <string>
@@ -22,7 +24,15 @@ struct LevelStr {
     std::vector<int> handOrder;  // empty: no fixed shot order
     int mode = 0;
 
-    engine::Json ToJson() const;
+    template <class Self, class Visitor>
+    static void Fields(Self& self, Visitor& visit) {
+        visit("level", self.level);
+        visit("levelData", self.levelData);
+        visit("handOrder", self.handOrder);
+        visit("mode", self.mode);
+    }
+    engine::Json ToJson() const { return engine::JsonFromFields(*this); }
+    void FromJson(const engine::Json& json) { engine::JsonReadFields(json, *this); }
 };
 
 // What the battle builds from: the rows as parsed, the fixed shot order as BubbleType values.
@@ -39,6 +49,9 @@ struct Level {
 
 // One row of the info table.
 struct LevelInfo {
+    // More shots than any level gives; a larger value would overflow the sums that add shots.
+    static constexpr int kMaxBubbles = 9999;
+
     int id = 0;
     std::string bg;
     int logic = 0;
@@ -55,8 +68,26 @@ struct LevelInfo {
     int reward3 = 0;
     int num3 = 0;
 
-    engine::Json ToJson() const;
-    void FromJson(const engine::Json& json);
+    template <class Self, class Visitor>
+    static void Fields(Self& self, Visitor& visit) {
+        visit("id", self.id);
+        visit("bg", self.bg);
+        visit("logic", self.logic);
+        visit("bubbles", self.bubbles);
+        visit("score1", self.score1);
+        visit("score2", self.score2);
+        visit("score3", self.score3);
+        visit("reward0", self.reward0);
+        visit("num0", self.num0);
+        visit("reward1", self.reward1);
+        visit("num1", self.num1);
+        visit("reward2", self.reward2);
+        visit("num2", self.num2);
+        visit("reward3", self.reward3);
+        visit("num3", self.num3);
+    }
+    engine::Json ToJson() const { return engine::JsonFromFields(*this); }
+    void FromJson(const engine::Json& json) { engine::JsonReadFields(json, *this); }
 };
 
 class LevelConfigTable {
@@ -71,11 +102,16 @@ public:
     static std::string LevelPath(int level, int gameMode);
     // The parsed level file, or nullopt with a logged error naming the resource.
     static std::optional<LevelStr> GetLevelData(int level, int gameMode);
-    // Parses level text; nullopt with a logged error (naming `what`) when the shape is wrong
-    // or a cell breaks the board's rules.
+    // Parses level text; nullopt with a logged error (naming `what`) when it cannot be read.
+    // Short rows, unknown cell codes and hand-order values that are no colour are logged
+    // (level, row, column) and kept as written.
     static std::optional<LevelStr> ParseLevel(std::string_view text, std::string_view what);
     // The info table "levelData", or nullopt with a logged error.
     static std::optional<std::vector<LevelInfo>> LoadLevelInfos();
+    // The highest level of mode 0 at or below upTo (clamped to 1..MaxLevel) that has a level
+    // file; 1 when none has. Levels ship numbered from 1 without gaps, so a binary search finds
+    // the last one in a few lookups whatever number it is given.
+    static int LastShippedLevel(int upTo);
     // The info-table position of a level id: id - 1, or id - 10001 above 10000. Nullopt below 1.
     static std::optional<size_t> InfoIndex(int levelId);
     // Empty when the cell code can stand in a level row, else why not.

@@ -1,5 +1,6 @@
 #include "core/loader.h"
 
+#include "core/daily_tables.h"
 #include "core/global.h"
 #include "engine/base/kv_store.h"
 #include "engine/base/log.h"
@@ -20,6 +21,9 @@ std::optional<DefaultTables> LoadDefaults() {
     auto luckyWheel = Config::LoadTableObject<Config::LuckyWheelConfig>("Config/DefaultLuckyWheel");
     auto stageRewards = Config::LoadTableList<Config::StageRewardData>("Config/DefaultStarBonus");
     if (!dailyBonus || !luckyWheel || !stageRewards) return std::nullopt;
+    Config::CheckDailyBonus(*dailyBonus);
+    Config::CheckLuckyWheel(*luckyWheel);
+    Config::CheckStageRewards(*stageRewards);
     return DefaultTables{std::move(*dailyBonus), std::move(*luckyWheel), std::move(*stageRewards)};
 }
 

@@ -6,35 +6,6 @@
 namespace Config {
 
 using engine::Json;
-using engine::JsonRead;
-
-void FlowerData::FromJson(const Json& j) {
-    JsonRead(j, "id", id);
-    JsonRead(j, "name", name);
-    JsonRead(j, "rate", rate);
-    JsonRead(j, "maturityTime", maturityTime);
-    JsonRead(j, "description", description);
-    JsonRead(j, "price", price);
-}
-
-void FertilizerData::FromJson(const Json& j) {
-    JsonRead(j, "id", id);
-    JsonRead(j, "name", name);
-    JsonRead(j, "rate", rate);
-    JsonRead(j, "effectTime", effectTime);
-}
-
-void FlowerPotData::FromJson(const Json& j) {
-    JsonRead(j, "id", id);
-    JsonRead(j, "unlockLevel", unlockLevel);
-}
-
-void GardenProductData::FromJson(const Json& j) {
-    JsonRead(j, "id", id);
-    JsonRead(j, "flowerId", flowerId);
-    JsonRead(j, "purchaseTimes", purchaseTimes);
-    JsonRead(j, "price", price);
-}
 
 std::optional<NurturingConfigTable> NurturingConfigTable::Load() {
     auto flowers = LoadTableList<FlowerData>(FlowerDataPath);

@@ -19,7 +19,17 @@ struct FlowerData {
     std::string description;
     int price = 0;         // carried, not read
 
-    void FromJson(const engine::Json& json);
+    template <class Self, class Visitor>
+    static void Fields(Self& self, Visitor& visit) {
+        visit("id", self.id);
+        visit("name", self.name);
+        visit("rate", self.rate);
+        visit("maturityTime", self.maturityTime);
+        visit("description", self.description);
+        visit("price", self.price);
+    }
+    engine::Json ToJson() const { return engine::JsonFromFields(*this); }
+    void FromJson(const engine::Json& json) { engine::JsonReadFields(json, *this); }
 };
 
 struct FertilizerData {
@@ -28,7 +38,15 @@ struct FertilizerData {
     int rate = 0;
     int effectTime = 0;
 
-    void FromJson(const engine::Json& json);
+    template <class Self, class Visitor>
+    static void Fields(Self& self, Visitor& visit) {
+        visit("id", self.id);
+        visit("name", self.name);
+        visit("rate", self.rate);
+        visit("effectTime", self.effectTime);
+    }
+    engine::Json ToJson() const { return engine::JsonFromFields(*this); }
+    void FromJson(const engine::Json& json) { engine::JsonReadFields(json, *this); }
 };
 
 // Rows stand in ascending unlockLevel.
@@ -36,7 +54,13 @@ struct FlowerPotData {
     int id = 0;
     int unlockLevel = 0;
 
-    void FromJson(const engine::Json& json);
+    template <class Self, class Visitor>
+    static void Fields(Self& self, Visitor& visit) {
+        visit("id", self.id);
+        visit("unlockLevel", self.unlockLevel);
+    }
+    engine::Json ToJson() const { return engine::JsonFromFields(*this); }
+    void FromJson(const engine::Json& json) { engine::JsonReadFields(json, *this); }
 };
 
 struct GardenProductData {
@@ -45,7 +69,15 @@ struct GardenProductData {
     int purchaseTimes = 0;  // purchases allowed per day
     int price = 0;          // coins per purchase
 
-    void FromJson(const engine::Json& json);
+    template <class Self, class Visitor>
+    static void Fields(Self& self, Visitor& visit) {
+        visit("id", self.id);
+        visit("flowerId", self.flowerId);
+        visit("purchaseTimes", self.purchaseTimes);
+        visit("price", self.price);
+    }
+    engine::Json ToJson() const { return engine::JsonFromFields(*this); }
+    void FromJson(const engine::Json& json) { engine::JsonReadFields(json, *this); }
 };
 
 enum class FlowerPotState { Lock = 0, Empty = 1, Seed = 2, Bloom = 3 };

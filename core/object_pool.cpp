@@ -29,7 +29,7 @@ engine::GameObject* ObjectPool::GetObj() {
         engine::Ref<engine::GameObject> next = pool_.front();
         pool_.pop_front();
         // An idle object destroyed by someone else is simply dropped.
-        if (engine::GameObject* go = next.Get(); go && next.IsLive()) {
+        if (engine::GameObject* go = next.Get(); go && next.Live()) {
             go->SetActive(true);
             return go;
         }

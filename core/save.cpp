@@ -1,11 +1,13 @@
 #include "core/save.h"
 
-#include <charconv>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
 
 #include "core/ad_service.h"
+#include "core/constant.h"
+#include "core/save_notifier.h"
 #include "core/services.h"
 #include "engine/base/application.h"
 #include "engine/base/file_util.h"
@@ -18,359 +20,85 @@ using engine::Json;
 using engine::JsonRead;
 using engine::JsonWrite;
 
-Json LevelData::ToJson() const {
-    Json j = Json::object();
-    JsonWrite(j, "levelId", levelId);
-    JsonWrite(j, "starCount", starCount);
-    return j;
-}
-void LevelData::FromJson(const Json& j) {
-    JsonRead(j, "levelId", levelId);
-    JsonRead(j, "starCount", starCount);
-}
-
-Json BagItemData::ToJson() const {
-    Json j = Json::object();
-    JsonWrite(j, "id", id);
-    JsonWrite(j, "itemType", itemType);
-    JsonWrite(j, "number", number);
-    JsonWrite(j, "random", random);
-    return j;
-}
-void BagItemData::FromJson(const Json& j) {
-    JsonRead(j, "id", id);
-    JsonRead(j, "itemType", itemType);
-    JsonRead(j, "number", number);
-    JsonRead(j, "random", random);
-}
-
-Json PlantingData::ToJson() const {
-    Json j = Json::object();
-    JsonWrite(j, "id", id);
-    JsonWrite(j, "flowerId", flowerId);
-    JsonWrite(j, "flowerState", flowerState);
-    JsonWrite(j, "plantingTime", plantingTime);
-    return j;
-}
-void PlantingData::FromJson(const Json& j) {
-    JsonRead(j, "id", id);
-    JsonRead(j, "flowerId", flowerId);
-    JsonRead(j, "flowerState", flowerState);
-    JsonRead(j, "plantingTime", plantingTime);
-}
-
-Json ShopInfo::ToJson() const {
-    Json j = Json::object();
-    JsonWrite(j, "id", id);
-    JsonWrite(j, "purchasesTimes", purchasesTimes);
-    return j;
-}
-void ShopInfo::FromJson(const Json& j) {
-    JsonRead(j, "id", id);
-    JsonRead(j, "purchasesTimes", purchasesTimes);
-}
-
-Json GardenGuideInfo::ToJson() const {
-    Json j = Json::object();
-    JsonWrite(j, "id", id);
-    JsonWrite(j, "owendNumber", owendNumber);
-    return j;
-}
-void GardenGuideInfo::FromJson(const Json& j) {
-    JsonRead(j, "id", id);
-    JsonRead(j, "owendNumber", owendNumber);
-}
-
-Json RewardInfo::ToJson() const {
-    Json j = Json::object();
-    JsonWrite(j, "type", type);
-    JsonWrite(j, "num", num);
-    return j;
-}
-void RewardInfo::FromJson(const Json& j) {
-    JsonRead(j, "type", type);
-    JsonRead(j, "num", num);
-}
-
-Json DailyTaskInfo::ToJson() const {
-    Json j = Json::object();
-    JsonWrite(j, "id", id);
-    JsonWrite(j, "taskProgress", taskProgress);
-    JsonWrite(j, "isClaim", isClaim);
-    return j;
-}
-void DailyTaskInfo::FromJson(const Json& j) {
-    JsonRead(j, "id", id);
-    JsonRead(j, "taskProgress", taskProgress);
-    JsonRead(j, "isClaim", isClaim);
-}
-
-Json GuardBubblePlanetInfo::ToJson() const {
-    Json j = Json::object();
-    JsonWrite(j, "isInitStarNum", isInitStarNum);
-    JsonWrite(j, "wrench", wrench);
-    JsonWrite(j, "star", star);
-    JsonWrite(j, "alienLevel", alienLevel);
-    JsonWrite(j, "alienCurrentHP", alienCurrentHP);
-    JsonWrite(j, "rocketGeneratorLevel", rocketGeneratorLevel);
-    JsonWrite(j, "rocketReadyTime", rocketReadyTime);
-    JsonWrite(j, "lightningGeneratorLevel", lightningGeneratorLevel);
-    JsonWrite(j, "lightningReadyTime", lightningReadyTime);
-    JsonWrite(j, "laserGeneratorLevel", laserGeneratorLevel);
-    JsonWrite(j, "laserReadyTime", laserReadyTime);
-    JsonWrite(j, "colorBallGeneratorLevel", colorBallGeneratorLevel);
-    JsonWrite(j, "colorBallReadyTime", colorBallReadyTime);
-    return j;
-}
-void GuardBubblePlanetInfo::FromJson(const Json& j) {
-    JsonRead(j, "isInitStarNum", isInitStarNum);
-    JsonRead(j, "wrench", wrench);
-    JsonRead(j, "star", star);
-    JsonRead(j, "alienLevel", alienLevel);
-    JsonRead(j, "alienCurrentHP", alienCurrentHP);
-    JsonRead(j, "rocketGeneratorLevel", rocketGeneratorLevel);
-    JsonRead(j, "rocketReadyTime", rocketReadyTime);
-    JsonRead(j, "lightningGeneratorLevel", lightningGeneratorLevel);
-    JsonRead(j, "lightningReadyTime", lightningReadyTime);
-    JsonRead(j, "laserGeneratorLevel", laserGeneratorLevel);
-    JsonRead(j, "laserReadyTime", laserReadyTime);
-    JsonRead(j, "colorBallGeneratorLevel", colorBallGeneratorLevel);
-    JsonRead(j, "colorBallReadyTime", colorBallReadyTime);
-}
-
-Json Save::ToJson() const {
-    Json j = Json::object();
-    JsonWrite(j, "coin", coin);
-    JsonWrite(j, "curLevelId", curLevelId);
-    JsonWrite(j, "levelData", levelData);
-    JsonWrite(j, "rocketItemCount", rocketItemCount);
-    JsonWrite(j, "lightningCount", lightningCount);
-    JsonWrite(j, "laserCount", laserCount);
-    JsonWrite(j, "universalColorCount", universalColorCount);
-    JsonWrite(j, "laserAssitCount", laserAssitCount);
-    JsonWrite(j, "roketAssistCount", roketAssistCount);
-    JsonWrite(j, "addBallCount", addBallCount);
-    JsonWrite(j, "receivedStageRewardsIndex", receivedStageRewardsIndex);
-    JsonWrite(j, "isClaimDailyTaskReward", isClaimDailyTaskReward);
-    JsonWrite(j, "bagItems", bagItems);
-    JsonWrite(j, "plantingList", plantingList);
-    JsonWrite(j, "todayShopInfoList", todayShopInfoList);
-    JsonWrite(j, "gardenGuideList", gardenGuideList);
-    JsonWrite(j, "dailyTaskInfoList", dailyTaskInfoList);
-    JsonWrite(j, "curPlantLevelId", curPlantLevelId);
-    JsonWrite(j, "plantExp", plantExp);
-    JsonWrite(j, "plantStoreWater", plantStoreWater);
-    JsonWrite(j, "plantCanClaimRewardInfos", plantCanClaimRewardInfos);
-    JsonWrite(j, "health", health);
-    JsonWrite(j, "guardBubblePlanetInfo", guardBubblePlanetInfo);
-    JsonWrite(j, "uploaded", uploaded);
-    return j;
-}
-
-void Save::FromJson(const Json& j) {
-    JsonRead(j, "coin", coin);
-    JsonRead(j, "curLevelId", curLevelId);
-    JsonRead(j, "levelData", levelData);
-    JsonRead(j, "rocketItemCount", rocketItemCount);
-    JsonRead(j, "lightningCount", lightningCount);
-    JsonRead(j, "laserCount", laserCount);
-    JsonRead(j, "universalColorCount", universalColorCount);
-    JsonRead(j, "laserAssitCount", laserAssitCount);
-    JsonRead(j, "roketAssistCount", roketAssistCount);
-    JsonRead(j, "addBallCount", addBallCount);
-    JsonRead(j, "receivedStageRewardsIndex", receivedStageRewardsIndex);
-    JsonRead(j, "isClaimDailyTaskReward", isClaimDailyTaskReward);
-    JsonRead(j, "bagItems", bagItems);
-    JsonRead(j, "plantingList", plantingList);
-    JsonRead(j, "todayShopInfoList", todayShopInfoList);
-    JsonRead(j, "gardenGuideList", gardenGuideList);
-    JsonRead(j, "dailyTaskInfoList", dailyTaskInfoList);
-    JsonRead(j, "curPlantLevelId", curPlantLevelId);
-    JsonRead(j, "plantExp", plantExp);
-    JsonRead(j, "plantStoreWater", plantStoreWater);
-    JsonRead(j, "plantCanClaimRewardInfos", plantCanClaimRewardInfos);
-    JsonRead(j, "health", health);
-    JsonRead(j, "guardBubblePlanetInfo", guardBubblePlanetInfo);
-    JsonRead(j, "uploaded", uploaded);
-}
-
 namespace {
 
-// Writes a record as the same indented text that JsonDump makes of its ToJson, without
-// building the JSON tree: the save is written after every change, so this path stays fast.
-class ObjectText {
-public:
-    ObjectText(std::string& out, int level) : out_(out), level_(level) { out_ += '{'; }
-
-    void Int(std::string_view key, int64_t value) {
-        Key(key);
-        char buffer[24];
-        auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-        out_.append(buffer, result.ptr);
-    }
-    void Bool(std::string_view key, bool value) {
-        Key(key);
-        out_ += value ? "true" : "false";
-    }
-    void String(std::string_view key, const std::optional<std::string>& value) {
-        Key(key);
-        out_ += value ? engine::JsonDumpCompact(Json(*value)) : "null";
-    }
-    template <class T>
-    void Record(std::string_view key, const T& value) {
-        Key(key);
-        value.AppendText(out_, level_ + 1);
-    }
-    template <class T>
-    void List(std::string_view key, const std::vector<T>& items) {
-        Key(key);
-        if (items.empty()) {
-            out_ += "[]";
-            return;
+// The value at a field path such as "levelData[2].starCount", as short JSON text.
+std::string ValueText(const Json& root, std::string_view path) {
+    const Json* at = &root;
+    size_t i = 0;
+    while (at && i < path.size()) {
+        if (path[i] == '.') ++i;
+        if (path[i] == '[') {
+            size_t close = path.find(']', i);
+            size_t index = std::stoul(std::string(path.substr(i + 1, close - i - 1)));
+            at = at->is_array() && index < at->size() ? &(*at)[index] : nullptr;
+            i = close + 1;
+        } else {
+            size_t stop = path.find_first_of(".[", i);
+            std::string key(path.substr(i, stop == std::string_view::npos ? std::string_view::npos : stop - i));
+            auto it = at->is_object() ? at->find(key) : at->end();
+            at = at->is_object() && it != at->end() ? &*it : nullptr;
+            i = stop == std::string_view::npos ? path.size() : stop;
         }
-        out_ += "[\n";
-        for (size_t i = 0; i < items.size(); ++i) {
-            Pad(level_ + 2);
-            items[i].AppendText(out_, level_ + 2);
-            if (i + 1 < items.size()) out_ += ",\n";
-        }
-        out_ += '\n';
-        Pad(level_ + 1);
-        out_ += ']';
     }
-    void End() {
-        if (!first_) {
-            out_ += '\n';
-            Pad(level_);
-        }
-        out_ += '}';
-    }
-
-private:
-    void Pad(int level) { out_.append(static_cast<size_t>(level) * 2, ' '); }
-    void Key(std::string_view key) {
-        out_ += first_ ? "\n" : ",\n";
-        first_ = false;
-        Pad(level_ + 1);
-        out_ += '"';
-        out_ += key;
-        out_ += "\": ";
-    }
-
-    std::string& out_;
-    int level_;
-    bool first_ = true;
-};
+    if (!at) return "?";
+    std::string text = engine::JsonDumpCompact(*at);
+    if (text.size() > 40) text = text.substr(0, 37) + "...";
+    return text;
+}
 
 }  // namespace
 
-void LevelData::AppendText(std::string& out, int level) const {
-    ObjectText o(out, level);
-    o.Int("levelId", levelId);
-    o.Int("starCount", starCount);
-    o.End();
-}
-void BagItemData::AppendText(std::string& out, int level) const {
-    ObjectText o(out, level);
-    o.Int("id", id);
-    o.Int("itemType", itemType);
-    o.Int("number", number);
-    o.Int("random", random);
-    o.End();
-}
-void PlantingData::AppendText(std::string& out, int level) const {
-    ObjectText o(out, level);
-    o.Int("id", id);
-    o.Int("flowerId", flowerId);
-    o.Int("flowerState", flowerState);
-    o.String("plantingTime", plantingTime);
-    o.End();
-}
-void ShopInfo::AppendText(std::string& out, int level) const {
-    ObjectText o(out, level);
-    o.Int("id", id);
-    o.Int("purchasesTimes", purchasesTimes);
-    o.End();
-}
-void GardenGuideInfo::AppendText(std::string& out, int level) const {
-    ObjectText o(out, level);
-    o.Int("id", id);
-    o.Int("owendNumber", owendNumber);
-    o.End();
-}
-void RewardInfo::AppendText(std::string& out, int level) const {
-    ObjectText o(out, level);
-    o.Int("type", type);
-    o.Int("num", num);
-    o.End();
-}
-void DailyTaskInfo::AppendText(std::string& out, int level) const {
-    ObjectText o(out, level);
-    o.Int("id", id);
-    o.Int("taskProgress", taskProgress);
-    o.Int("isClaim", isClaim);
-    o.End();
-}
-void GuardBubblePlanetInfo::AppendText(std::string& out, int level) const {
-    ObjectText o(out, level);
-    o.Bool("isInitStarNum", isInitStarNum);
-    o.Int("wrench", wrench);
-    o.Int("star", star);
-    o.Int("alienLevel", alienLevel);
-    o.Int("alienCurrentHP", alienCurrentHP);
-    o.Int("rocketGeneratorLevel", rocketGeneratorLevel);
-    o.Int("rocketReadyTime", rocketReadyTime);
-    o.Int("lightningGeneratorLevel", lightningGeneratorLevel);
-    o.Int("lightningReadyTime", lightningReadyTime);
-    o.Int("laserGeneratorLevel", laserGeneratorLevel);
-    o.Int("laserReadyTime", laserReadyTime);
-    o.Int("colorBallGeneratorLevel", colorBallGeneratorLevel);
-    o.Int("colorBallReadyTime", colorBallReadyTime);
-    o.End();
+bool Save::IsKeyField(std::string_view path) {
+    for (std::string_view key : {"coin", "curLevelId", "levelData"}) {
+        if (path == key) return true;
+        if (path.starts_with(key) && (path[key.size()] == '[' || path[key.size()] == '.')) return true;
+    }
+    return false;
 }
 
-std::string Save::ToText() const {
-    std::string out;
-    out.reserve(96 + 48 * levelData.size() + 96 * (bagItems.size() + plantingList.size() + gardenGuideList.size()));
-    ObjectText o(out, 0);
-    o.Int("coin", coin);
-    o.Int("curLevelId", curLevelId);
-    o.List("levelData", levelData);
-    o.Int("rocketItemCount", rocketItemCount);
-    o.Int("lightningCount", lightningCount);
-    o.Int("laserCount", laserCount);
-    o.Int("universalColorCount", universalColorCount);
-    o.Int("laserAssitCount", laserAssitCount);
-    o.Int("roketAssistCount", roketAssistCount);
-    o.Int("addBallCount", addBallCount);
-    o.Int("receivedStageRewardsIndex", receivedStageRewardsIndex);
-    o.Bool("isClaimDailyTaskReward", isClaimDailyTaskReward);
-    o.List("bagItems", bagItems);
-    o.List("plantingList", plantingList);
-    o.List("todayShopInfoList", todayShopInfoList);
-    o.List("gardenGuideList", gardenGuideList);
-    o.List("dailyTaskInfoList", dailyTaskInfoList);
-    o.Int("curPlantLevelId", curPlantLevelId);
-    o.Int("plantExp", plantExp);
-    o.Int("plantStoreWater", plantStoreWater);
-    o.List("plantCanClaimRewardInfos", plantCanClaimRewardInfos);
-    o.Int("health", health);
-    o.Record("guardBubblePlanetInfo", guardBubblePlanetInfo);
-    o.Bool("uploaded", uploaded);
-    o.End();
-    return out;
+bool Save::Parsed::KeyFieldsReadable() const {
+    return std::none_of(unreadableFields.begin(), unreadableFields.end(), &Save::IsKeyField);
+}
+
+Save::Parsed Save::Parse(std::string_view text, std::string_view what) {
+    Parsed parsed;
+    std::optional<Json> json = engine::JsonParse(text, what);
+    if (!json) return parsed;
+    if (!json->is_object()) {
+        engine::Log::Error("[Save] " + std::string(what) + " is not a JSON object");
+        return parsed;
+    }
+    Save save;
+    parsed.unreadableFields = engine::JsonReadFields(*json, save);
+    for (const std::string& field : parsed.unreadableFields) {
+        engine::Log::Error("[Save] " + std::string(what) + ": \"" + field + "\" has a value of the wrong type or out of range (" +
+                           ValueText(*json, field) + "); " +
+                           (IsKeyField(field) ? "the file cannot be used as it is" : "keeping the new-player value"));
+    }
+    save.ClampReadValues(what);
+    parsed.save = std::move(save);
+    return parsed;
 }
 
 std::optional<Save> Save::FromText(std::string_view text, std::string_view what) {
-    std::optional<Json> json = engine::JsonParse(text, what);
-    if (!json) return std::nullopt;
-    if (!json->is_object()) {
-        engine::Log::Error("[Save] " + std::string(what) + " is not a JSON object");
-        return std::nullopt;
-    }
-    Save save;
-    save.FromJson(*json);
-    return save;
+    Parsed parsed = Parse(text, what);
+    if (!parsed.save || !parsed.KeyFieldsReadable()) return std::nullopt;
+    return std::move(parsed.save);
+}
+
+void Save::ClampReadValues(std::string_view what) {
+    auto clamp = [&](std::string_view field, auto& value, auto low, auto high) {
+        auto clamped = std::clamp<std::remove_reference_t<decltype(value)>>(value, low, high);
+        if (clamped == value) return;
+        engine::Log::Warning("[Save] " + std::string(what) + ": \"" + std::string(field) + "\" " +
+                             std::to_string(value) + " is out of range; using " + std::to_string(clamped));
+        value = clamped;
+    };
+    constexpr int kMaxLevel = Constant::GamePlayConfig::MaxLevel;
+    clamp("curLevelId", curLevelId, 1, kMaxLevel);
+    for (LevelData& entry : levelData) clamp("starCount", entry.starCount, 0, 3);
+    clamp("guardBubblePlanetInfo.star", guardBubblePlanetInfo.star, 0, 3 * kMaxLevel);
 }
 
 
@@ -405,13 +133,62 @@ void MoveAside(const fs::path& file) {
         engine::Log::Warning("[Save] kept the unreadable save as " + target.string());
 }
 
-std::optional<Save> ReadSaveFile(const fs::path& file) {
+Save::Parsed ReadSaveFile(const fs::path& file) {
     std::optional<std::string> text = engine::ReadFile(file);
-    if (!text) return std::nullopt;
-    return Save::FromText(*text, file.string());
+    if (!text) return {};
+    return Save::Parse(*text, file.string());
+}
+
+// Progress whose write failed: it exists only here until a write succeeds.
+std::optional<Save>& Unwritten() {
+    static std::optional<Save> unwritten;
+    return unwritten;
+}
+
+// Makes the current file the backup in one rename, so at every moment a backup exists once
+// there has been one. A hard link costs no copy; a copy serves where links are not allowed.
+bool RefreshBackup(const fs::path& path, const fs::path& backup) {
+    using Kind = engine::WriteFaults::Kind;
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return true;
+    std::optional<Kind> fault = engine::WriteFaults::Step();
+    if (fault == Kind::Kill) return false;
+    fs::path temp = engine::UniqueSiblingName(backup, ".tmp");
+    if (!fault) {
+        fs::create_hard_link(path, temp, ec);
+        if (ec) {
+            ec.clear();
+            fs::copy_file(path, temp, fs::copy_options::none, ec);
+        }
+    }
+    if (fault || ec) {
+        engine::Log::Warning("[Save] could not keep a backup: " + (fault ? std::string("injected fault") : ec.message()));
+        fs::remove(temp, ec);
+        return true;  // the new save still goes ahead; the old backup stays
+    }
+    fault = engine::WriteFaults::Step();
+    if (fault == Kind::Kill) return false;
+    if (!fault) fs::rename(temp, backup, ec);
+    if (fault || ec) {
+        engine::Log::Warning("[Save] could not replace the backup: " +
+                             (fault ? std::string("injected fault") : ec.message()));
+    }
+    // Also when the backup already was this file: a rename between two links of one file
+    // does nothing and leaves the temporary name behind.
+    fs::remove(temp, ec);
+    return true;
+}
+
+bool WriteSaveText(const std::string& text) {
+    const fs::path path = Save::SavePath();
+    if (!RefreshBackup(path, Save::BackupPath())) return false;
+    return engine::WriteFileAtomic(path, text);
 }
 
 }  // namespace
+
+bool Save::HasUnwrittenProgress() { return Unwritten().has_value(); }
+void Save::ForgetUnwrittenProgress() { Unwritten().reset(); }
 
 void Save::InitData() {
     fs::path path = SavePath();
@@ -420,7 +197,8 @@ void Save::InitData() {
     fs::path backup = BackupPath();
     if (fs::exists(backup, ec)) {
         // The main file is gone but a copy of the last save is here: never start over then.
-        if (ReadSaveFile(backup)) {
+        Parsed fromBackup = ReadSaveFile(backup);
+        if (fromBackup.save && fromBackup.KeyFieldsReadable()) {
             engine::Log::Warning("[Save] save file missing, restoring it from " + backup.string());
             fs::copy_file(backup, path, fs::copy_options::overwrite_existing, ec);
             if (!ec) return;
@@ -431,9 +209,18 @@ void Save::InitData() {
 }
 
 Save Save::LoadSaveData() {
+    engine::RemoveStaleTemporaries(BackupPath());
+    if (Unwritten()) {
+        // The file is older than the game: keep playing from memory and try the write again.
+        engine::Log::Warning("[Save] the last save was not written; keeping the progress in memory");
+        Save pending = *Unwritten();
+        pending.WriteData();
+        return pending;
+    }
     InitData();
     fs::path path = SavePath();
-    if (std::optional<Save> save = ReadSaveFile(path)) return std::move(*save);
+    Parsed parsed = ReadSaveFile(path);
+    if (parsed.save && parsed.KeyFieldsReadable()) return std::move(*parsed.save);
 
     engine::Log::Error("[Save] could not read or parse " + path.string());
     std::error_code ec;
@@ -441,9 +228,14 @@ Save Save::LoadSaveData() {
 
     Save result;
     fs::path backup = BackupPath();
-    if (std::optional<Save> fromBackup = ReadSaveFile(backup)) {
+    Parsed fromBackup = ReadSaveFile(backup);
+    if (fromBackup.save && fromBackup.KeyFieldsReadable()) {
         engine::Log::Warning("[Save] continuing from the backup " + backup.string());
-        result = std::move(*fromBackup);
+        result = std::move(*fromBackup.save);
+    } else if (parsed.save) {
+        // No better copy: what could be read stays, the rest takes the new-player values.
+        engine::Log::Error("[Save] no readable backup; keeping the readable fields of the file kept aside");
+        result = std::move(*parsed.save);
     } else {
         engine::Log::Error("[Save] no readable backup; starting with new-player values");
     }
@@ -454,26 +246,13 @@ Save Save::LoadSaveData() {
 bool Save::WriteData() {
     // Cleared before the write: the file never claims an upload that this change made stale.
     uploaded = false;
-    fs::path path = SavePath();
-    std::string text = ToText();
-
-    // The file being replaced becomes the backup. A hard link costs no copy; the atomic
-    // rename below gives the main name a new file and leaves the link on the old one.
-    std::error_code ec;
-    if (fs::exists(path, ec)) {
-        fs::path backup = BackupPath();
-        fs::remove(backup, ec);
-        fs::create_hard_link(path, backup, ec);
-        if (ec) {
-            ec.clear();
-            fs::copy_file(path, backup, fs::copy_options::overwrite_existing, ec);
-            if (ec) engine::Log::Warning("[Save] could not keep a backup: " + ec.message());
-        }
-    }
-    if (!engine::WriteFileAtomic(path, text)) {
-        engine::Log::Error("[Save] writing the save failed; the previous file is kept");
+    if (!WriteSaveText(ToText())) {
+        engine::Log::Error("[Save] writing the save failed; the previous file is kept and the next write tries again");
+        Unwritten() = *this;
+        Services::Get<SaveNotifier>().OnSaveWriteFailed();
         return false;
     }
+    Unwritten().reset();
     return true;
 }
 
@@ -499,7 +278,8 @@ bool Save::AddAndSaveLevelData(int levelId, int starCount) {
         return false;
     }
 
-    curLevelId = current + 1;
+    // The current level never passes the last level, so it cannot overflow either.
+    curLevelId = current < Constant::GamePlayConfig::MaxLevel ? current + 1 : Constant::GamePlayConfig::MaxLevel;
     if (best >= 0) {
         improve();
     } else {

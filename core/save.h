@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/json.h"
@@ -21,9 +22,13 @@ struct LevelData {
     int levelId = 0;
     int starCount = 0;
 
-    engine::Json ToJson() const;
-    void FromJson(const engine::Json& json);
-    void AppendText(std::string& out, int level) const;
+    template <class Self, class Visitor>
+    static void Fields(Self& self, Visitor& visit) {
+        visit("levelId", self.levelId);
+        visit("starCount", self.starCount);
+    }
+    engine::Json ToJson() const { return engine::JsonFromFields(*this); }
+    void FromJson(const engine::Json& json) { engine::JsonReadFields(json, *this); }
     friend bool operator==(const LevelData&, const LevelData&) = default;
 };
 
@@ -37,9 +42,15 @@ struct BagItemData {
     int number = 0;
     int random = 0;    // carried, never read
 
-    engine::Json ToJson() const;
-    void FromJson(const engine::Json& json);
-    void AppendText(std::string& out, int level) const;
+    template <class Self, class Visitor>
+    static void Fields(Self& self, Visitor& visit) {
+        visit("id", self.id);
+        visit("itemType", self.itemType);
+        visit("number", self.number);
+        visit("random", self.random);
+    }
+    engine::Json ToJson() const { return engine::JsonFromFields(*this); }
+    void FromJson(const engine::Json& json) { engine::JsonReadFields(json, *this); }
     friend bool operator==(const BagItemData&, const BagItemData&) = default;
 };
 
@@ -51,9 +62,15 @@ struct PlantingData {
     // Planting moment as text (ISO 8601 local time, whole seconds); absent is null.
     std::optional<std::string> plantingTime;
 
-    engine::Json ToJson() const;
-    void FromJson(const engine::Json& json);
-    void AppendText(std::string& out, int level) const;
+    template <class Self, class Visitor>
+    static void Fields(Self& self, Visitor& visit) {
+        visit("id", self.id);
+        visit("flowerId", self.flowerId);
+        visit("flowerState", self.flowerState);
+        visit("plantingTime", self.plantingTime);
+    }
+    engine::Json ToJson() const { return engine::JsonFromFields(*this); }
+    void FromJson(const engine::Json& json) { engine::JsonReadFields(json, *this); }
     friend bool operator==(const PlantingData&, const PlantingData&) = default;
 };
 
@@ -62,9 +79,13 @@ struct ShopInfo {
     int id = 0;
     int purchasesTimes = 0;
 
-    engine::Json ToJson() const;
-    void FromJson(const engine::Json& json);
-    void AppendText(std::string& out, int level) const;
+    template <class Self, class Visitor>
+    static void Fields(Self& self, Visitor& visit) {
+        visit("id", self.id);
+        visit("purchasesTimes", self.purchasesTimes);
+    }
+    engine::Json ToJson() const { return engine::JsonFromFields(*this); }
+    void FromJson(const engine::Json& json) { engine::JsonReadFields(json, *this); }
     friend bool operator==(const ShopInfo&, const ShopInfo&) = default;
 };
 
@@ -73,9 +94,13 @@ struct GardenGuideInfo {
     int id = 0;  // the flower
     int owendNumber = 0;
 
-    engine::Json ToJson() const;
-    void FromJson(const engine::Json& json);
-    void AppendText(std::string& out, int level) const;
+    template <class Self, class Visitor>
+    static void Fields(Self& self, Visitor& visit) {
+        visit("id", self.id);
+        visit("owendNumber", self.owendNumber);
+    }
+    engine::Json ToJson() const { return engine::JsonFromFields(*this); }
+    void FromJson(const engine::Json& json) { engine::JsonReadFields(json, *this); }
     friend bool operator==(const GardenGuideInfo&, const GardenGuideInfo&) = default;
 };
 
@@ -84,9 +109,13 @@ struct RewardInfo {
     int type = 0;
     int num = 0;
 
-    engine::Json ToJson() const;
-    void FromJson(const engine::Json& json);
-    void AppendText(std::string& out, int level) const;
+    template <class Self, class Visitor>
+    static void Fields(Self& self, Visitor& visit) {
+        visit("type", self.type);
+        visit("num", self.num);
+    }
+    engine::Json ToJson() const { return engine::JsonFromFields(*this); }
+    void FromJson(const engine::Json& json) { engine::JsonReadFields(json, *this); }
     friend bool operator==(const RewardInfo&, const RewardInfo&) = default;
 };
 
@@ -96,9 +125,14 @@ struct DailyTaskInfo {
     int taskProgress = 0;
     int isClaim = 0;
 
-    engine::Json ToJson() const;
-    void FromJson(const engine::Json& json);
-    void AppendText(std::string& out, int level) const;
+    template <class Self, class Visitor>
+    static void Fields(Self& self, Visitor& visit) {
+        visit("id", self.id);
+        visit("taskProgress", self.taskProgress);
+        visit("isClaim", self.isClaim);
+    }
+    engine::Json ToJson() const { return engine::JsonFromFields(*this); }
+    void FromJson(const engine::Json& json) { engine::JsonReadFields(json, *this); }
     friend bool operator==(const DailyTaskInfo&, const DailyTaskInfo&) = default;
 };
 
@@ -118,9 +152,24 @@ struct GuardBubblePlanetInfo {
     int colorBallGeneratorLevel = 0;
     int64_t colorBallReadyTime = 0;
 
-    engine::Json ToJson() const;
-    void FromJson(const engine::Json& json);
-    void AppendText(std::string& out, int level) const;
+    template <class Self, class Visitor>
+    static void Fields(Self& self, Visitor& visit) {
+        visit("isInitStarNum", self.isInitStarNum);
+        visit("wrench", self.wrench);
+        visit("star", self.star);
+        visit("alienLevel", self.alienLevel);
+        visit("alienCurrentHP", self.alienCurrentHP);
+        visit("rocketGeneratorLevel", self.rocketGeneratorLevel);
+        visit("rocketReadyTime", self.rocketReadyTime);
+        visit("lightningGeneratorLevel", self.lightningGeneratorLevel);
+        visit("lightningReadyTime", self.lightningReadyTime);
+        visit("laserGeneratorLevel", self.laserGeneratorLevel);
+        visit("laserReadyTime", self.laserReadyTime);
+        visit("colorBallGeneratorLevel", self.colorBallGeneratorLevel);
+        visit("colorBallReadyTime", self.colorBallReadyTime);
+    }
+    engine::Json ToJson() const { return engine::JsonFromFields(*this); }
+    void FromJson(const engine::Json& json) { engine::JsonReadFields(json, *this); }
     friend bool operator==(const GuardBubblePlanetInfo&, const GuardBubblePlanetInfo&) = default;
 };
 
@@ -159,21 +208,62 @@ public:
     GuardBubblePlanetInfo guardBubblePlanetInfo;
     bool uploaded = false;
 
+    // The fields as stored, in file order.
+    template <class Self, class Visitor>
+    static void Fields(Self& self, Visitor& visit) {
+        visit("coin", self.coin);
+        visit("curLevelId", self.curLevelId);
+        visit("levelData", self.levelData);
+        visit("rocketItemCount", self.rocketItemCount);
+        visit("lightningCount", self.lightningCount);
+        visit("laserCount", self.laserCount);
+        visit("universalColorCount", self.universalColorCount);
+        visit("laserAssitCount", self.laserAssitCount);
+        visit("roketAssistCount", self.roketAssistCount);
+        visit("addBallCount", self.addBallCount);
+        visit("receivedStageRewardsIndex", self.receivedStageRewardsIndex);
+        visit("isClaimDailyTaskReward", self.isClaimDailyTaskReward);
+        visit("bagItems", self.bagItems);
+        visit("plantingList", self.plantingList);
+        visit("todayShopInfoList", self.todayShopInfoList);
+        visit("gardenGuideList", self.gardenGuideList);
+        visit("dailyTaskInfoList", self.dailyTaskInfoList);
+        visit("curPlantLevelId", self.curPlantLevelId);
+        visit("plantExp", self.plantExp);
+        visit("plantStoreWater", self.plantStoreWater);
+        visit("plantCanClaimRewardInfos", self.plantCanClaimRewardInfos);
+        visit("health", self.health);
+        visit("guardBubblePlanetInfo", self.guardBubblePlanetInfo);
+        visit("uploaded", self.uploaded);
+    }
+    // The fields without which a file is not the player's progress: a file whose value of one of
+    // them cannot be read is treated as unreadable.
+    static bool IsKeyField(std::string_view path);
+
+
     // "<data folder>/Save.json", from the application's data path at the time of the call.
     static std::string SavePath();
     // The backup of the last good file, kept beside it.
     static std::string BackupPath();
 
     // Makes sure the file exists (InitData), then reads it. A file that cannot be read or
-    // parsed is moved aside (logged) and the backup is used when it is readable, else the
-    // new-player values; the result is written back so the game continues from it.
+    // parsed (also one nested too deep), or whose coins, current level or won levels cannot be
+    // read, is moved aside (logged) and the backup is used when it is readable; otherwise the
+    // file's readable fields over the new-player values. The result is written back so the game
+    // continues from it. While a write has failed, the progress held in memory is returned
+    // instead and its write is tried again.
     static Save LoadSaveData();
     // Creates the file with the new-player values when none exists; otherwise nothing.
     static void InitData();
 
-    // Clears `uploaded`, then rewrites the whole file atomically. The previous file becomes
-    // the backup. Returns false (logged) when the write failed; memory is unchanged then.
+    // Clears `uploaded`, then rewrites the whole file atomically; the previous file atomically
+    // becomes the backup. Returns false (logged, the player told through SaveNotifier) when the
+    // write failed: the file keeps its previous content and the next write or load tries again.
     bool WriteData();
+    // True while the last write failed and its progress exists only in memory.
+    static bool HasUnwrittenProgress();
+    // Drops progress that failed to be written (a fresh process starts without it).
+    static void ForgetUnwrittenProgress();
 
     // Stores a won level. A first pass (levelId at or beyond curLevelId) raises curLevelId by
     // one and returns true; a replay keeps the better star count and returns false. Star
@@ -191,12 +281,26 @@ public:
     // Restarts the plant event's progress; no write.
     void ResetPlantData();
 
-    engine::Json ToJson() const;
-    void FromJson(const engine::Json& json);
+    engine::Json ToJson() const { return engine::JsonFromFields(*this); }
+    void FromJson(const engine::Json& json) { engine::JsonReadFields(json, *this); }
     // Indented JSON text of the whole record: the same text JsonDump makes of ToJson.
-    std::string ToText() const;
-    // Parses save text from the new-player values; nullopt (logged) when it is not a JSON object.
+    std::string ToText() const { return engine::JsonTextOfFields(*this); }
+
+    // Save text as read: the record over the new-player values, with the fields that could
+    // not be taken, or no record (logged) when the text is not a JSON object.
+    struct Parsed;
+    static Parsed Parse(std::string_view text, std::string_view what);
+    // Parse, taking the record only when its key fields are readable; nullopt (logged) otherwise.
     static std::optional<Save> FromText(std::string_view text, std::string_view what);
+    // Brings values that would break later arithmetic into range (logged): the current level to
+    // 1..MaxLevel, star counts to 0..3, the guard-planet stars to what the levels can give.
+    void ClampReadValues(std::string_view what);
+};
+
+struct Save::Parsed {
+    std::optional<Save> save;
+    std::vector<std::string> unreadableFields;  // paths such as "levelData[2].starCount"
+    bool KeyFieldsReadable() const;
 };
 
 }  // namespace Common

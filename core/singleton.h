@@ -60,7 +60,7 @@ public:
     // The live instance, else an active T in the loaded scenes, else a new object named
     // after T. Never null.
     static T& Instance() {
-        if (T* live = instance_.Get(); live && instance_.IsLive()) return *live;
+        if (T* live = instance_.Get(); live && instance_.Live()) return *live;
         if (T* found = engine::FindObjectOfType<T>()) {
             instance_ = found;
             return *found;
@@ -71,7 +71,7 @@ public:
         return made;
     }
     // Whether an instance is live now (without making one).
-    static bool HasInstance() { return instance_.IsLive(); }
+    static bool HasInstance() { return instance_.Live(); }
 
     // True for the one instance, false for a copy that is removing itself.
     bool IsInstance() const { return instance_.Get() == this; }
@@ -81,7 +81,7 @@ protected:
 
     void Awake() override {
         T* live = instance_.Get();
-        if (live && live != this && instance_.IsLive()) {
+        if (live && live != this && instance_.Live()) {
             engine::Destroy(GetGameObject());
             return;
         }
@@ -131,7 +131,7 @@ class MonoSingleton : public engine::Component {
 public:
     static T& Instance() {
         std::lock_guard lock(lock_);
-        if (T* live = instance_.Get(); live && instance_.IsLive()) return *live;
+        if (T* live = instance_.Get(); live && instance_.Live()) return *live;
         if (T* found = engine::FindObjectOfType<T>(true)) {
             instance_ = found;
             return *found;

@@ -90,11 +90,11 @@ void AdScreen::Open(FullScreen ad) {
         s.learnMore->onClick.AddListener([] { AdScreen::LearnMore(); });
 }
 
-bool AdScreen::IsOpen() { return S().fullScreen.IsLive(); }
+bool AdScreen::IsOpen() { return S().fullScreen.Live(); }
 
 void AdScreen::Update() {
     State& s = S();
-    if (!s.fullScreen.IsLive()) return;
+    if (!s.fullScreen.Live()) return;
     if (s.done) return;
     s.left -= engine::Time::UnscaledDeltaTime();
     if (s.left > 0.0) {
@@ -112,7 +112,7 @@ double AdScreen::SecondsLeft() { return IsOpen() ? S().left : 0.0; }
 
 bool AdScreen::Close() {
     State& s = S();
-    if (!s.fullScreen.IsLive()) return false;
+    if (!s.fullScreen.Live()) return false;
     if (!s.done && !s.ad.closeEarly) return false;
     std::function<void()> onClose = std::move(s.ad.onClose);
     DestroyFullScreen();
@@ -122,7 +122,7 @@ bool AdScreen::Close() {
 
 void AdScreen::LearnMore() {
     State& s = S();
-    if (!s.fullScreen.IsLive()) return;
+    if (!s.fullScreen.Live()) return;
     engine::Log::Info("[SimulatedAds] learn more: the advertiser's page would open here");
     if (s.ad.onLearnMore) s.ad.onLearnMore();
 }

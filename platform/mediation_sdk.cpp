@@ -486,7 +486,7 @@ void MediationSdk::Update() {
 
 void MediationSdk::EnsureDriver() {
     State& s = S();
-    if (s.driver.IsLive()) return;
+    if (s.driver.Live()) return;
     engine::GameObject& go = engine::GameObject::Create("MediationSdk");
     engine::DontDestroyOnLoad(go);
     go.AddComponent<MediationSdkDriver>();

@@ -207,14 +207,14 @@ void AuthManager::ResetForTests() {
 // ---- AuthManagerMono ----
 
 AuthManagerMono& AuthManagerMono::Instance() {
-    if (_instance.IsLive()) return *_instance.Get();
+    if (_instance.Live()) return *_instance.Get();
     engine::GameObject& object = engine::GameObject::Create("AuthManagerMono");
     engine::DontDestroyOnLoad(object);
     return object.AddComponent<AuthManagerMono>();
 }
 
 void AuthManagerMono::Awake() {
-    if (_instance.IsLive() && _instance.Get() != this) {
+    if (_instance.Live() && _instance.Get() != this) {
         engine::Destroy(GetGameObject());
         return;
     }

@@ -20,13 +20,13 @@ const char* TrueFalse(bool value) { return value ? "True" : "False"; }
 }  // namespace
 
 OppoGameAnalyticsManager& OppoGameAnalyticsManager::Instance() {
-    if (_instance.IsLive()) return *_instance.Get();
+    if (_instance.Live()) return *_instance.Get();
     engine::GameObject& object = engine::GameObject::Create("OppoGameAnalyticsManager");
     engine::DontDestroyOnLoad(object);
     return object.AddComponent<OppoGameAnalyticsManager>();
 }
 
-bool OppoGameAnalyticsManager::Exists() { return _instance.IsLive(); }
+bool OppoGameAnalyticsManager::Exists() { return _instance.Live(); }
 
 void OppoGameAnalyticsManager::ResetForTests() {
     if (OppoGameAnalyticsManager* live = _instance.Get()) engine::DestroyImmediate(live->GetGameObject());
@@ -34,7 +34,7 @@ void OppoGameAnalyticsManager::ResetForTests() {
 }
 
 void OppoGameAnalyticsManager::Awake() {
-    if (_instance.IsLive() && _instance.Get() != this) {
+    if (_instance.Live() && _instance.Get() != this) {
         engine::Destroy(GetGameObject());
         return;
     }

@@ -13,14 +13,14 @@
 using platform::JavaBridge;
 
 VIviGAManager& VIviGAManager::Create() {
-    if (_instance.IsLive()) return *_instance.Get();
+    if (_instance.Live()) return *_instance.Get();
     engine::GameObject& object = engine::GameObject::Create("VIviGAManager");
     engine::DontDestroyOnLoad(object);
     return object.AddComponent<VIviGAManager>();
 }
 
 void VIviGAManager::Awake() {
-    if (_instance.IsLive() && _instance.Get() != this) {
+    if (_instance.Live() && _instance.Get() != this) {
         engine::Destroy(GetGameObject());
         return;
     }

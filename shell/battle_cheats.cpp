@@ -14,7 +14,7 @@ namespace {
 
 class BattleCheats final : public ICheatTarget {
 public:
-    bool InBattle() override { return Global::Object::battle.IsLive(); }
+    bool InBattle() override { return Global::Object::battle.Live(); }
     int BattleLevelMode() override {
         ::Battle::Battle* battle = Live();
         return battle ? battle->levelData.mode : ICheatTarget::BattleLevelMode();
@@ -33,7 +33,7 @@ public:
     }
 
 private:
-    static ::Battle::Battle* Live() { return Global::Object::battle.IsLive() ? Global::Object::battle.Get() : nullptr; }
+    static ::Battle::Battle* Live() { return Global::Object::battle.Live() ? Global::Object::battle.Get() : nullptr; }
 };
 
 }  // namespace

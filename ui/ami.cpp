@@ -61,7 +61,7 @@ void Ami::ButtonAmp(const std::vector<engine::Button*>& buttons) {
         b->GetGameObject().SetActive(true);
         engine::Transform& t = b->GetTransform();
         t.SetLocalScale({0.f, 0.f, 0.f});
-        engine::DOScale(t, 1.f, buttonAmp + buttonReduce).SetEase(engine::Ease::OutBack).SetLink(*this);
+        engine::TweenScale(t, 1.f, buttonAmp + buttonReduce).SetEase(engine::Ease::OutBack).SetLink(*this);
     }
 }
 
@@ -79,18 +79,18 @@ void Ami::ButtonAmp(const std::vector<engine::Button*>& buttons, const std::vect
     engine::Transform& t = second.GetTransform();
     t.SetLocalScale({0.f, 0.f, 0.f});
     engine::Ref<engine::Button> secondRef(&second);
-    engine::DOScale(t, 1.1f, buttonAmp + buttonReduce)
+    engine::TweenScale(t, 1.1f, buttonAmp + buttonReduce)
         .SetEase(engine::Ease::OutBack)
         .SetLink(*this)
         .OnComplete([this, secondRef] {
             engine::Button* b = secondRef.Get();
             if (!b) return;
             b->GetTransform().SetLocalScale({1.f, 1.f, 1.f});
-            engine::DOScale(b->GetTransform(), 1.15f, 0.5f).SetLoops(-1, engine::LoopType::Yoyo).SetLink(*this);
+            engine::TweenScale(b->GetTransform(), 1.15f, 0.5f).SetLoops(-1, engine::LoopType::Yoyo).SetLink(*this);
             engine::Tween::DelayedCall(1.f, [this, secondRef] {
                 engine::Button* pulsing = secondRef.Get();
                 if (!pulsing) return;
-                engine::DOKill(pulsing->GetTransform());
+                engine::KillTweens(pulsing->GetTransform());
                 pulsing->SetInteractable(false);
                 if (!btnList.empty())
                     if (engine::Button* first = btnList[0].Get()) first->GetGameObject().SetActive(true);
@@ -104,9 +104,9 @@ void Ami::ButtonMove() {
         engine::Button* b = btnList[i].Get();
         engine::GameObject* target = btnTarget[i].Get();
         if (!b || !target) continue;
-        engine::DOKill(b->GetTransform());
+        engine::KillTweens(b->GetTransform());
         engine::Ref<engine::Button> ref(b);
-        engine::DOMove(b->GetTransform(), target->GetTransform().Position(), buttonMove)
+        engine::TweenMove(b->GetTransform(), target->GetTransform().Position(), buttonMove)
             .SetEase(engine::Ease::InOutElastic)
             .SetLink(*this)
             .OnComplete([ref] {
@@ -129,7 +129,7 @@ void Ami::ButtonCoinAmi(engine::GameObject& coinStart, engine::GameObject& coinT
         if (!coin) coin = &engine::GameObject::Create("FlyCoin", &GetGameObject());
         coin->GetTransform().SetPosition(start);
         engine::Ref<engine::GameObject> coinRef(coin);
-        engine::DOPath(coin->GetTransform(), path, addCoinbutton, engine::PathType::CatmullRom, 10)
+        engine::TweenPath(coin->GetTransform(), path, addCoinbutton, engine::PathType::CatmullRom, 10)
             .SetEase(engine::Ease::OutQuad)
             .SetDelay(static_cast<float>(k) * kCoinStagger)
             .SetLink(*this)
@@ -175,7 +175,7 @@ void Ami::ItemFlyAnim(const std::vector<engine::GameObject*>& objs, engine::Game
     engine::Vec3 endScale = end.GetTransform().LocalScale();
     if (rect) {
         rect->SetAnchoredPosition({0.f, 100.f});
-        engine::DOAnchorPosY(*rect, -100.f, 0.2f).SetLink(*this);
+        engine::TweenAnchorPosY(*rect, -100.f, 0.2f).SetLink(*this);
     }
     const float flight = addCoinbutton + 0.3f;
     for (engine::GameObject* source : objs) {
@@ -184,10 +184,10 @@ void Ami::ItemFlyAnim(const std::vector<engine::GameObject*>& objs, engine::Game
         copy.SetActive(true);
         source->SetActive(false);
         engine::Ref<engine::GameObject> copyRef(&copy);
-        engine::DOMove(copy.GetTransform(), target, flight).SetEase(engine::Ease::OutQuad).SetLink(*this).OnComplete([copyRef] {
+        engine::TweenMove(copy.GetTransform(), target, flight).SetEase(engine::Ease::OutQuad).SetLink(*this).OnComplete([copyRef] {
             if (auto* c = copyRef.Get()) engine::Destroy(*c);
         });
-        engine::DOScale(copy.GetTransform(), isScale ? 0.5f : 1.f, addCoinbutton).SetLink(*this);
+        engine::TweenScale(copy.GetTransform(), isScale ? 0.5f : 1.f, addCoinbutton).SetLink(*this);
     }
     engine::Ref<engine::GameObject> endRef(&end);
     auto seq = engine::Sequence::Create();
@@ -200,13 +200,13 @@ void Ami::ItemFlyAnim(const std::vector<engine::GameObject*>& objs, engine::Game
             if (auto* fx = t.GetChild(0).GetGameObject().GetComponent<engine::ParticleSystem>()) fx->Play();
         }
         auto bounce = engine::Sequence::Create();
-        bounce.Append(engine::DOScale(t, endScale * 1.2f, buttonZoom).SetEase(engine::Ease::InOutQuad));
-        bounce.Append(engine::DOScale(t, endScale, buttonReduce));
+        bounce.Append(engine::TweenScale(t, endScale * 1.2f, buttonZoom).SetEase(engine::Ease::InOutQuad));
+        bounce.Append(engine::TweenScale(t, endScale, buttonReduce));
         bounce.SetLink(*this);
     });
     seq.InsertCallback(1.6f, [this, endRef] {
         auto* e = endRef.Get();
-        if (auto* r = e ? e->GetComponent<engine::RectTransform>() : nullptr) engine::DOAnchorPosY(*r, 100.f, 0.2f).SetLink(*this);
+        if (auto* r = e ? e->GetComponent<engine::RectTransform>() : nullptr) engine::TweenAnchorPosY(*r, 100.f, 0.2f).SetLink(*this);
     });
     seq.InsertCallback(1.8f, [endRef, callback = std::move(callback)] {
         auto* e = endRef.Get();
@@ -222,22 +222,22 @@ void Ami::GardenItemFlyAnim(engine::GameObject& obj, engine::GameObject& end, st
     obj.SetActive(false);
     engine::Ref<engine::GameObject> copyRef(&copy);
     const float flight = addCoinbutton + 0.3f;
-    engine::DOMove(copy.GetTransform(), end.GetTransform().Position(), flight)
+    engine::TweenMove(copy.GetTransform(), end.GetTransform().Position(), flight)
         .SetEase(engine::Ease::OutQuad)
         .SetLink(*this)
         .OnComplete([copyRef] {
             if (auto* c = copyRef.Get()) engine::Destroy(*c);
         });
-    engine::DOScale(copy.GetTransform(), 0.5f, addCoinbutton).SetLink(*this);
+    engine::TweenScale(copy.GetTransform(), 0.5f, addCoinbutton).SetLink(*this);
     if (callback) engine::Tween::DelayedCall(flight, std::move(callback)).SetLink(*this);
 }
 
 void Ami::FloatUpAndDown(engine::GameObject& obj) {
     engine::Transform& t = obj.GetTransform();
-    engine::DOKill(t);
+    engine::KillTweens(t);
     engine::Vec3 pos = t.LocalPosition();
     engine::Log::Info("pos=(" + std::to_string(pos.x) + ", " + std::to_string(pos.y) + ", " + std::to_string(pos.z) + ")");
-    engine::DOLocalMoveY(t, pos.y + floatDistance, floatDuration)
+    engine::TweenLocalMoveY(t, pos.y + floatDistance, floatDuration)
         .SetEase(engine::Ease::InOutSine)
         .SetLoops(-1, engine::LoopType::Yoyo)
         .SetLink(*this);

@@ -14,12 +14,12 @@ public:
 
 protected:
     void OnEnable() override {
-        engine::DORotate(GetTransform(), {0.f, 0.f, 360.f}, duration, rotateMode)
+        engine::TweenRotate(GetTransform(), {0.f, 0.f, 360.f}, duration, rotateMode)
             .SetEase(engine::Ease::Linear)
             .SetLoops(-1, engine::LoopType::Restart)
             .SetLink(*this);
     }
-    void OnDisable() override { engine::DOKill(GetTransform()); }
+    void OnDisable() override { engine::KillTweens(GetTransform()); }
 };
 
 }  // namespace Common

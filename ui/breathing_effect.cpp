@@ -10,8 +10,8 @@ void BreathingEffect::Start() {
     if (!img || built) return;
     built = true;
     breathingSequence = engine::Sequence::Create();
-    breathingSequence.Append(engine::DOFade(*img, 0.5f, 1.f))
-        .Append(engine::DOFade(*img, 1.f, 1.f))
+    breathingSequence.Append(engine::TweenFade(*img, 0.5f, 1.f))
+        .Append(engine::TweenFade(*img, 1.f, 1.f))
         .SetLoops(-1, engine::LoopType::Yoyo)
         .SetLink(*this);
 }

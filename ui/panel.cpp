@@ -37,10 +37,10 @@ const char* PanelTypeName(PanelType type) {
 void Panel::Show() { PanelManager::Instance().PrepareShow(panelType, *this); }
 
 void Panel::Awake() {
-    if (!popup.IsLive()) {
+    if (!popup.Live()) {
         if (engine::GameObject* p = engine::ui::FindNode(GetGameObject(), "Popup")) popup = p;
     }
-    if (!dim.IsLive()) {
+    if (!dim.Live()) {
         if (engine::GameObject* d = engine::ui::FindNode(GetGameObject(), "Dim")) dim = d;
     }
     BindLook();
@@ -55,10 +55,10 @@ void Panel::Hide() {
 void Panel::RealShow() {
     if (engine::GameObject* p = popup.Get()) {
         engine::Transform& t = p->GetTransform();
-        engine::DOKill(t, false);
+        engine::KillTweens(t, false);
         t.SetLocalScale({0.f, 0.f, 0.f});
         const float d = Duration <= 0.f ? duration : Duration;
-        engine::DOScale(t, scaleValue, d).SetEase(engine::Ease::OutBack);
+        engine::TweenScale(t, scaleValue, d).SetEase(engine::Ease::OutBack);
     }
     shown_ = true;
     GetGameObject().SetActive(true);

@@ -20,11 +20,11 @@ bool PanelManager::IsBattleRunning() {
     return battle && !battle->IsMarkedForDestroy();
 }
 
-Panel* PanelManager::CurrentPanel() const { return currentPanel.IsLive() ? currentPanel.Get() : nullptr; }
+Panel* PanelManager::CurrentPanel() const { return currentPanel.Live() ? currentPanel.Get() : nullptr; }
 
 Panel* PanelManager::Find(PanelType type) const {
     auto it = dict.find(type);
-    return it != dict.end() && it->second.IsLive() ? it->second.Get() : nullptr;
+    return it != dict.end() && it->second.Live() ? it->second.Get() : nullptr;
 }
 
 void PanelManager::Init(engine::GameObject& uiRoot) {
@@ -67,7 +67,7 @@ void PanelManager::PrepareShow(PanelType type, Panel& panel) {
         return;
     }
     const int key = static_cast<int>(type);
-    if (auto it = sortedList.find(key); it != sortedList.end() && it->second.IsLive()) {
+    if (auto it = sortedList.find(key); it != sortedList.end() && it->second.Live()) {
         engine::Log::Error("Key already exist. " + panel.GetGameObject().Name() + " = " +
                            it->second->GetGameObject().Name() + " ?");
     } else {
@@ -108,7 +108,7 @@ void PanelManager::ShowHighest() {
         auto it = std::prev(sortedList.end());
         engine::Ref<Panel> next = it->second;
         sortedList.erase(it);
-        if (Panel* panel = next.IsLive() ? next.Get() : nullptr) {
+        if (Panel* panel = next.Live() ? next.Get() : nullptr) {
             panel->RealShow();
             currentPanel = panel;
             return;

@@ -35,8 +35,8 @@ engine::Ref<RewardPanel>& LivePanel() {
 // Slides a button to an anchored x (its local x without a rect) and enables it on arrival.
 engine::Tween SlideX(engine::Button& button, float x, float duration) {
     engine::Tween tween = button.GetComponent<engine::RectTransform>()
-                              ? engine::DOAnchorPosX(*button.GetComponent<engine::RectTransform>(), x, duration)
-                              : engine::DOLocalMoveX(button.GetTransform(), x, duration);
+                              ? engine::TweenAnchorPosX(*button.GetComponent<engine::RectTransform>(), x, duration)
+                              : engine::TweenLocalMoveX(button.GetTransform(), x, duration);
     engine::Ref<engine::Button> ref(&button);
     tween.SetEase(engine::Ease::InOutElastic).OnComplete([ref] {
         if (auto* b = ref.Get()) b->SetInteractable(true);
@@ -50,7 +50,7 @@ engine::Tween SlideX(engine::Button& button, float x, float duration) {
 RewardPanel* RewardPanel::Live() { return LivePanel().Get(); }
 
 RewardPanel* RewardPanel::LoadPanel() {
-    if (RewardPanel* live = LivePanel().Get(); live && LivePanel().IsLive()) return live;
+    if (RewardPanel* live = LivePanel().Get(); live && LivePanel().Live()) return live;
     engine::GameObject* parent = Common::Services::Get<IPopupHost>().PopupParent();
     if (!parent) parent = &Common::RewardManager::Instance().GetGameObject();
     RewardPanel* panel = Common::CreatePanel<RewardPanel>(parent);
@@ -63,7 +63,7 @@ RewardPanel* RewardPanel::LoadPanel() {
 void RewardPanel::BindLook() {
     using engine::ui::Bind;
     // The first pop-up of a scene is the live one.
-    if (!LivePanel().IsLive()) LivePanel() = this;
+    if (!LivePanel().Live()) LivePanel() = this;
     rewardList.clear();
     for (int i = 0; i < kSlots; ++i) {
         engine::Ref<engine::GameObject> slot;
@@ -87,7 +87,7 @@ void RewardPanel::BindLook() {
 void RewardPanel::OnEnable() {
     if (auto* container = buttonContainer.Get()) {
         container->GetTransform().SetLocalScale({0.f, 0.f, 0.f});
-        engine::DOScale(container->GetTransform(), 1.f, 0.5f).SetEase(engine::Ease::OutBack).SetLink(*this);
+        engine::TweenScale(container->GetTransform(), 1.f, 0.5f).SetEase(engine::Ease::OutBack).SetLink(*this);
     }
 }
 
@@ -173,11 +173,11 @@ void RewardPanel::StartDoubleClaimSequence() {
         if (!b) return;
         b->GetGameObject().SetActive(true);
         b->GetTransform().SetLocalScale({0.f, 0.f, 0.f});
-        engine::DOScale(b->GetTransform(), 1.f, 0.5f).SetEase(engine::Ease::OutBack).SetLink(*this).OnComplete([this, dblRef, pulse] {
+        engine::TweenScale(b->GetTransform(), 1.f, 0.5f).SetEase(engine::Ease::OutBack).SetLink(*this).OnComplete([this, dblRef, pulse] {
             engine::Button* button = dblRef.Get();
             if (!button) return;
             button->SetInteractable(true);
-            *pulse = engine::DOScale(button->GetTransform(), 1.15f, 0.5f).SetLoops(-1, engine::LoopType::Yoyo).SetLink(*this);
+            *pulse = engine::TweenScale(button->GetTransform(), 1.15f, 0.5f).SetLoops(-1, engine::LoopType::Yoyo).SetLink(*this);
         });
     });
     doubleSequence_.InsertCallback(2.f, [this, dblRef, claimRef, pulse] {
@@ -239,7 +239,7 @@ void RewardPanel::Reset() {
         b->onClick.RemoveAllListeners();
         b->GetTransform().SetLocalPosition({0.f, 0.f, 0.f});
         if (auto* rect = b->GetComponent<engine::RectTransform>()) rect->SetAnchoredPosition({0.f, 0.f});
-        engine::DOKill(b->GetTransform());
+        engine::KillTweens(b->GetTransform());
     }
     doubleSequence_.Kill();
 }

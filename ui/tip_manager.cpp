@@ -94,9 +94,9 @@ engine::Task<> TipManager::ShowWaitTip(std::string text, engine::Ref<engine::Gam
 }
 
 void TipManager::LoadPrefab() {
-    if (!tipPanel.IsLive()) {
+    if (!tipPanel.Live()) {
         tipPanel = CreatePanel<UI::Panel::TipPanel>(MainMenuObject());
-        if (!tipPanel.IsLive()) return;
+        if (!tipPanel.Live()) return;
     }
     tipPanel->Hide();
 }
@@ -108,7 +108,7 @@ void TipManager::ShowSecondaryConfirm(const ::Config::TipsParam& p) {
 void TipManager::ShowSecondaryConfirm(const std::string& text, engine::Ref<engine::GameObject> parent,
                                       std::shared_ptr<const engine::Sprite> sprite, std::function<void()> callback) {
     LoadPrefab();
-    if (UI::Panel::TipPanel* panel = tipPanel.IsLive() ? tipPanel.Get() : nullptr) {
+    if (UI::Panel::TipPanel* panel = tipPanel.Live() ? tipPanel.Get() : nullptr) {
         panel->Show(text, parent, std::move(sprite), std::move(callback));
     }
 }

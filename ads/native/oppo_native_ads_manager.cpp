@@ -107,7 +107,7 @@ bool OppoNativeAdsManager::BannerVisible() const {
 
 engine::Task<bool> OppoNativeAdsManager::LoadNativeAds_() {
     isLoaded = false;
-    if (!nativeAds.IsLive()) {
+    if (!nativeAds.Live()) {
         engine::Log::Error("Oppo native Ads not generated");
         co_return false;
     }
@@ -115,7 +115,7 @@ engine::Task<bool> OppoNativeAdsManager::LoadNativeAds_() {
     const bool loaded = co_await OppoNativeAdsCore::Instance().LoadNativeAdsData(banner_, 0, false);
     if (!loaded) co_return false;
     isLoaded = true;
-    if (nativeAds.IsLive() && nativeAds->IsActiveInHierarchy()) co_await engine::Delay(kEventDelayMs);
+    if (nativeAds.Live() && nativeAds->IsActiveInHierarchy()) co_await engine::Delay(kEventDelayMs);
     co_return true;
 }
 
@@ -126,7 +126,7 @@ engine::Task<> OppoNativeAdsManager::LoadNativeAds() {
 }
 
 engine::Task<bool> OppoNativeAdsManager::ProLoadNativeAds_(std::shared_ptr<AdsData> data) {
-    if (!nativeAds.IsLive()) {
+    if (!nativeAds.Live()) {
         engine::Log::Error("Oppo native Ads not generated");
         co_return false;
     }
@@ -134,7 +134,7 @@ engine::Task<bool> OppoNativeAdsManager::ProLoadNativeAds_(std::shared_ptr<AdsDa
     const bool loaded = co_await OppoNativeAdsCore::Instance().ProLoadNativeAdsData(data, 0);
     if (!loaded) co_return false;
     isLoaded = true;
-    if (nativeAds.IsLive() && nativeAds->IsActiveInHierarchy()) co_await engine::Delay(kEventDelayMs);
+    if (nativeAds.Live() && nativeAds->IsActiveInHierarchy()) co_await engine::Delay(kEventDelayMs);
     co_return true;
 }
 
@@ -153,7 +153,7 @@ void OppoNativeAdsManager::DisplayFailed(const std::string& why) {
 engine::Task<bool> OppoNativeAdsManager::ShowNativeAds(std::shared_ptr<AdsData> data) {
     if (!data || oldAdFlag == data->flag) co_return false;
     engine::Log::Info("Show Native Ads");
-    if (!nativeAds.IsLive()) {
+    if (!nativeAds.Live()) {
         DisplayFailed("Oppo native ads not generated");
         co_return false;
     }
@@ -179,7 +179,7 @@ engine::Task<bool> OppoNativeAdsManager::ShowNativeAds(std::shared_ptr<AdsData> 
 
 void OppoNativeAdsManager::ShowNativeAds() {
     engine::Log::Info("Show Native Ads");
-    if (!nativeAds.IsLive()) {
+    if (!nativeAds.Live()) {
         DisplayFailed("Oppo native ads not generated");
         return;
     }
@@ -230,7 +230,7 @@ void OppoNativeAdsManager::SendNativeBanner(const std::string& title, SpritePtr 
 }
 
 engine::GameObject* OppoNativeAdsManager::CreatNaticeAds(engine::GameObject* parent) {
-    if (!nativeAds.IsLive()) {
+    if (!nativeAds.Live()) {
         engine::GameObject* root = engine::Templates::Instantiate(kTemplate, parent);
         if (!root) return nullptr;
         engine::GameObject* banner = root->Children().empty() ? nullptr : root->Children().front().get();
@@ -262,7 +262,7 @@ void OppoNativeAdsManager::SetCustomNativeAds(engine::GameObject* object) {
 
 engine::Task<bool> OppoNativeAdsManager::TestLoadLoaclData(std::string answer) {
     if (answer.empty()) answer = engine::Resources::LoadText("TestJson/json").value_or("");
-    if (!nativeAds.IsLive()) {
+    if (!nativeAds.Live()) {
         engine::Log::Error("Oppo native Ads not generated");
         co_return false;
     }
@@ -271,7 +271,7 @@ engine::Task<bool> OppoNativeAdsManager::TestLoadLoaclData(std::string answer) {
         [this](const std::string& t, SpritePtr s, const std::string& u, JsonNodePtr a) { SendNativeBanner(t, std::move(s), u, std::move(a)); }));
     if (!ok) co_return false;
     isLoaded = true;
-    if (nativeAds.IsLive() && nativeAds->IsActiveInHierarchy()) {
+    if (nativeAds.Live() && nativeAds->IsActiveInHierarchy()) {
         isLoaded = false;
         co_await engine::Delay(kEventDelayMs);
         SimpleSendBox<AdsAction>::Instance().Push(kImpTrackers, AdsAction([] {

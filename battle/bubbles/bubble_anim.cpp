@@ -6,6 +6,7 @@
 #include "battle/bubbles/bubble.h"
 #include "core/audio_manager.h"
 #include "core/global.h"
+#include "core/services.h"
 #include "engine/base/log.h"
 #include "engine/base/time.h"
 
@@ -85,18 +86,9 @@ engine::Task<> Drop(Bubble& bubble, engine::Vec3 start, float targetY, float sid
     t.SetPosition({start.x + sideways, targetY, start.z});
 }
 
-namespace {
-std::function<void(std::string_view)>& SoundSlot() {
-    static std::function<void(std::string_view)> player;
-    return player;
-}
-}  // namespace
-
-void SetSoundPlayer(std::function<void(std::string_view)> player) { SoundSlot() = std::move(player); }
-
 void PlaySound(std::string_view name) {
-    if (SoundSlot()) {
-        SoundSlot()(name);
+    if (Common::Services::IsProvided<ISoundEffects>()) {
+        Common::Services::Get<ISoundEffects>().Play(name);
         return;
     }
     Common::AudioManager* audio = Common::Global::Object::audioManager.Get();

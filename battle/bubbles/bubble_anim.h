@@ -31,9 +31,16 @@ engine::Task<> Punch(Bubble& bubble, engine::Vec3 base, engine::Vec3 punch, floa
 // and fading out over its last quarter (InQuad).
 engine::Task<> Drop(Bubble& bubble, engine::Vec3 start, float targetY, float sideways, float fall);
 
-// Plays a sound effect by its MusicName text ("BubbleReBound") through the audio manager,
-// or through the player set here (tests, tools).
-void SetSoundPlayer(std::function<void(std::string_view)> player);
+// Where bubble sound effects go instead of the scene's audio manager when it is provided
+// (tests, tools).
+class ISoundEffects {
+public:
+    virtual ~ISoundEffects() = default;
+    virtual void Play(std::string_view name) {}
+};
+
+// Plays a sound effect by its MusicName text ("BubbleReBound") through the provided
+// ISoundEffects, else through the scene's audio manager.
 void PlaySound(std::string_view name);
 
 }  // namespace BubbleAnim

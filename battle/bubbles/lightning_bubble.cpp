@@ -83,7 +83,7 @@ engine::Task<> LightningBubbleBase::MatchedAnim() {
         co_return;
     }
     SetSpriteOrder(0, std::string(kEffectLayer));
-    engine::Tween flight = engine::DOMove(GetTransform(), target->GetTransform().Position(), 0.3f);
+    engine::Tween flight = engine::TweenMove(GetTransform(), target->GetTransform().Position(), 0.3f);
     co_await flight;
     engine::Destroy(GetGameObject());
 }
@@ -97,7 +97,7 @@ engine::Task<> LightningBubbleBase::DestroyAnim() {
     }
     SetSpriteOrder(0, std::string(kEffectLayer));
     engine::Ref<engine::GameObject> self(GetGameObject());
-    engine::DOMove(GetTransform(), target->GetTransform().Position(), 0.3f).OnComplete([self] {
+    engine::TweenMove(GetTransform(), target->GetTransform().Position(), 0.3f).OnComplete([self] {
         if (engine::GameObject* go = self.Get()) engine::Destroy(*go);
     });
     co_return;

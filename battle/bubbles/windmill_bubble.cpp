@@ -62,7 +62,7 @@ engine::Task<> WindmillBubbleBase::RotateBubbles(bool isTurnEnd) {
         slot.SetBubbleRef(b);
         grid.Insert(b);
         const engine::Vec3 to{slot.position.x, slot.position.y, 0.f};
-        moves.push_back(engine::DOLocalMove(b->GetTransform(), to, 0.3f));
+        moves.push_back(engine::TweenLocalMove(b->GetTransform(), to, 0.3f));
     };
     // The last cell's bubble goes round to the first cell.
     const size_t last = cells.size() - 1;
@@ -81,7 +81,7 @@ engine::Task<> WindmillBubbleBase::RotateBubbles(bool isTurnEnd) {
     }
     if (auto* w = wheel.Get()) {
         engine::Transform& t = w->GetTransform();
-        engine::DOLocalRotate(t, engine::Vec3{0.f, 0.f, t.LocalEulerZ() - 60.f}, 0.3f, engine::RotateMode::FastBeyond360);
+        engine::TweenLocalRotate(t, engine::Vec3{0.f, 0.f, t.LocalEulerZ() - 60.f}, 0.3f, engine::RotateMode::FastBeyond360);
     }
     const int rowsAfter = grid.BubbleMatrixRow();
 

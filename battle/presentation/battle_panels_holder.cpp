@@ -37,11 +37,11 @@ void BattleUI::Init() {
     engine::Ref<BattleUI> self = this;
     Common::EventCenter::AddEventListener(Common::EventType::LevelContinue, *this, [self] {
         if (Common::Services::Get<IBattlePanels>().ShowContinuePanel()) return;
-        if (BattleUI* ui = self.Get(); ui && ui->outcomePanel.IsLive()) ui->outcomePanel->ShowLost(CurrentScore());
+        if (BattleUI* ui = self.Get(); ui && ui->outcomePanel.Live()) ui->outcomePanel->ShowLost(CurrentScore());
     });
     Common::EventCenter::AddEventListener(Common::EventType::LevelRetry, *this, [self] {
         if (Common::Services::Get<IBattlePanels>().ShowRetryPanel()) return;
-        if (BattleUI* ui = self.Get(); ui && ui->outcomePanel.IsLive()) ui->outcomePanel->ShowLost(CurrentScore());
+        if (BattleUI* ui = self.Get(); ui && ui->outcomePanel.Live()) ui->outcomePanel->ShowLost(CurrentScore());
     });
     Common::EventCenter::AddEventListener(Common::EventType::LevelFailed, *this,
                                           [] { Common::Services::Get<IBattlePanels>().ShowPenguinRaceFailed(); });

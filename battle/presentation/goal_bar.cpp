@@ -92,7 +92,7 @@ void PlayMainTop::Init() {
 
 engine::Task<> PlayMainTop::ProcessUpdate(const ScoreResult& result) {
     auto seq = engine::Sequence::Create();
-    if (engine::ui::Image* bar = ProcessImage.Get()) seq.Append(engine::DOFillAmount(*bar, result.scoresTargetValue, 1.f));
+    if (engine::ui::Image* bar = ProcessImage.Get()) seq.Append(engine::TweenFillAmount(*bar, result.scoresTargetValue, 1.f));
     else seq.AppendInterval(1.f);
     seq.Join(engine::Tween::To([this] { return scores; },
                                [this](int v) {
@@ -127,7 +127,7 @@ engine::Task<> PlayMainTop::ProcessUpdate(const ScoreResult& result) {
 
 engine::Sequence PlayMainTop::StarFly(engine::GameObject& star) {
     ::Battle::Battle* battle = Common::Global::Object::battle.Get();
-    engine::GameObject* uiRoot = battle && battle->battleUI.IsLive() ? &battle->battleUI->GetGameObject() : nullptr;
+    engine::GameObject* uiRoot = battle && battle->battleUI.Live() ? &battle->battleUI->GetGameObject() : nullptr;
     engine::GameObject* fly = engine::Templates::Instantiate(screenStar, uiRoot);
     auto seq = engine::Sequence::Create();
     if (!fly) {
@@ -138,24 +138,24 @@ engine::Sequence PlayMainTop::StarFly(engine::GameObject& star) {
     t.SetPosition(PositionOf(starStartTrans));
     t.SetLocalScale({0.f, 0.f, 1.f});
     MaskPanel::Show(1.f, uiRoot);
-    seq.Append(engine::DOMove(t, PositionOf(starEndTrans), 0.4f).SetEase(engine::Ease::OutQuint));
-    seq.Join(engine::DOScale(t, 3.f, 0.3f).SetEase(engine::Ease::OutQuart));
-    seq.Insert(0.3f, engine::DOScale(t, 2.f, 0.1f).SetEase(engine::Ease::InQuart));
+    seq.Append(engine::TweenMove(t, PositionOf(starEndTrans), 0.4f).SetEase(engine::Ease::OutQuint));
+    seq.Join(engine::TweenScale(t, 3.f, 0.3f).SetEase(engine::Ease::OutQuart));
+    seq.Insert(0.3f, engine::TweenScale(t, 2.f, 0.1f).SetEase(engine::Ease::InQuart));
     if (t.ChildCount() >= 3) {
         engine::Transform& ring = t.GetChild(0);
         engine::Transform& flash = t.GetChild(1);
         seq.InsertCallback(0.3f, [&ring, &flash, fly = engine::Ref<engine::GameObject>(fly)] {
-            if (!fly.IsLive()) return;
+            if (!fly.Live()) return;
             ring.GetGameObject().SetActive(true);
             flash.GetGameObject().SetActive(true);
             flash.SetLocalScale({0.f, 0.f, 1.f});
-            engine::DOScale(flash, 1.5f, 0.3f).SetEase(engine::Ease::Linear).OnComplete([fly, &flash] {
-                if (fly.IsLive()) flash.GetGameObject().SetActive(false);
+            engine::TweenScale(flash, 1.5f, 0.3f).SetEase(engine::Ease::Linear).OnComplete([fly, &flash] {
+                if (fly.Live()) flash.GetGameObject().SetActive(false);
             });
         });
     }
-    seq.Append(engine::DOMove(t, star.GetTransform().Position(), 0.3f).SetEase(engine::Ease::OutSine));
-    seq.Join(engine::DOScale(t, 0.2f, 0.5f));
+    seq.Append(engine::TweenMove(t, star.GetTransform().Position(), 0.3f).SetEase(engine::Ease::OutSine));
+    seq.Join(engine::TweenScale(t, 0.2f, 0.5f));
     engine::Ref<engine::GameObject> flyRef = fly, starRef = &star;
     seq.AppendCallback([flyRef, starRef] {
         if (engine::GameObject* f = flyRef.Get()) f->SetActive(false);
@@ -170,7 +170,7 @@ engine::Task<> PlayMainTop::CoinProcessUpdate(int collected) {
                                                                                   : kPlantModeDropsCount;
     auto seq = engine::Sequence::Create();
     if (engine::ui::Image* bar = ProcessImage.Get()) {
-        seq.Append(engine::DOFillAmount(*bar, static_cast<float>(collected) / whole, 1.f));
+        seq.Append(engine::TweenFillAmount(*bar, static_cast<float>(collected) / whole, 1.f));
     } else {
         seq.AppendInterval(1.f);
     }

@@ -54,7 +54,7 @@ void Pulse(const engine::Ref<engine::Button>& b) {
     if (engine::Button* button = b.Get()) {
         engine::Transform& t = button->GetTransform();
         t.SetLocalScale({0.9f, 0.9f, 1.f});
-        engine::DOScale(t, 1.f, 1.5f).SetLoops(-1, engine::LoopType::Yoyo).SetEase(engine::Ease::InOutSine);
+        engine::TweenScale(t, 1.f, 1.5f).SetLoops(-1, engine::LoopType::Yoyo).SetEase(engine::Ease::InOutSine);
     }
 }
 }  // namespace
@@ -176,7 +176,7 @@ void PlayMain::Init() {
     if (engine::ui::Image* bar = processBar.Get()) bar->SetFillAmount(0.f);
     if (engine::GameObject* f = finger.Get()) {
         f->GetTransform().SetLocalScale({1.f, 1.f, 1.f});
-        engine::DOScale(f->GetTransform(), 0.8f, 0.5f).SetLoops(-1, engine::LoopType::Yoyo);
+        engine::TweenScale(f->GetTransform(), 0.8f, 0.5f).SetLoops(-1, engine::LoopType::Yoyo);
     }
     std::fill(std::begin(recordItemsUsedCount), std::end(recordItemsUsedCount), 0);
 }
@@ -210,7 +210,7 @@ void PlayMain::SetPercent(float value) {
         SetShown(fx, true);
     }
     if (engine::ui::Image* bar = processBar.Get()) {
-        engine::DOMaterialFloat(*bar, "_WaterDeep", 1.f - percent, 0.5f).SetEase(engine::Ease::OutExpo);
+        engine::TweenMaterialFloat(*bar, "_WaterDeep", 1.f - percent, 0.5f).SetEase(engine::Ease::OutExpo);
     }
     if (engine::Text* t = powerCollectionPercent.Get()) t->SetText(std::to_string(static_cast<int>(percent * 100.f)) + "%");
 }
@@ -234,8 +234,8 @@ void PlayMain::Charging() {
     engine::Transform& t = flash->GetTransform();
     t.SetLocalScale({1.f, 1.f, 1.f});
     auto seq = engine::Sequence::Create();
-    seq.Append(engine::DOScale(t, 0.f, 0.2f));
-    seq.Join(engine::DOLocalRotate(t, {0.f, 0.f, 720.f}, 0.2f, engine::RotateMode::FastBeyond360));
+    seq.Append(engine::TweenScale(t, 0.f, 0.2f));
+    seq.Join(engine::TweenLocalRotate(t, {0.f, 0.f, 720.f}, 0.2f, engine::RotateMode::FastBeyond360));
     seq.AppendCallback([this] {
         HideMask();
         if (PlayerBubbles* pb = PlayerBubbles::Current()) pb->BubbleToPower();
@@ -256,17 +256,17 @@ void PlayMain::ChargingCompleted(bool isShowBombIcon) {
     if (isShowBombIcon) {
         if (engine::GameObject* icon = bombIcon.Get()) {
             icon->GetTransform().SetLocalScale({0.f, 0.f, 1.f});
-            banner.Append(engine::DOScale(icon->GetTransform(), 1.f, 0.3f).SetEase(engine::Ease::OutCirc));
+            banner.Append(engine::TweenScale(icon->GetTransform(), 1.f, 0.3f).SetEase(engine::Ease::OutCirc));
         }
         if (engine::GameObject* bg = bombBg.Get()) {
             bg->GetTransform().SetLocalScale({0.f, 0.f, 1.f});
-            banner.Append(engine::DOScale(bg->GetTransform(), 1.f, 0.3f).SetEase(engine::Ease::OutCirc));
+            banner.Append(engine::TweenScale(bg->GetTransform(), 1.f, 0.3f).SetEase(engine::Ease::OutCirc));
         }
         if (engine::GameObject* text = bombText.Get()) {
             engine::Transform& tt = text->GetTransform();
             engine::Vec3 p = tt.LocalPosition();
             tt.SetLocalPosition({500.f, p.y, p.z});
-            banner.Join(engine::DOLocalMoveX(tt, 0.f, 0.3f).SetEase(engine::Ease::OutBack));
+            banner.Join(engine::TweenLocalMoveX(tt, 0.f, 0.3f).SetEase(engine::Ease::OutBack));
         }
         banner.AppendInterval(0.5f);
     }
@@ -308,7 +308,7 @@ void PlayMain::OnPowerAd() {
     if (!ads.RewardedAdsIsReady()) return;
     engine::Ref<PlayMain> self = this;
     ads.ShowRewardAds(kPowerAdRewardType, [self] {
-        if (PlayMain* hud = self.IsLive() ? self.Get() : nullptr) hud->ChargingCompleted(true);
+        if (PlayMain* hud = self.Live() ? self.Get() : nullptr) hud->ChargingCompleted(true);
     });
 }
 
@@ -341,23 +341,23 @@ void PlayMain::OnUseItem(int itemType) {
 void PlayMain::HideItems() {
     SetShown(powerBtn, false);
     HideLeftUI();
-    if (engine::RectTransform* rt = itemContainer.Get()) engine::DOAnchorPosY(*rt, HiddenItemsY(*rt), 0.2f);
+    if (engine::RectTransform* rt = itemContainer.Get()) engine::TweenAnchorPosY(*rt, HiddenItemsY(*rt), 0.2f);
     SetShown(cancelBtn, true);
 }
 
 void PlayMain::ShowItems() {
     if (canTriggerPower) SetShown(powerBtn, true);
     ShowLeftUI();
-    if (engine::RectTransform* rt = itemContainer.Get()) engine::DOAnchorPosY(*rt, itemsRestPos.y, 0.2f);
+    if (engine::RectTransform* rt = itemContainer.Get()) engine::TweenAnchorPosY(*rt, itemsRestPos.y, 0.2f);
     SetShown(cancelBtn, false);
 }
 
 void PlayMain::HideLeftUI() {
-    if (engine::RectTransform* rt = left.Get()) engine::DOAnchorPosX(*rt, HiddenLeftX(*rt), 0.2f);
+    if (engine::RectTransform* rt = left.Get()) engine::TweenAnchorPosX(*rt, HiddenLeftX(*rt), 0.2f);
 }
 
 void PlayMain::ShowLeftUI() {
-    if (engine::RectTransform* rt = left.Get()) engine::DOAnchorPosX(*rt, leftRestPos.x, 0.2f);
+    if (engine::RectTransform* rt = left.Get()) engine::TweenAnchorPosX(*rt, leftRestPos.x, 0.2f);
 }
 
 void PlayMain::NewbieGuide() {

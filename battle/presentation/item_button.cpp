@@ -22,7 +22,7 @@ int LevelMode() {
 }
 BattleUI* CurrentBattleUI() {
     ::Battle::Battle* battle = Common::Global::Object::battle.Get();
-    return battle && battle->battleUI.IsLive() ? battle->battleUI.Get() : nullptr;
+    return battle && battle->battleUI.Live() ? battle->battleUI.Get() : nullptr;
 }
 void SetActive(const engine::Ref<engine::GameObject>& go, bool active) {
     if (engine::GameObject* g = go.Get()) g->SetActive(active);
@@ -133,7 +133,7 @@ void Item::OpenGuide() {
     }
     if (engine::GameObject* h = hand.Get()) {
         h->GetTransform().SetLocalScale({1.f, 1.f, 1.f});
-        engine::DOScale(h->GetTransform(), 1.2f, 0.5f).SetLoops(-1, engine::LoopType::Yoyo);
+        engine::TweenScale(h->GetTransform(), 1.2f, 0.5f).SetLoops(-1, engine::LoopType::Yoyo);
         h->SetActive(true);
     }
 }

@@ -35,8 +35,8 @@ Tween Linear(Tween t) {
 
 // The opacity of an object: its CanvasGroup, else its graphic, else its sprite.
 Tween FadeObject(engine::GameObject& go, float alpha, float duration) {
-    if (auto* g = go.GetComponent<engine::CanvasGroup>()) return Linear(engine::DOFade(*g, alpha, duration));
-    if (auto* g = go.GetComponent<engine::Graphic>()) return Linear(engine::DOFade(*g, alpha, duration));
+    if (auto* g = go.GetComponent<engine::CanvasGroup>()) return Linear(engine::TweenFade(*g, alpha, duration));
+    if (auto* g = go.GetComponent<engine::Graphic>()) return Linear(engine::TweenFade(*g, alpha, duration));
     if (auto* s = go.GetComponent<engine::SpriteRenderer>()) {
         engine::Ref<engine::SpriteRenderer> ref = s;
         return Linear(Tween::To(
@@ -76,7 +76,7 @@ void BubblesBroken::Break(bool sync) {
         const float at = sync ? 0.f : animTime * 0.5f * static_cast<float>(k);
         const float grow = (!sync && k == 0) ? 0.1f : animTime * 0.5f;
         seq.Insert(at, FadeObject(child, 0.f, animTime));
-        seq.Insert(at, Linear(engine::DOScale(child.GetTransform(), 1.2f, grow)));
+        seq.Insert(at, Linear(engine::TweenScale(child.GetTransform(), 1.2f, grow)));
     }
 }
 
@@ -139,7 +139,7 @@ void BubblesDrop::Play() {
         engine::GameObject& child = t.GetChild(k).GetGameObject();
         const float latest = (totalTime - animTime) / static_cast<float>(rows) * static_cast<float>(row + 1);
         const float at = engine::Random::Range(0.f, std::max(0.f, latest));
-        seq.Insert(at, Linear(engine::DOLocalMove(child.GetTransform(), GetDestPos(child), animTime)));
+        seq.Insert(at, Linear(engine::TweenLocalMove(child.GetTransform(), GetDestPos(child), animTime)));
         seq.Insert(at, FadeObject(child, 0.f, animTime));
     }
 }
@@ -168,7 +168,7 @@ void BubbleDropDisappearAnim::OnEnable() {
     engine::GameObject& go = GetGameObject();
     seq_ = engine::Sequence::Create().SetLink(*this);
     seq_.AppendInterval(delayTime + delayOffset_);
-    seq_.Append(Linear(engine::DOLocalMove(GetTransform(), GetDestPos(), 0.5f)));
+    seq_.Append(Linear(engine::TweenLocalMove(GetTransform(), GetDestPos(), 0.5f)));
     seq_.Join(FadeObject(go, 0.f, 0.5f));
     seq_.AppendInterval(std::max(0.f, endDelayTime - delayOffset_));
     seq_.SetLoops(-1, engine::LoopType::Restart);
@@ -183,7 +183,7 @@ void DelayDoFade::OnEnable() {
     }
     seq_ = engine::Sequence::Create().SetLink(*this);
     seq_.AppendInterval(delayTime);
-    seq_.Append(Linear(engine::DOFade(*group, 0.f, 0.5f)));
+    seq_.Append(Linear(engine::TweenFade(*group, 0.f, 0.5f)));
     seq_.AppendInterval(endDelayTime);
     seq_.SetLoops(-1, engine::LoopType::Restart);
 }
@@ -197,14 +197,14 @@ void NewbieGuideBasePanel::Create() {
     if (auto* d = fingerDest.Get()) fingerDestPos = d->GetTransform().Position();
     if (auto* d = shooterDest.Get()) shooterDestPos = d->GetTransform().Position();
     if (auto* s = shooterGo.Get()) shooterPos = s->GetTransform().Position();
-    if (shooterGo.IsLive() && lineTran.IsLive()) GenerateLine(*shooterGo.Get(), *lineTran.Get());
+    if (shooterGo.Live() && lineTran.Live()) GenerateLine(*shooterGo.Get(), *lineTran.Get());
     if (auto* b = startBtn.Get()) b->onClick.AddListener(*this, [this] { Close(); });
 }
 
 void NewbieGuideBasePanel::Show() {
     engine::Transform& t = GetTransform();
     t.SetLocalScale({0.f, 0.f, 0.f});
-    scaleIn_ = engine::DOScale(t, 1.f, 0.3f);
+    scaleIn_ = engine::TweenScale(t, 1.f, 0.3f);
     scaleIn_.SetLink(*this).OnComplete([this] {
         if (closed_) return;
         PlayGuide();
@@ -273,8 +273,8 @@ void NewbieGuideBasePanel::Tap() {
 float NewbieGuideBasePanel::InsertBubbleGroups(engine::Sequence& s) {
     engine::Ref<BubblesBroken> broken = bubblesBroken;
     engine::Ref<BubblesDrop> drop = bubblesDrop;
-    const bool hasBroken = broken.IsLive();
-    const bool hasDrop = drop.IsLive();
+    const bool hasBroken = broken.Live();
+    const bool hasDrop = drop.Live();
     if (hasBroken) s.InsertCallback(1.5f, [broken] {
         if (auto* b = broken.Get()) b->Play();
     });
@@ -299,15 +299,15 @@ void NewbieGuideBasePanel::InsertFingerTap(engine::Sequence& s, Vec3 back, float
     if (!finger) return;
     engine::Transform& ft = finger->GetTransform();
     s.Insert(0.f, FingerFade(1.f, 0.2f));
-    s.Insert(0.2f, Linear(engine::DOMove(ft, fingerDestPos, 0.5f)));
+    s.Insert(0.2f, Linear(engine::TweenMove(ft, fingerDestPos, 0.5f)));
     s.InsertCallback(0.5f, [this] { Tap(); });
-    s.Insert(0.7f, Linear(engine::DOMove(ft, back, 0.5f)));
+    s.Insert(0.7f, Linear(engine::TweenMove(ft, back, 0.5f)));
     s.Insert(0.7f, FingerFade(0.f, fadeOut));
 }
 
 void NewbieGuideBasePanel::InsertOpening(engine::Sequence& s, Vec3 shot) {
     InsertFingerTap(s, fingerStartPos);
-    if (auto* sh = shooterGo.Get()) s.Insert(0.7f, Linear(engine::DOMove(sh->GetTransform(), shot, 0.5f)));
+    if (auto* sh = shooterGo.Get()) s.Insert(0.7f, Linear(engine::TweenMove(sh->GetTransform(), shot, 0.5f)));
     s.Insert(0.7f, GroupFade(lineTran.Get(), 0.f, 0.2f));
 }
 
@@ -321,7 +321,7 @@ void NewbieGuideClickPanel::PlayGuide() {
     s.InsertCallback(1.2f, [effect] {
         if (auto* p = effect.Get()) p->Play();
     });
-    s.Insert(1.2f, GroupFade(effectedGroup.IsLive() ? &effectedGroup->GetGameObject() : nullptr, 0.f, 0.5f));
+    s.Insert(1.2f, GroupFade(effectedGroup.Live() ? &effectedGroup->GetGameObject() : nullptr, 0.f, 0.5f));
     const float last = std::max(1.7f, InsertBubbleGroups(s));
     InsertResets(s, last + 1.f);
     s.SetLoops(-1, engine::LoopType::Restart);
@@ -348,14 +348,14 @@ void NewbieGuide_Leve1::PlayGuide() {
     if (engine::GameObject* finger = fingerTran.Get()) {
         engine::Transform& ft = finger->GetTransform();
         s.Insert(0.f, FingerFade(1.f, 0.2f));
-        s.Insert(0.2f, Linear(engine::DORotate(ft, {0.f, 0.f, 0.f}, 0.5f)));
-        s.Insert(0.2f, Linear(engine::DOScale(ft, 30.f, 0.5f)));
-        s.Insert(0.7f, Linear(engine::DOMove(ft, fingerDestPos, 0.5f)));
-        s.Insert(1.2f, Linear(engine::DOMove(ft, fingerStartPos, 0.5f)));
+        s.Insert(0.2f, Linear(engine::TweenRotate(ft, {0.f, 0.f, 0.f}, 0.5f)));
+        s.Insert(0.2f, Linear(engine::TweenScale(ft, 30.f, 0.5f)));
+        s.Insert(0.7f, Linear(engine::TweenMove(ft, fingerDestPos, 0.5f)));
+        s.Insert(1.2f, Linear(engine::TweenMove(ft, fingerStartPos, 0.5f)));
         s.Insert(1.2f, FingerFade(0.f, 0.5f));
     }
-    if (auto* line = lineTran.Get()) s.Insert(0.7f, Linear(engine::DORotate(line->GetTransform(), {0.f, 0.f, 45.f}, 0.5f)));
-    if (auto* shooter = shooterGo.Get()) s.Insert(1.2f, Linear(engine::DOMove(shooter->GetTransform(), shooterDestPos, 0.5f)));
+    if (auto* line = lineTran.Get()) s.Insert(0.7f, Linear(engine::TweenRotate(line->GetTransform(), {0.f, 0.f, 45.f}, 0.5f)));
+    if (auto* shooter = shooterGo.Get()) s.Insert(1.2f, Linear(engine::TweenMove(shooter->GetTransform(), shooterDestPos, 0.5f)));
     s.Insert(1.2f, GroupFade(lineTran.Get(), 0.f, 0.2f));
     if (auto* group = effectedGroup.Get()) {
         engine::Transform& g = group->GetTransform();

@@ -48,13 +48,13 @@ engine::GameObject* GoOf(const engine::Ref<engine::CanvasGroup>& g) { return g.G
 
 void NewbieGuide_Level16::Create() {
     NewbieGuideBasePanel::Create();
-    if (secondShooterGo.IsLive() && secondLineTrans.IsLive()) GenerateLine(*secondShooterGo.Get(), *secondLineTrans.Get());
+    if (secondShooterGo.Live() && secondLineTrans.Live()) GenerateLine(*secondShooterGo.Get(), *secondLineTrans.Get());
 }
 
 void NewbieGuide_Level16::PlayGuide() {
     newbieSeq.Kill();
     Sequence s = Sequence::Create().SetLink(*this);
-    const float d = fx.IsLive() ? 0.f : 0.5f;
+    const float d = fx.Live() ? 0.f : 0.5f;
     if (auto* g = secondShooterGo.Get()) g->GetTransform().SetLocalScale({0.f, 0.f, 0.f});
     if (auto* g = secondLineTrans.Get()) g->GetTransform().SetLocalScale({0.f, 0.f, 0.f});
     SetActiveAt(s, 0.f, shooterGo, true);
@@ -64,22 +64,22 @@ void NewbieGuide_Level16::PlayGuide() {
     InsertOpening(s, shooterDestPos);
     PlayFxAt(s, 1.2f, fx);
     s.Insert(1.2f - d, GroupFade(GoOf(effectedGroup), 0.f, 0.5f));
-    if (auto* img = barricadeFrontImg.Get()) s.Insert(1.2f - d, Linear(engine::DOFade(*img, 0.f, 0.5f)));
+    if (auto* img = barricadeFrontImg.Get()) s.Insert(1.2f - d, Linear(engine::TweenFade(*img, 0.f, 0.5f)));
     SetActiveAt(s, 1.7f - d, shooterGo, false);
     SetActiveAt(s, 1.7f - d, lineTran, false);
     SetActiveAt(s, 1.7f - d, secondShooterGo, true);
     SetActiveAt(s, 1.7f - d, secondLineTrans, true);
     if (auto* g = secondShooterGo.Get()) {
         engine::Transform& t = g->GetTransform();
-        s.Insert(2.0f - d, Linear(engine::DOScale(t, 1.f, 0.2f)));
-        s.Insert(2.5f - d, Linear(engine::DOMove(t, shooterDestPos, 0.5f)));
+        s.Insert(2.0f - d, Linear(engine::TweenScale(t, 1.f, 0.2f)));
+        s.Insert(2.5f - d, Linear(engine::TweenMove(t, shooterDestPos, 0.5f)));
         s.Insert(3.0f - d, GroupFade(g, 0.f, 0.5f));
     }
     if (auto* g = secondLineTrans.Get()) {
-        s.Insert(2.0f - d, Linear(engine::DOScale(g->GetTransform(), 1.f, 0.2f)));
+        s.Insert(2.0f - d, Linear(engine::TweenScale(g->GetTransform(), 1.f, 0.2f)));
         s.Insert(2.5f - d, GroupFade(g, 0.f, 0.2f));
     }
-    if (auto* img = barricadeImg.Get()) s.Insert(3.0f - d, Linear(engine::DOFade(*img, 0.f, 0.5f)));
+    if (auto* img = barricadeImg.Get()) s.Insert(3.0f - d, Linear(engine::TweenFade(*img, 0.f, 0.5f)));
     s.InsertCallback(4.5f - d, [] {});  // the closing pause
     s.SetLoops(-1, engine::LoopType::Restart);
     newbieSeq = s;
@@ -87,7 +87,7 @@ void NewbieGuide_Level16::PlayGuide() {
 
 void NewbieGuide_Level20::Create() {
     NewbieGuideBasePanel::Create();
-    if (shooterGo.IsLive() && lineTrans2.IsLive())
+    if (shooterGo.Live() && lineTrans2.Live())
         GenerateLineCustom(*shooterGo.Get(), *lineTrans2.Get(), 8, shooterPos, PosOf(shooterDestPos2), 0.3f);
 }
 
@@ -98,26 +98,26 @@ void NewbieGuide_Level20::PlayGuide() {
     SetActiveAt(s, 0.f, lineTrans2, false);
     if (engine::GameObject* finger = fingerTran.Get()) {
         engine::Transform& ft = finger->GetTransform();
-        s.Insert(0.f, Linear(engine::DOMoveX(ft, fingerDestPos.x, 0.75f)));
-        s.Insert(0.75f, Linear(engine::DOMove(ft, PosOf(fingerDestPos2), 0.75f)));
+        s.Insert(0.f, Linear(engine::TweenMoveX(ft, fingerDestPos.x, 0.75f)));
+        s.Insert(0.75f, Linear(engine::TweenMove(ft, PosOf(fingerDestPos2), 0.75f)));
         s.InsertCallback(1.3f, [this] { Tap(); });
         s.Insert(1.5f, FingerFade(0.f, 0.4f));
         const Vec3 local = fingerDestPos2.Get() ? fingerDestPos2->GetTransform().LocalPosition() : Vec3{};
-        s.Insert(1.5f, Linear(engine::DOLocalMove(ft, local + Vec3{20.f, -20.f, 0.f}, 0.4f)));
+        s.Insert(1.5f, Linear(engine::TweenLocalMove(ft, local + Vec3{20.f, -20.f, 0.f}, 0.4f)));
     }
-    if (auto* line = lineTran.Get()) s.Insert(0.f, Linear(engine::DOLocalRotate(line->GetTransform(), {0.f, 0.f, 50.f}, 0.75f)));
+    if (auto* line = lineTran.Get()) s.Insert(0.f, Linear(engine::TweenLocalRotate(line->GetTransform(), {0.f, 0.f, 50.f}, 0.75f)));
     SetActiveAt(s, 0.6f, lineTran, false);
     SetActiveAt(s, 0.6f, lineTrans2, true);
     if (auto* line2 = lineTrans2.Get()) {
         if (auto* g = line2->GetComponent<engine::CanvasGroup>()) {
             g->SetAlpha(0.9f);
-            s.Insert(0.6f, Linear(engine::DOFade(*g, 1.f, 0.15f)));
+            s.Insert(0.6f, Linear(engine::TweenFade(*g, 1.f, 0.15f)));
         }
         s.Insert(1.5f, GroupFade(line2, 0.f, 0.5f));
     }
     if (auto* sh = shooterGo.Get()) {
         const Vec3 local = shooterDestPos2.Get() ? shooterDestPos2->GetTransform().LocalPosition() : Vec3{};
-        s.Insert(1.5f, Linear(engine::DOLocalMove(sh->GetTransform(), local, 0.5f)));
+        s.Insert(1.5f, Linear(engine::TweenLocalMove(sh->GetTransform(), local, 0.5f)));
         s.Insert(2.0f, GroupFade(sh, 0.f, 0.2f));
     }
     PlayFxAt(s, 2.0f, fx);
@@ -142,13 +142,13 @@ void NewbieGuide_Level23::PlayGuide() {
     InsertOpening(s, shot);
     PlayFxAt(s, 1.2f, fx);
     if (auto* sh = shooterGo.Get()) {
-        s.Insert(1.2f, Linear(engine::DOScale(sh->GetTransform(), 1.2f, 0.2f)));
+        s.Insert(1.2f, Linear(engine::TweenScale(sh->GetTransform(), 1.2f, 0.2f)));
         s.Insert(1.2f, GroupFade(sh, 0.f, 0.2f));
     }
     SetActiveAt(s, 1.5f, electricBg, false);
     if (auto* e = electricBubble.Get()) {
-        s.Insert(1.2f, Linear(engine::DOScale(e->GetTransform(), 1.2f, 0.2f)));
-        s.Insert(1.5f, Linear(engine::DOMove(e->GetTransform(), PosOf(electricDest), 0.3f)));
+        s.Insert(1.2f, Linear(engine::TweenScale(e->GetTransform(), 1.2f, 0.2f)));
+        s.Insert(1.5f, Linear(engine::TweenMove(e->GetTransform(), PosOf(electricDest), 0.3f)));
         s.Insert(1.8f, GroupFade(e, 0.f, 0.1f));
     }
     PlayFxAt(s, 1.8f, fx);
@@ -199,11 +199,11 @@ void NewbieGuide_Level36::PlayGuide() {
     if (auto* b = broken.Get()) b->HideBubbleMask();
     Sequence s = Sequence::Create().SetLink(*this);
     InsertFingerTap(s, GetTransform().TransformPoint({0.f, -332.f, -10.f}));
-    if (auto* line = lineTran.Get()) s.Insert(0.5f, Linear(engine::DOLocalRotate(line->GetTransform(), {0.f, 0.f, 40.f}, 0.2f)));
+    if (auto* line = lineTran.Get()) s.Insert(0.5f, Linear(engine::TweenLocalRotate(line->GetTransform(), {0.f, 0.f, 40.f}, 0.2f)));
     s.InsertCallback(0.7f, [broken] {
         if (auto* b = broken.Get()) b->ShowBubbleMask();
     });
-    if (auto* sh = shooterGo.Get()) s.Insert(0.7f, Linear(engine::DOMove(sh->GetTransform(), PosOf(shooterDest2), 0.5f)));
+    if (auto* sh = shooterGo.Get()) s.Insert(0.7f, Linear(engine::TweenMove(sh->GetTransform(), PosOf(shooterDest2), 0.5f)));
     s.Insert(0.7f, GroupFade(lineTran.Get(), 0.f, 0.2f));
     engine::Ref<engine::ParticleSystem> effect = fx;
     s.InsertCallback(1.2f, [broken, effect] {
@@ -226,11 +226,11 @@ void NewbieGuide_Level41::PlayGuide() {
     Sequence s = Sequence::Create().SetLink(*this);
     InsertFingerTap(s, fingerStartPos, 0.4f);
     if (auto* sh = shooterGo.Get())
-        s.Insert(0.7f, engine::DOLocalMove(sh->GetTransform(), {0.f, -41.f, 0.f}, 0.4f).SetEase(Ease::InExpo));
+        s.Insert(0.7f, engine::TweenLocalMove(sh->GetTransform(), {0.f, -41.f, 0.f}, 0.4f).SetEase(Ease::InExpo));
     s.Insert(0.7f, GroupFade(lineTran.Get(), 0.f, 0.2f));
     PlayFxAt(s, 1.2f, fx);
     s.Insert(1.2f, GroupFade(GoOf(effectedGroup), 0.f, 0.5f));
-    if (fx.IsLive()) {
+    if (fx.Live()) {
         if (auto* stone = stoneTrans.Get()) {
             // A y-only scale shake that dies out; the stone ends at its own scale.
             engine::Ref<engine::GameObject> ref = stone;
@@ -263,7 +263,7 @@ void NewbieGuide_Level18::PlayGuide() {
         std::vector<Vec3> points;
         for (const auto& p : path)
             if (auto* g = p.Get()) points.push_back(g->GetTransform().Position());
-        if (!points.empty()) s.Insert(1.7f, Linear(engine::DOPath(m->GetTransform(), points, 0.8f)));
+        if (!points.empty()) s.Insert(1.7f, Linear(engine::TweenPath(m->GetTransform(), points, 0.8f)));
         s.Insert(2.5f, GroupFade(m, 0.f, 0.5f));
     }
     if (auto* drop = bubblesDrop.Get()) {
@@ -276,7 +276,7 @@ void NewbieGuide_Level18::PlayGuide() {
                 if (draw) dropHeights_.push_back(-2.3f + engine::Random::Range(-0.1f, 0.2f));
                 if (n >= dropHeights_.size()) continue;
                 engine::Transform& b = row.GetChild(j);
-                s.Insert(2.5f, engine::DOMoveY(b, dropHeights_[n], 0.8f).SetEase(Ease::OutQuart));
+                s.Insert(2.5f, engine::TweenMoveY(b, dropHeights_[n], 0.8f).SetEase(Ease::OutQuart));
                 s.Insert(2.5f, GroupFade(&b.GetGameObject(), 0.f, 0.8f).SetEase(Ease::InQuart));
             }
         }
@@ -306,22 +306,22 @@ void NewbieGuide_Level2::PlayGuide() {
     if (engine::GameObject* finger = fingerTran.Get()) {
         engine::Transform& ft = finger->GetTransform();
         s.Insert(0.f, FingerFade(1.f, 0.2f));
-        s.Insert(0.2f, Linear(engine::DOMove(ft, fingerDestPos, 0.5f)));
+        s.Insert(0.2f, Linear(engine::TweenMove(ft, fingerDestPos, 0.5f)));
         s.InsertCallback(0.5f, [this] { Tap(); });
-        s.Insert(0.7f, Linear(engine::DOMove(ft, fingerStartPos, 0.5f)));
-        s.Insert(1.2f, Linear(engine::DOMove(ft, PosOf(fingerSecondDestTrans), 0.5f)));
+        s.Insert(0.7f, Linear(engine::TweenMove(ft, fingerStartPos, 0.5f)));
+        s.Insert(1.2f, Linear(engine::TweenMove(ft, PosOf(fingerSecondDestTrans), 0.5f)));
         s.InsertCallback(1.5f, [this] { Tap(); });
         s.Insert(1.7f, FingerFade(0.f, 0.4f));
-        s.Insert(1.7f, Linear(engine::DOMove(ft, fingerStartPos, 0.5f)));
+        s.Insert(1.7f, Linear(engine::TweenMove(ft, fingerStartPos, 0.5f)));
     }
     if (auto* blue = shooterBlueTrans.Get())
-        s.Insert(0.7f, engine::DOPath(blue->GetTransform(), {PosOf(secondToFirstTrans), firstBubblePos}, 0.5f)
+        s.Insert(0.7f, engine::TweenPath(blue->GetTransform(), {PosOf(secondToFirstTrans), firstBubblePos}, 0.5f)
                            .SetEase(Ease::InOutCirc));
     if (auto* red = shooterRedTrans.Get())
-        s.Insert(0.7f, engine::DOPath(red->GetTransform(), {PosOf(firstToSecondTrans), secondBubblePos}, 0.5f)
+        s.Insert(0.7f, engine::TweenPath(red->GetTransform(), {PosOf(firstToSecondTrans), secondBubblePos}, 0.5f)
                            .SetEase(Ease::InOutCirc));
     if (auto* sh = shooterGo.Get()) {
-        s.Insert(1.7f, Linear(engine::DOMove(sh->GetTransform(), shooterDestPos, 0.5f)));
+        s.Insert(1.7f, Linear(engine::TweenMove(sh->GetTransform(), shooterDestPos, 0.5f)));
         s.Insert(2.2f, GroupFade(sh, 0.f, 0.2f));
     }
     const struct {
@@ -340,22 +340,22 @@ void NewbieGuide_Level3::PlayGuide() {
     newbieSeq.Kill();
     if (auto* f = fingerTran.Get()) f->GetTransform().SetPosition(fingerStartPos);
     const Vec3 secondStart = PosOf(lineSecondStartTrans);
-    if (shooterGo.IsLive() && lineSecondTrans.IsLive() && lineSecondTrans->GetTransform().ChildCount() == 0)
+    if (shooterGo.Live() && lineSecondTrans.Live() && lineSecondTrans->GetTransform().ChildCount() == 0)
         GenerateLineCustom(*shooterGo.Get(), *lineSecondTrans.Get(), 4, secondStart, PosOf(lineSecondEndTrans), 0.3f);
     Sequence s = Sequence::Create().SetLink(*this);
     if (engine::GameObject* finger = fingerTran.Get()) {
         engine::Transform& ft = finger->GetTransform();
         s.Insert(0.f, FingerFade(1.f, 0.2f));
-        s.Insert(0.2f, Linear(engine::DOMove(ft, fingerDestPos, 0.5f)));
-        s.Insert(0.9f, Linear(engine::DOMove(ft, fingerStartPos, 0.5f)));
+        s.Insert(0.2f, Linear(engine::TweenMove(ft, fingerDestPos, 0.5f)));
+        s.Insert(0.9f, Linear(engine::TweenMove(ft, fingerStartPos, 0.5f)));
     }
     if (auto* second = lineSecondTrans.Get()) {
-        s.Insert(0.2f, Linear(engine::DOMove(second->GetTransform(), PosOf(lineSecondTargetTrans), 0.5f)));
-        s.Insert(0.9f, Linear(engine::DOMove(second->GetTransform(), secondStart, 0.5f)));
+        s.Insert(0.2f, Linear(engine::TweenMove(second->GetTransform(), PosOf(lineSecondTargetTrans), 0.5f)));
+        s.Insert(0.9f, Linear(engine::TweenMove(second->GetTransform(), secondStart, 0.5f)));
     }
     if (auto* line = lineTran.Get()) {
-        s.Insert(0.2f, Linear(engine::DORotate(line->GetTransform(), {0.f, 0.f, -targetAngle}, 0.5f)));
-        s.Insert(0.9f, Linear(engine::DORotate(line->GetTransform(), {0.f, 0.f, 0.f}, 0.5f)));
+        s.Insert(0.2f, Linear(engine::TweenRotate(line->GetTransform(), {0.f, 0.f, -targetAngle}, 0.5f)));
+        s.Insert(0.9f, Linear(engine::TweenRotate(line->GetTransform(), {0.f, 0.f, 0.f}, 0.5f)));
     }
     engine::Ref<engine::CanvasGroup> group = effectedGroup;
     auto marks = [group](bool on) {
@@ -390,34 +390,34 @@ void NewbieGuide_Level5::PlayGuide() {
     if (engine::GameObject* finger = fingerTran.Get()) {
         engine::Transform& ft = finger->GetTransform();
         s.Insert(0.f, FingerFade(1.f, 0.2f));
-        s.Insert(0.2f, Linear(engine::DOMove(ft, fingerDestPos, 0.3f)));
+        s.Insert(0.2f, Linear(engine::TweenMove(ft, fingerDestPos, 0.3f)));
         s.InsertCallback(0.3f, [this] { Tap(); });
-        s.Insert(0.5f, Linear(engine::DOMove(ft, fingerStartPos, 0.3f)));
-        s.Insert(1.1f, Linear(engine::DOMove(ft, fingerDestPos, 0.3f)));
+        s.Insert(0.5f, Linear(engine::TweenMove(ft, fingerStartPos, 0.3f)));
+        s.Insert(1.1f, Linear(engine::TweenMove(ft, fingerDestPos, 0.3f)));
         s.InsertCallback(1.3f, [this] { Tap(); });
-        s.Insert(1.4f, Linear(engine::DOMove(ft, fingerStartPos, 0.3f)));
-        s.Insert(1.9f, Linear(engine::DOMove(ft, PosOf(fingerSecondDest), 0.5f)));
+        s.Insert(1.4f, Linear(engine::TweenMove(ft, fingerStartPos, 0.3f)));
+        s.Insert(1.9f, Linear(engine::TweenMove(ft, PosOf(fingerSecondDest), 0.5f)));
         s.InsertCallback(2.6f, [this] { Tap(); });
-        s.Insert(2.8f, Linear(engine::DOMove(ft, PosOf(fingerLastDest), 0.4f)));
+        s.Insert(2.8f, Linear(engine::TweenMove(ft, PosOf(fingerLastDest), 0.4f)));
         s.Insert(2.8f, FingerFade(0.f, 0.2f));
     }
     const Vec3 power = PosOf(powerTrans);
     if (auto* first = firstBubbleTrans.Get()) {
-        s.Insert(0.5f, Linear(engine::DOMove(first->GetTransform(), power, 0.3f)));
+        s.Insert(0.5f, Linear(engine::TweenMove(first->GetTransform(), power, 0.3f)));
         s.Insert(0.6f, GroupFade(first, 0.f, 0.2f));
     }
     if (auto* second = secondBubbleTrans.Get()) {
-        s.Insert(0.8f, engine::DOPath(second->GetTransform(), {PosOf(secondToFirstTrans), firstPos}, 0.3f)
+        s.Insert(0.8f, engine::TweenPath(second->GetTransform(), {PosOf(secondToFirstTrans), firstPos}, 0.3f)
                            .SetEase(Ease::OutCirc));
-        s.Insert(1.4f, Linear(engine::DOMove(second->GetTransform(), power, 0.3f)));
+        s.Insert(1.4f, Linear(engine::TweenMove(second->GetTransform(), power, 0.3f)));
         s.Insert(1.4f, GroupFade(second, 0.f, 0.2f));
     }
     if (auto* r = rotateFx.Get()) {
         engine::Transform& rt = r->GetTransform();
         // Two whole turns each time, from wherever the last turn ended.
-        s.Insert(0.5f, Linear(engine::DOLocalRotate(rt, {0.f, 0.f, 720.f}, 0.3f, engine::RotateMode::LocalAxisAdd)));
-        s.Insert(1.4f, Linear(engine::DOLocalRotate(rt, {0.f, 0.f, 720.f}, 0.3f, engine::RotateMode::LocalAxisAdd)));
-        s.Insert(1.4f, Linear(engine::DOScale(rt, 0.5f, 0.3f)));
+        s.Insert(0.5f, Linear(engine::TweenLocalRotate(rt, {0.f, 0.f, 720.f}, 0.3f, engine::RotateMode::LocalAxisAdd)));
+        s.Insert(1.4f, Linear(engine::TweenLocalRotate(rt, {0.f, 0.f, 720.f}, 0.3f, engine::RotateMode::LocalAxisAdd)));
+        s.Insert(1.4f, Linear(engine::TweenScale(rt, 0.5f, 0.3f)));
     }
     SetActiveAt(s, 0.5f, rotateFx, true);
     SetActiveAt(s, 0.8f, rotateFx, false);
@@ -427,16 +427,16 @@ void NewbieGuide_Level5::PlayGuide() {
         if (auto* t = text.Get()) t->SetText("82%");
     });
     if (auto* water = powerWater.Get()) {
-        s.Insert(0.8f, engine::DOFillAmount(*water, 0.82f, 0.3f).SetEase(Ease::OutExpo));
-        s.Insert(1.7f, engine::DOFillAmount(*water, 0.f, 0.2f).SetEase(Ease::OutExpo));
+        s.Insert(0.8f, engine::TweenFillAmount(*water, 0.82f, 0.3f).SetEase(Ease::OutExpo));
+        s.Insert(1.7f, engine::TweenFillAmount(*water, 0.f, 0.2f).SetEase(Ease::OutExpo));
     }
     s.InsertCallback(1.7f, [anim] {
         if (auto* a = anim.Get()) a->Play("CollectionPower", 0, 0.f);
     });
     SetActiveAt(s, 1.9f, shooterGo, true);
     if (auto* sh = shooterGo.Get()) {
-        s.Insert(2.1f, Linear(engine::DOPath(sh->GetTransform(), {PosOf(powerToFirstTrans), firstPos}, 0.5f)));
-        s.Insert(2.8f, Linear(engine::DOMove(sh->GetTransform(), shooterDestPos, 0.4f)));
+        s.Insert(2.1f, Linear(engine::TweenPath(sh->GetTransform(), {PosOf(powerToFirstTrans), firstPos}, 0.5f)));
+        s.Insert(2.8f, Linear(engine::TweenMove(sh->GetTransform(), shooterDestPos, 0.4f)));
     }
     SetActiveAt(s, 3.2f, shooterGo, false);
     PlayFxAt(s, 3.2f, bombFx);

@@ -14,7 +14,7 @@
 namespace Battle {
 
 NewbieTipsManager* NewbieTipsManager::Instance() {
-    if (mInstance.IsLive()) return mInstance.Get();
+    if (mInstance.Live()) return mInstance.Get();
     NewbieTipsManager* found = engine::FindObjectOfType<NewbieTipsManager>(true);
     mInstance = found;
     return found;

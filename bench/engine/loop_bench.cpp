@@ -33,7 +33,7 @@ void BuildScene(int objects, int componentsPerObject, int tweens) {
         for (int c = 0; c < componentsPerObject; ++c) go.AddComponent<Spinner>();
         if (i < tweens) {
             // Endless, so every measured frame has the same 1,000 tweens running.
-            DOLocalMove(go.GetTransform(), {1.f, 2.f, 0.f}, 1.f + 0.001f * i).SetLoops(-1, LoopType::Yoyo)
+            TweenLocalMove(go.GetTransform(), {1.f, 2.f, 0.f}, 1.f + 0.001f * i).SetLoops(-1, LoopType::Yoyo)
                 .SetEase(Ease::InOutSine);
         }
     }

@@ -110,12 +110,12 @@ void Animator::Advance(float dt) {
         }
         ls.normalizedTime = next;
         FireEvents(*s, prev, next);
-        if (!self.IsAlive()) return;
+        if (!(self.Get() != nullptr)) return;
         std::string name = s->name;
         for (int i = 0; i < ends && onClipEnd_; ++i) {
             auto callback = onClipEnd_;
             callback(name, static_cast<int>(l));
-            if (!self.IsAlive()) return;
+            if (!(self.Get() != nullptr)) return;
         }
         TryTransition(static_cast<int>(l));
         ApplyPose(l);
@@ -142,13 +142,13 @@ void Animator::FireEvents(const AnimatorState& s, float from, float to) {
         if (onEvent_) {
             auto callback = onEvent_;
             callback(name);
-            if (!self.IsAlive()) return;
+            if (!(self.Get() != nullptr)) return;
         }
         std::vector<Ref<Component>> comps;
         for (auto& c : GetGameObject().Components()) comps.emplace_back(c.get());
         for (auto& ref : comps) {
             if (auto* r = dynamic_cast<AnimationEventReceiver*>(ref.Get())) r->OnAnimationEvent(name);
-            if (!self.IsAlive()) return;
+            if (!(self.Get() != nullptr)) return;
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/redraw.h"
 #include "engine/base/time.h"
 #include "engine/object/game_object.h"
 
@@ -117,6 +118,7 @@ void ParticleSystem::Simulate(float dt) {
             if (duration <= 0.f) break;
         }
     }
+    if (!particles_.empty() && dt != 0.f) Redraw::Mark();
     for (Particle& p : particles_) {
         p.age += dt;
         p.velocity += gravity * dt;
@@ -134,7 +136,7 @@ void ParticleSystem::Simulate(float dt) {
         if (onStopped_) {
             auto callback = onStopped_;
             callback();
-            if (!self.IsAlive()) return;
+            if (!(self.Get() != nullptr)) return;
         }
         if (stopAction == ParticleStopAction::Disable) GetGameObject().SetActive(false);
         else if (stopAction == ParticleStopAction::Destroy) Destroy(GetGameObject());

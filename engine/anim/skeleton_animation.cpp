@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/base/log.h"
+#include "engine/base/redraw.h"
 #include "engine/base/time.h"
 #include "engine/object/game_object.h"
 
@@ -75,6 +76,7 @@ void SkeletonAnimationState::Update(float dt) {
     for (size_t ti = 0; ti < tracks_.size(); ++ti) {
         EntryPtr e = tracks_[ti].current;
         if (!e) continue;
+        if (dt != 0.f) Redraw::Mark();
         float prev = e->trackTime;
         e->trackTime += dt * timeScale * e->timeScale;
         float d = e->Data().duration;

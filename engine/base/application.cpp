@@ -55,15 +55,16 @@ void Dispatch(AppNotice notice, bool value) {
         std::lock_guard lock(State().mutex);
         copy = State().listeners;
     }
-    for (auto& [token, listener] : copy) {
+    for (auto& entry : copy) {
         // A listener removed by an earlier one in this round is skipped.
+        const Application::ListenerToken token = entry.first;
         bool stillThere;
         {
             std::lock_guard lock(State().mutex);
             auto& ls = State().listeners;
-            stillThere = std::any_of(ls.begin(), ls.end(), [&](const auto& l) { return l.first == token; });
+            stillThere = std::any_of(ls.begin(), ls.end(), [token](const auto& l) { return l.first == token; });
         }
-        if (stillThere) listener(notice, value);
+        if (stillThere) entry.second(notice, value);
     }
 }
 

@@ -45,8 +45,7 @@ bool MoveAside(const fs::path& file, const std::string& reason) {
                    ") and could not be moved aside (" + ec.message() + "); changes will not be saved");
         return false;
     }
-        Log::Error("[KeyValueStore] " + file.string() + " is unreadable (" + reason + "); moved to " +
-                   aside.string() + ", starting empty");
+    Log::Error("[KeyValueStore] " + file.string() + " is unreadable (" + reason + "); moved to " + aside.string());
     return true;
 }
 
@@ -64,60 +63,123 @@ double ShortestDouble(float value) {
 
 }  // namespace
 
+namespace {
+
+using Values = std::map<std::string, KeyValueFile::Value, std::less<>>;
+
+// The values of a store file; false with the reason when the file as a whole is unreadable.
+// Single malformed entries are skipped with a warning.
+bool ReadStoreFile(const fs::path& file, Values& loaded, std::string& problem) {
+    std::optional<std::string> text = ReadFile(file);
+    std::optional<Json> root;
+    if (!text) {
+        problem = "cannot read";
+        return false;
+    }
+    if (JsonNestingDepth(*text, kJsonMaxDepth) > kJsonMaxDepth) {
+        problem = "nested deeper than " + std::to_string(kJsonMaxDepth) + " levels";
+        return false;
+    }
+    try {
+        root = Json::parse(*text);
+    } catch (const nlohmann::json::exception& e) {
+        problem = e.what();
+        return false;
+    }
+    const Json* values = nullptr;
+    if (root->is_object()) {
+        auto it = root->find("values");
+        if (it != root->end() && it->is_object()) values = &*it;
+    }
+    if (!values) {
+        problem = "no \"values\" object";
+        return false;
+    }
+    for (auto it = values->begin(); it != values->end(); ++it) {
+        const Json& entry = it.value();
+        std::string type;
+        if (entry.is_object()) JsonRead(entry, "type", type);
+        auto v = entry.is_object() ? entry.find("value") : entry.end();
+        bool good = v != entry.end();
+        if (good && type == "int" && v->is_number_integer()) {
+            int n = 0;
+            good = JsonGet(*v, n);
+            if (good) loaded[it.key()] = n;
+        } else if (good && type == "float" && v->is_number()) {
+            loaded[it.key()] = v->get<float>();
+        } else if (good && type == "string" && v->is_string()) {
+            loaded[it.key()] = v->get<std::string>();
+        } else {
+            good = false;
+        }
+        if (!good) Log::Warning("[KeyValueStore] skipped malformed entry \"" + it.key() + "\"");
+    }
+    return true;
+}
+
+// Makes the current file the backup in one rename, so a backup exists at every moment once
+// there has been one. The write of the store goes ahead whatever happens here.
+bool RefreshBackup(const fs::path& file) {
+    using Kind = WriteFaults::Kind;
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return true;
+    std::optional<Kind> fault = WriteFaults::Step();
+    if (fault == Kind::Kill) return false;
+    const fs::path backup = KeyValueFile::BackupPath(file);
+    const fs::path temp = UniqueSiblingName(backup, ".tmp");
+    if (!fault) {
+        fs::create_hard_link(file, temp, ec);
+        if (ec) {
+            ec.clear();
+            fs::copy_file(file, temp, fs::copy_options::none, ec);
+        }
+    }
+    if (!fault && !ec) {
+        fault = WriteFaults::Step();
+        if (fault == Kind::Kill) return false;
+        if (!fault) fs::rename(temp, backup, ec);
+    }
+    if (fault || ec) Log::Warning("[KeyValueStore] could not keep a backup of " + file.string());
+    // Also when the backup already was this file: a rename between two links of one file
+    // does nothing and leaves the temporary name behind.
+    fs::remove(temp, ec);
+    return true;
+}
+
+}  // namespace
+
+fs::path KeyValueFile::BackupPath(const fs::path& file) {
+    fs::path backup = file;
+    backup += ".bak";
+    return backup;
+}
+
 bool KeyValueFile::Open(const fs::path& file) {
     Save();  // pending changes of the file open so far
-    std::map<std::string, Value, std::less<>> loaded;
+    RemoveStaleTemporaries(BackupPath(file));
+    Values loaded;
     bool ok = true;
     bool attach = true;
+    bool restored = false;
     std::error_code ec;
     if (fs::exists(file, ec)) {
-        std::optional<std::string> text = ReadFile(file);
         std::string problem;
-        std::optional<Json> root;
-        if (!text) {
-            problem = "cannot read";
-        } else {
-            try {
-                root = Json::parse(*text);
-            } catch (const nlohmann::json::exception& e) {
-                problem = e.what();
-            }
-        }
-        if (root) {
-            const Json* values = nullptr;
-            if (root->is_object()) {
-                auto it = root->find("values");
-                if (it != root->end() && it->is_object()) values = &*it;
-            }
-            if (!values) {
-                problem = "no \"values\" object";
-            } else {
-                for (auto it = values->begin(); it != values->end(); ++it) {
-                    const Json& entry = it.value();
-                    std::string type;
-                    if (entry.is_object()) JsonRead(entry, "type", type);
-                    auto v = entry.is_object() ? entry.find("value") : entry.end();
-                    bool good = v != entry.end();
-                    if (good && type == "int" && v->is_number_integer()) {
-                        int n = 0;
-                        good = JsonGet(*v, n);
-                        if (good) loaded[it.key()] = n;
-                    } else if (good && type == "float" && v->is_number()) {
-                        loaded[it.key()] = v->get<float>();
-                    } else if (good && type == "string" && v->is_string()) {
-                        loaded[it.key()] = v->get<std::string>();
-                    } else {
-                        good = false;
-                    }
-                    if (!good) Log::Warning("[KeyValueStore] skipped malformed entry \"" + it.key() + "\"");
-                }
-            }
-        }
-        if (!problem.empty()) {
+        if (!ReadStoreFile(file, loaded, problem)) {
             // Without the move aside the next save would replace the player's file.
             attach = MoveAside(file, problem);
             loaded.clear();
             ok = false;
+            const fs::path backup = BackupPath(file);
+            std::string backupProblem;
+            if (attach && fs::exists(backup, ec)) {
+                if (ReadStoreFile(backup, loaded, backupProblem)) {
+                    Log::Warning("[KeyValueStore] continuing from the backup " + backup.string());
+                    restored = true;
+                } else {
+                    loaded.clear();
+                }
+            }
+            if (attach && !restored) Log::Error("[KeyValueStore] no readable backup of " + file.string() + "; starting empty");
         }
     }
     std::lock_guard lock(mutex_);
@@ -127,7 +189,7 @@ bool KeyValueFile::Open(const fs::path& file) {
     } else {
         file_.reset();
     }
-    dirty_ = false;
+    dirty_ = restored;  // the backup's values go back to the main file at the next save
     return ok;
 }
 
@@ -168,7 +230,7 @@ bool KeyValueFile::Save() {
         file = *file_;
         dirty_ = false;
     }
-    if (!WriteFileAtomic(file, text)) {
+    if (!RefreshBackup(file) || !WriteFileAtomic(file, text)) {
         std::lock_guard lock(mutex_);
         dirty_ = true;  // try again on the next Save
         return false;

@@ -3,9 +3,11 @@
 //
 // The file is JSON with a type tag per value:
 //   { "format": 1, "values": { "coins": { "type": "int", "value": 120 }, ... } }
-// Save() rewrites it atomically; nothing is written until Save (or Close). A file that
-// cannot be parsed is moved aside to "<file>.corrupt-<timestamp>" with a logged error and
-// the store starts empty, so the bad file is kept for inspection and never overwritten.
+// Save() rewrites it atomically and keeps the file it replaces as "<file>.bak" (itself
+// replaced in one rename, so a kill at any moment leaves a backup); nothing is written until
+// Save (or Close). A file that cannot be parsed (also one nested too deep) is moved aside to
+// "<file>.corrupt-<timestamp>" with a logged error, so the bad file is kept for inspection
+// and never overwritten, and the store continues from the backup, else starts empty.
 // Reading a key stored with another type returns the default.
 
 #include <filesystem>
@@ -49,6 +51,8 @@ public:
     void DeleteAll();
 
     std::vector<std::string> Keys() const;
+    // "<file>.bak".
+    static std::filesystem::path BackupPath(const std::filesystem::path& file);
     bool IsDirty() const;
     std::optional<std::filesystem::path> File() const;
 

@@ -77,15 +77,15 @@ public:
         requires std::is_convertible_v<U*, T*>
     Ref(const Ref<U>& other) : id_(other.Id()) {}  // NOLINT
 
+    // The object while it exists, also while it is marked for destroy (to finish with it).
     T* Get() const { return static_cast<T*>(ObjectRegistry::Resolve(id_)); }
-    // True while the object exists (including while it is marked for destroy).
-    bool IsAlive() const { return Get() != nullptr; }
-    // True while the object exists and has not been asked to be destroyed: the game's "is live".
-    bool IsLive() const {
+    // The game's one meaning of "live": the object exists and has not been asked to be
+    // destroyed. The handle's truth value means the same.
+    bool Live() const {
         T* p = Get();
         return p != nullptr && !static_cast<const Object*>(p)->IsMarkedForDestroy();
     }
-    explicit operator bool() const { return IsAlive(); }
+    explicit operator bool() const { return Live(); }
 
     T* operator->() const {
         T* p = Get();

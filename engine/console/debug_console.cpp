@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "engine/base/log.h"
+#include "engine/base/redraw.h"
 #include "engine/input/input.h"
 #include "engine/render/render_pipeline.h"
 #include "engine/render/renderer.h"
@@ -134,6 +135,7 @@ void DebugConsole::Print(std::string line) {
 const std::vector<std::string>& DebugConsole::Output() { return S().output; }
 bool DebugConsole::IsOpen() { return S().open; }
 void DebugConsole::SetOpen(bool open) {
+    if (S().open != open) Redraw::Mark();
     S().open = open;
     if (!open) S().input.clear();
 }
@@ -146,6 +148,7 @@ void DebugConsole::Update() {
         return;
     }
     if (!s.open) return;
+    Redraw::Mark();  // the prompt and its log are redrawn while open
     if (Input::GetKeyDown(Key::Escape)) {
         SetOpen(false);
         return;

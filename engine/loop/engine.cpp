@@ -25,7 +25,11 @@ struct HookEntry {
 };
 
 struct LoopState {
+    // Sorted by order, then registration. A hook removed while hooks run is only blanked
+    // and dropped after the pass; one added meanwhile waits in `added` for the next pass.
     std::vector<HookEntry> hooks;
+    std::vector<HookEntry> added;
+    int running = 0;
     int nextToken = 1;
     Engine::FrameClock clock;
     std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
@@ -46,13 +50,24 @@ double SteadyDelta() {
     return std::min(dt, 0.1);
 }
 
+void Insert(std::vector<HookEntry>& hooks, HookEntry entry) {
+    auto it = std::upper_bound(hooks.begin(), hooks.end(), entry,
+                               [](const HookEntry& a, const HookEntry& b) { return a.order < b.order; });
+    hooks.insert(it, std::move(entry));
+}
+
 void RunHooks(FramePhase phase) {
-    // A copy: hooks may add or remove hooks.
-    std::vector<Engine::Hook> due;
-    for (auto& h : L().hooks) {
-        if (h.phase == phase) due.push_back(h.hook);
+    auto& s = L();
+    ++s.running;
+    // Indexed: the list neither grows nor shrinks while hooks run, so entries stay put.
+    for (size_t i = 0; i < s.hooks.size(); ++i) {
+        if (s.hooks[i].phase != phase || s.hooks[i].token == 0) continue;
+        s.hooks[i].hook();
     }
-    for (auto& hook : due) hook();
+    if (--s.running > 0) return;
+    std::erase_if(s.hooks, [](const HookEntry& h) { return h.token == 0; });
+    for (auto& entry : s.added) Insert(s.hooks, std::move(entry));
+    s.added.clear();
 }
 
 }  // namespace
@@ -96,16 +111,22 @@ int Engine::AddHook(FramePhase phase, Hook hook, int order) {
     auto& s = L();
     int token = s.nextToken++;
     HookEntry entry{token, phase, order, std::move(hook)};
-    auto it = std::upper_bound(s.hooks.begin(), s.hooks.end(), entry,
-                               [](const HookEntry& a, const HookEntry& b) { return a.order < b.order; });
-    s.hooks.insert(it, std::move(entry));
+    if (s.running > 0) s.added.push_back(std::move(entry));
+    else Insert(s.hooks, std::move(entry));
     return token;
 }
 
 void Engine::RemoveHook(int token) {
-    auto& hooks = L().hooks;
-    hooks.erase(std::remove_if(hooks.begin(), hooks.end(), [&](const HookEntry& h) { return h.token == token; }),
-                hooks.end());
+    auto& s = L();
+    std::erase_if(s.added, [&](const HookEntry& h) { return h.token == token; });
+    if (s.running == 0) {
+        std::erase_if(s.hooks, [&](const HookEntry& h) { return h.token == token; });
+        return;
+    }
+    // Kept alive until the pass ends: it may be the hook that is running.
+    for (auto& h : s.hooks) {
+        if (h.token == token) h.token = 0;
+    }
 }
 
 void Engine::SetFrameClock(FrameClock clock) { L().clock = std::move(clock); }
@@ -115,6 +136,11 @@ void Engine::UseFixedStep(double seconds) {
 }
 
 int64_t Engine::FramesRun() { return L().frames; }
+
+double Engine::SecondsUntilDue() {
+    if (TweenManager::ActiveCount() > 0) return 0.0;
+    return TaskScheduler::SecondsUntilDue();
+}
 
 void Engine::Shutdown() {
     auto& s = L();
@@ -126,6 +152,8 @@ void Engine::Shutdown() {
     TaskScheduler::Clear();
     SceneManager::Reset();
     s.hooks.clear();
+    s.added.clear();
+    s.running = 0;
     s.clock = nullptr;
     if (s.initialised) Application::RemoveNoticeListener(s.noticeToken);
     s.initialised = false;

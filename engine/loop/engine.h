@@ -13,6 +13,7 @@
 //   8. tasks waiting for the end of the frame, then EndOfFrame hooks
 //   9. deferred destroys, then a pending scene load
 // Hooks are how modules above the loop (render, physics, audio, the app) join in.
+// A windowed run paces and skips frames with FramePacer (engine/loop/frame_pacer.h).
 
 #include <cstdint>
 #include <functional>
@@ -37,6 +38,9 @@ public:
     static void SetFrameClock(FrameClock clock);
     static void UseFixedStep(double seconds);
     static int64_t FramesRun();
+    // Real seconds until a frame has work to do without new input: 0 while a tween runs or
+    // a task waits for a frame or a condition, else the next task delay (infinity: none).
+    static double SecondsUntilDue();
     // Destroys every object, task and tween and forgets every hook.
     static void Shutdown();
 };

@@ -13,6 +13,7 @@
 // Hooks may create and destroy objects and components; destruction requested with
 // engine::Destroy happens at the end of the frame.
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -44,6 +45,20 @@ public:
     template <class T>
     T* GetComponentInParent() const;
 
+    // What the engine's walks look for, so they need no cast to find it: set once by the
+    // constructors of the engine bases (world renderers, layout controllers).
+    enum Role : uint8_t {
+        kRoleWorldRenderer = 1,
+        kRoleLayoutSelf = 2,
+        kRoleLayoutGroup = 4,
+        kRoleGraphic = 8,
+        kRoleRectTransform = 16,
+        kRoleCanvasGroup = 32,
+        kRoleCanvasMarker = 64,  // a canvas, raycaster or mask: what the canvas walks read
+    };
+    bool HasRole(Role role) const { return (roles_ & role) != 0; }
+    bool IsWorldRenderer() const { return HasRole(kRoleWorldRenderer); }
+
     // Resumable routines owned by this component: they stop when it is destroyed or its
     // object is deactivated (disabling the component alone does not stop them).
     RoutineHandle StartRoutine(Task<> task) { return engine::StartRoutine(GetObjectId(), std::move(task)); }
@@ -57,6 +72,7 @@ public:
 
 protected:
     Component() = default;
+    void AddRole(Role role) { roles_ = static_cast<uint8_t>(roles_ | role); }
 
     virtual void Awake() {}
     virtual void OnEnable() {}
@@ -82,6 +98,7 @@ private:
     bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
     bool started_ = false;
     bool destroying_ = false;
+    uint8_t roles_ = 0;
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/base/log.h"
+#include "engine/base/redraw.h"
 #include "engine/base/time.h"
 #include "engine/object/scene.h"
 #include "engine/object/world.h"
@@ -78,6 +79,11 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
     return {safeDiv(p.x, localScale_.x), safeDiv(p.y, localScale_.y), safeDiv(p.z, localScale_.z)};
 }
 
+// A hidden object's move shows nothing; switching it on marks the frame then.
+void Transform::Moved() const {
+    if (owner_.IsActiveInHierarchy()) Redraw::Mark();
+}
+
 Vec3 Transform::TransformDirection(Vec3 local) const { return Rotate(local, EulerZ()); }
 
 Vec3 Transform::Position() const {
@@ -87,7 +93,7 @@ Vec3 Transform::Position() const {
 
 void Transform::SetPosition(Vec3 world) {
     Transform* parent = Parent();
-    localPosition_ = parent ? parent->InverseTransformPoint(world) : world;
+    Assign(localPosition_, parent ? parent->InverseTransformPoint(world) : world);
 }
 
 float Transform::EulerZ() const {
@@ -97,7 +103,7 @@ float Transform::EulerZ() const {
 
 void Transform::SetEulerZ(float degrees) {
     Transform* parent = Parent();
-    localEulerZ_ = parent ? degrees - parent->EulerZ() : degrees;
+    Assign(localEulerZ_, parent ? degrees - parent->EulerZ() : degrees);
 }
 
 Vec3 Transform::LossyScale() const {
@@ -130,6 +136,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (it == oldSiblings.end()) return;
     std::unique_ptr<GameObject> owned = std::move(*it);
     oldSiblings.erase(it);
+    Redraw::Mark();
 
     if (parent) {
         GameObject& p = parent->GetGameObject();
@@ -175,6 +182,7 @@ void Transform::SetSiblingIndex(int index) {
     int from = GetSiblingIndex();
     int to = std::clamp(index, 0, static_cast<int>(siblings.size()) - 1);
     if (from == to) return;
+    Redraw::Mark();
     std::unique_ptr<GameObject> owned = std::move(siblings[static_cast<size_t>(from)]);
     siblings.erase(siblings.begin() + from);
     siblings.insert(siblings.begin() + to, std::move(owned));
@@ -217,6 +225,7 @@ bool Component::IsActiveAndEnabled() const {
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    Redraw::Mark();
     if (enabled) {
         if (awoken_ && !destroying_ && gameObject_->activeInHierarchy_) World::EnableComponent(*this);
     } else {
@@ -237,6 +246,7 @@ GameObject::~GameObject() {
 GameObject& GameObject::Create(std::string name, GameObject* parent) {
     auto owned = std::unique_ptr<GameObject>(new GameObject(std::move(name)));
     GameObject& ref = *owned;
+    Redraw::Mark();
     if (parent) {
         ref.parent_ = parent;
         ref.activeInHierarchy_ = parent->activeInHierarchy_;
@@ -271,6 +281,7 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    Redraw::Mark();
     bool was = activeInHierarchy_;
     UpdateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
     if (!was && activeInHierarchy_) World::Activate(*this);
@@ -280,6 +291,7 @@ void GameObject::SetActive(bool active) {
 void GameObject::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.gameObject_ = this;
+    Redraw::Mark();
     components_.push_back(std::move(component));
     World::Register(c);
     if (activeInHierarchy_ && !destroying_) {
@@ -367,6 +379,8 @@ void World::Unregister(Component& component) {
 void World::EnableComponent(Component& c) {
     if (c.enableCalled_) return;
     c.enableCalled_ = true;
+    // Start waits for the first frame in which the component is active and enabled.
+    if (!c.started_) W().pendingStart.emplace_back(c);
     c.OnEnable();
 }
 
@@ -415,21 +429,21 @@ void World::Deactivate(GameObject& object) {
 void World::RunStart() {
     auto& w = W();
     if (w.pendingStart.empty()) return;
-    std::vector<Ref<Component>> pending;
+    // Kept between frames so the swap allocates nothing once grown.
+    static std::vector<Ref<Component>> pending;
+    pending.clear();
     pending.swap(w.pendingStart);
-    std::vector<Ref<Component>> waiting;
     for (auto& ref : pending) {
         Component* c = ref.Get();
         if (!c || c->started_ || c->destroying_) continue;
+        // One not active and enabled now is queued again when it becomes so
+        // (EnableComponent), rather than looked at every frame meanwhile.
         if (c->IsActiveAndEnabled()) {
             c->started_ = true;
             c->Start();
-        } else {
-            waiting.push_back(ref);
         }
     }
-    // Components registered during these Starts are already in w.pendingStart.
-    w.pendingStart.insert(w.pendingStart.end(), waiting.begin(), waiting.end());
+    pending.clear();
 }
 
 void World::RunUpdate() {
@@ -437,7 +451,7 @@ void World::RunUpdate() {
     size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = list[i];
-        if (c && c->started_ && c->IsActiveAndEnabled()) c->Update();
+        if (c && c->enableCalled_ && c->started_ && c->IsActiveAndEnabled()) c->Update();
     }
 }
 
@@ -446,13 +460,14 @@ void World::RunLateUpdate() {
     size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = list[i];
-        if (c && c->started_ && c->IsActiveAndEnabled()) c->LateUpdate();
+        if (c && c->enableCalled_ && c->started_ && c->IsActiveAndEnabled()) c->LateUpdate();
     }
 }
 
 void World::RunDestroyHooks(GameObject& object) {
     if (object.destroying_) return;
     object.destroying_ = true;
+    if (!object.IsMarkedForDestroy()) Redraw::Mark();  // else Destroy marked the frame already
     object.MarkForDestroy();
     for (size_t i = 0; i < object.components_.size(); ++i) {
         Component& c = *object.components_[i];
@@ -509,6 +524,7 @@ void World::DestroyNow(Component& component) {
     if (component.destroying_) return;
     ObjectId id = component.GetObjectId();
     component.destroying_ = true;
+    if (!component.IsMarkedForDestroy()) Redraw::Mark();  // else Destroy marked the frame already
     component.MarkForDestroy();
     DisableComponent(component);
     if (component.awoken_) component.OnDestroy();
@@ -607,13 +623,19 @@ size_t World::ComponentCount() { return W().components.size() - W().emptySlots; 
 
 void Destroy(GameObject& object, float delaySeconds) {
     double due = Time::TimeSinceStart() + (delaySeconds > 0.f ? delaySeconds : 0.0);
-    if (delaySeconds <= 0.f) World::MarkTree(object);
+    if (delaySeconds <= 0.f) {
+        World::MarkTree(object);
+        Redraw::Mark();  // it already stops drawing
+    }
     W().destroys.push_back({object.GetObjectId(), true, due});
 }
 
 void Destroy(Component& component, float delaySeconds) {
     double due = Time::TimeSinceStart() + (delaySeconds > 0.f ? delaySeconds : 0.0);
-    if (delaySeconds <= 0.f) World::MarkComponent(component);
+    if (delaySeconds <= 0.f) {
+        World::MarkComponent(component);
+        Redraw::Mark();
+    }
     W().destroys.push_back({component.GetObjectId(), false, due});
 }
 

@@ -142,7 +142,7 @@ private:
 };
 
 // Destroys the object (with its children and components) at the end of this frame,
-// or after delaySeconds of scaled time. Its Ref tests IsLive() false at once.
+// or after delaySeconds of scaled time. Its Ref tests Live() false at once.
 void Destroy(GameObject& object, float delaySeconds = 0.f);
 void Destroy(Component& component, float delaySeconds = 0.f);
 // Destroys now. Not to be used on an object whose own hooks are running.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/base/log.h"
+#include "engine/base/redraw.h"
 #include "engine/object/game_object.h"
 #include "engine/object/scene.h"
 #include "engine/object/world.h"
@@ -47,6 +48,7 @@ const Entry* FindByIndex(int index) {
 
 void Load(const Entry& entry) {
     Entry copy = entry;  // the builder may register scenes
+    Redraw::Mark();
     World::ReplaceActiveScene(copy.name, copy.buildIndex);
     if (copy.builder) copy.builder();
     auto listeners = S().listeners;  // listeners may remove themselves

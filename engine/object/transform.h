@@ -23,17 +23,17 @@ public:
     GameObject& GetGameObject() const { return owner_; }
 
     Vec3 LocalPosition() const { return localPosition_; }
-    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+    void SetLocalPosition(Vec3 p) { Assign(localPosition_, p); }
     Vec3 Position() const;
     void SetPosition(Vec3 world);
 
     float LocalEulerZ() const { return localEulerZ_; }
-    void SetLocalEulerZ(float degrees) { localEulerZ_ = degrees; }
+    void SetLocalEulerZ(float degrees) { Assign(localEulerZ_, degrees); }
     float EulerZ() const;
     void SetEulerZ(float degrees);
 
     Vec3 LocalScale() const { return localScale_; }
-    void SetLocalScale(Vec3 s) { localScale_ = s; }
+    void SetLocalScale(Vec3 s) { Assign(localScale_, s); }
     // World scale, ignoring any skew from rotated parents.
     Vec3 LossyScale() const;
 
@@ -64,6 +64,15 @@ public:
     Vec3 Up() const { return TransformDirection({0, 1, 0}); }
 
 private:
+    // Assigns; a change marks the frame for drawing if the object is shown.
+    template <class T>
+    void Assign(T& field, T value) {
+        if (field == value) return;
+        field = value;
+        Moved();
+    }
+    void Moved() const;
+
     GameObject& owner_;
     Vec3 localPosition_{};
     float localEulerZ_ = 0.f;

@@ -33,7 +33,7 @@ struct RaycastHit2D {
     float fraction = 0.f;  // distance over the ray's length (unlimited rays count as kMaxRayDistance)
 
     // A hit is true while its collider exists.
-    explicit operator bool() const { return collider.IsAlive(); }
+    explicit operator bool() const { return (collider.Get() != nullptr); }
     // The hit collider's object, or null.
     GameObject* HitObject() const;
 };

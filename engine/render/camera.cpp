@@ -3,14 +3,31 @@
 #include "engine/object/game_object.h"
 #include "engine/object/transform.h"
 
+#include <vector>
+
 namespace engine {
 namespace {
 Vec2 gScreen{1080.f, 1920.f};
+
+// Every awake camera in the order they woke (a scene has one or two), so finding the
+// main one scans no objects.
+std::vector<Ref<Camera>>& Cameras() {
+    static std::vector<Ref<Camera>> all;
+    return all;
 }
+}  // namespace
+
+void Camera::Awake() { Cameras().emplace_back(this); }
+
+void Camera::OnDestroy() { std::erase(Cameras(), Ref<Camera>(this)); }
 
 Camera* Camera::Main() {
     Camera* any = nullptr;
-    for (Camera* c : FindObjectsOfType<Camera>()) {
+    auto& all = Cameras();
+    std::erase_if(all, [](const Ref<Camera>& c) { return !c.Get(); });
+    for (const Ref<Camera>& ref : all) {
+        Camera* c = ref.Get();
+        if (!c->IsActiveAndEnabled()) continue;
         if (c->GetGameObject().CompareTag("MainCamera")) return c;
         if (!any) any = c;
     }

@@ -7,6 +7,7 @@
 // span half the screen height.
 
 #include "engine/base/math.h"
+#include "engine/base/redraw.h"
 #include "engine/object/component.h"
 #include "engine/render/renderer.h"
 
@@ -23,9 +24,9 @@ public:
     static void SetScreenSize(Vec2 pixels);
 
     float OrthographicSize() const { return orthographicSize_; }
-    void SetOrthographicSize(float halfHeight) { orthographicSize_ = halfHeight > 1e-4f ? halfHeight : 1e-4f; }
+    void SetOrthographicSize(float halfHeight) { Redraw::Assign(orthographicSize_, halfHeight > 1e-4f ? halfHeight : 1e-4f); }
     Color BackgroundColor() const { return background_; }
-    void SetBackgroundColor(Color c) { background_ = c; }
+    void SetBackgroundColor(Color c) { Redraw::Assign(background_, c); }
     float Aspect() const;
 
     Vec3 ScreenToWorldPoint(Vec3 screen) const;
@@ -37,6 +38,10 @@ public:
     // The visible world rectangle.
     Rect WorldBounds() const;
     WorldView View() const;
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
 
 private:
     float orthographicSize_ = 5.f;

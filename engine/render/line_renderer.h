@@ -3,6 +3,7 @@
 // (the dotted aim line). Points are world positions, or local to the object when
 // useWorldSpace is off.
 
+#include "engine/base/redraw.h"
 #include <string>
 #include <vector>
 
@@ -12,22 +13,31 @@ namespace engine {
 
 class LineRenderer final : public WorldRenderer {
 public:
-    void SetPositions(std::vector<Vec3> points) { points_ = std::move(points); }
-    void SetPositionCount(int n) { points_.resize(n < 0 ? 0 : static_cast<size_t>(n)); }
+    void SetPositions(std::vector<Vec3> points) { Redraw::Assign(points_, std::move(points)); }
+    void SetPositionCount(int n) {
+        size_t count = n < 0 ? 0 : static_cast<size_t>(n);
+        if (count != points_.size()) Redraw::Mark();
+        points_.resize(count);
+    }
     int PositionCount() const { return static_cast<int>(points_.size()); }
-    void SetPosition(int i, Vec3 p) { if (i >= 0 && i < PositionCount()) points_[i] = p; }
+    void SetPosition(int i, Vec3 p) {
+        if (i >= 0 && i < PositionCount()) Redraw::Assign(points_[i], p);
+    }
     Vec3 GetPosition(int i) const { return (i >= 0 && i < PositionCount()) ? points_[i] : Vec3{}; }
 
     float Width() const { return width_; }
-    void SetWidth(float w) { width_ = w; }
+    void SetWidth(float w) { Redraw::Assign(width_, w); }
     Color GetColor() const { return color_; }
-    void SetColor(Color c) { color_ = c; }
+    void SetColor(Color c) { Redraw::Assign(color_, c); }
     bool UseWorldSpace() const { return worldSpace_; }
-    void SetUseWorldSpace(bool w) { worldSpace_ = w; }
+    void SetUseWorldSpace(bool w) { Redraw::Assign(worldSpace_, w); }
     // A sprite repeated along the line every `spacing` world units at the line width
     // (empty: a solid stroke). Spacing 0 uses the width.
     const std::string& TextureName() const { return texture_; }
-    void SetTexture(std::string sprite, float spacing = 0.f) { texture_ = std::move(sprite); spacing_ = spacing; }
+    void SetTexture(std::string sprite, float spacing = 0.f) {
+        Redraw::Assign(texture_, std::move(sprite));
+        Redraw::Assign(spacing_, spacing);
+    }
 
     void Draw(Renderer& renderer) override;
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/base/redraw.h"
 #include "engine/object/game_object.h"
 #include "engine/object/scene_manager.h"
+#include "engine/object/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/sorting_layers.h"
 #include "engine/render/world_renderer.h"
@@ -17,8 +19,21 @@ struct Pass {
     RenderPipeline::OverlayPass fn;
 };
 
+struct SortKey {
+    int layer;
+    int order;
+    size_t index;
+    WorldRenderer* r;
+};
+
 struct State {
     std::vector<Pass> passes;
+    // Kept between frames so a frame allocates nothing once they have grown.
+    std::vector<WorldRenderer*> list;
+    std::vector<SortKey> keys;
+    int runningPasses = 0;
+    bool passesChanged = false;
+    Vec2 drawnSize;
     int nextToken = 1;
     Color fallback = Color::FromBytes(25, 34, 56);
     int lastWorldDraws = 0;
@@ -32,72 +47,114 @@ State& S() {
 void Collect(GameObject& go, std::vector<WorldRenderer*>& out) {
     if (!go.IsActiveInHierarchy() || go.IsMarkedForDestroy()) return;
     for (const auto& c : go.Components()) {
-        if (auto* w = dynamic_cast<WorldRenderer*>(c.get()); w && w->IsActiveAndEnabled()) out.push_back(w);
+        if (!c->IsWorldRenderer()) continue;
+        auto* w = static_cast<WorldRenderer*>(c.get());
+        if (w->IsActiveAndEnabled()) out.push_back(w);
     }
     for (const auto& child : go.Children()) Collect(*child, out);
+}
+
+// Fills s.list in draw order.
+void CollectSortedInto(State& s) {
+    s.list.clear();
+    World::ForEachRoot([&](GameObject& root) { Collect(root, s.list); });
+    s.keys.clear();
+    for (size_t i = 0; i < s.list.size(); ++i) {
+        s.keys.push_back({SortingLayers::SortIndex(s.list[i]->SortingLayerName()), s.list[i]->SortingOrder(), i, s.list[i]});
+    }
+    std::sort(s.keys.begin(), s.keys.end(), [](const SortKey& a, const SortKey& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.order != b.order) return a.order < b.order;
+        return a.index < b.index;
+    });
+    for (size_t i = 0; i < s.keys.size(); ++i) s.list[i] = s.keys[i].r;
 }
 
 }  // namespace
 
 std::vector<WorldRenderer*> RenderPipeline::CollectSorted() {
-    std::vector<WorldRenderer*> list;
-    SceneManager::ForEachRootObject([&](GameObject& root) { Collect(root, list); });
-    struct Key {
-        int layer;
-        int order;
-        size_t index;
-        WorldRenderer* r;
-    };
-    std::vector<Key> keys;
-    keys.reserve(list.size());
-    for (size_t i = 0; i < list.size(); ++i) {
-        keys.push_back({SortingLayers::SortIndex(list[i]->SortingLayerName()), list[i]->SortingOrder(), i, list[i]});
-    }
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        if (a.layer != b.layer) return a.layer < b.layer;
-        if (a.order != b.order) return a.order < b.order;
-        return a.index < b.index;
-    });
-    for (size_t i = 0; i < keys.size(); ++i) list[i] = keys[i].r;
-    return list;
+    CollectSortedInto(S());
+    return S().list;
 }
 
 void RenderPipeline::RenderWorld(Renderer& renderer) {
     Camera* cam = Camera::Main();
     if (cam) renderer.SetWorldView(cam->View());
-    std::vector<WorldRenderer*> list = CollectSorted();
-    for (WorldRenderer* w : list) w->Draw(renderer);
-    S().lastWorldDraws = static_cast<int>(list.size());
+    State& s = S();
+    CollectSortedInto(s);
+    // Draws must not create or destroy objects, so the list stays valid meanwhile.
+    for (WorldRenderer* w : s.list) w->Draw(renderer);
+    s.lastWorldDraws = static_cast<int>(s.list.size());
 }
 
 void RenderPipeline::RenderFrame(Renderer& renderer) {
+    State& s = S();
     Camera::SetScreenSize(renderer.Size());
     renderer.BeginFrame();
     Camera* cam = Camera::Main();
-    renderer.Clear(cam ? cam->BackgroundColor() : S().fallback);
+    renderer.Clear(cam ? cam->BackgroundColor() : s.fallback);
     RenderWorld(renderer);
-    // A pass may add or remove passes; this frame runs the ones present at its start.
-    std::vector<Pass> passes = S().passes;
-    for (const Pass& p : passes) {
-        if (p.fn) p.fn(renderer);
+    // A pass may add or remove passes; this frame runs the ones present at its start
+    // (added ones wait in the list's tail, removed ones are blanked until the end).
+    ++s.runningPasses;
+    size_t count = s.passes.size();
+    for (size_t i = 0; i < count && i < s.passes.size(); ++i) {
+        if (s.passes[i].token != 0 && s.passes[i].fn) s.passes[i].fn(renderer);
+    }
+    if (--s.runningPasses == 0 && s.passesChanged) {
+        s.passesChanged = false;
+        std::erase_if(s.passes, [](const Pass& p) { return p.token == 0; });
+        std::stable_sort(s.passes.begin(), s.passes.end(), [](const Pass& a, const Pass& b) { return a.order < b.order; });
     }
     renderer.EndFrame();
+    s.drawnSize = renderer.Size();
+    Redraw::Drawn();
+}
+
+bool RenderPipeline::RenderFrameIfChanged(Renderer& renderer) {
+    if (!Redraw::Pending() && renderer.Size() == S().drawnSize) return false;
+    RenderFrame(renderer);
+    return true;
 }
 
 int RenderPipeline::AddOverlayPass(int order, OverlayPass pass) {
     State& s = S();
     int token = s.nextToken++;
+    Redraw::Mark();
+    if (s.runningPasses > 0) {
+        // Sorted into place when the running frame's passes are done.
+        s.passes.push_back(Pass{token, order, std::move(pass)});
+        s.passesChanged = true;
+        return token;
+    }
     auto it = std::upper_bound(s.passes.begin(), s.passes.end(), order, [](int o, const Pass& p) { return o < p.order; });
     s.passes.insert(it, Pass{token, order, std::move(pass)});
     return token;
 }
 
 void RenderPipeline::RemoveOverlayPass(int token) {
-    auto& p = S().passes;
-    p.erase(std::remove_if(p.begin(), p.end(), [token](const Pass& x) { return x.token == token; }), p.end());
+    State& s = S();
+    Redraw::Mark();
+    if (s.runningPasses > 0) {
+        // Blanked, not erased: the running frame still walks the list.
+        for (Pass& p : s.passes) {
+            if (p.token == token) p.token = 0;
+        }
+        s.passesChanged = true;
+        return;
+    }
+    std::erase_if(s.passes, [token](const Pass& x) { return x.token == token; });
 }
 
-void RenderPipeline::ResetOverlayPasses() { S().passes.clear(); }
+void RenderPipeline::ResetOverlayPasses() {
+    State& s = S();
+    if (s.runningPasses > 0) {
+        for (Pass& p : s.passes) p.token = 0;
+        s.passesChanged = true;
+        return;
+    }
+    s.passes.clear();
+}
 void RenderPipeline::SetFallbackClearColor(Color color) { S().fallback = color; }
 int RenderPipeline::LastWorldDrawCount() { return S().lastWorldDraws; }
 

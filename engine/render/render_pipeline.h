@@ -20,6 +20,9 @@ public:
 
     // Begin, clear to the camera's background, world, overlays, end.
     static void RenderFrame(Renderer& renderer);
+    // RenderFrame only when something visible changed since the last frame drawn
+    // (engine/base/redraw.h) or the output size changed; true when it drew.
+    static bool RenderFrameIfChanged(Renderer& renderer);
     // Only the world part (inside a frame the caller began).
     static void RenderWorld(Renderer& renderer);
     // The world renderers RenderFrame would draw, in draw order (tests, tools).

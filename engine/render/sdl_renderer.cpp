@@ -4,9 +4,15 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <list>
+#include <string_view>
 #include <unordered_map>
 
 #include "engine/base/log.h"
@@ -118,7 +124,14 @@ bool ClipSegment(Vec2& a, Vec2& b, const Rect& box) {
 
 struct SdlRenderer::Impl {
     SDL_Window* window = nullptr;
-    SDL_Surface* surface = nullptr;  // offscreen target
+    // The software target: an offscreen surface we own, or the window's own surface.
+    SDL_Surface* surface = nullptr;
+    bool ownsSurface = true;
+    bool softWindow = false;
+    bool vsync = false;
+    int refreshRate = 60;
+    int aspectWidth = 1080;   // the aspect a resized window keeps
+    int aspectHeight = 1920;
     SDL_Renderer* r = nullptr;
     bool videoStarted = false;
     int width = 0;
@@ -188,7 +201,7 @@ struct SdlRenderer::Impl {
         if (circle) SDL_DestroyTexture(circle);
         if (frameTarget) SDL_DestroyTexture(frameTarget);
         if (r) SDL_DestroyRenderer(r);
-        if (surface) SDL_FreeSurface(surface);
+        if (surface && ownsSurface) SDL_FreeSurface(surface);
         if (window) SDL_DestroyWindow(window);
         if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
@@ -301,6 +314,36 @@ struct SdlRenderer::Impl {
 
     bool CanDraw() const { return inFrame && !clipEmpty; }
 
+    // The accelerated window's frame texture at the output size.
+    void MakeFrameTarget() {
+        if (frameTarget) SDL_DestroyTexture(frameTarget);
+        frameTarget = SDL_CreateTexture(r, kFormat, SDL_TEXTUREACCESS_TARGET, width, height);
+        if (frameTarget) SDL_SetTextureBlendMode(frameTarget, SDL_BLENDMODE_NONE);
+    }
+
+    // Follows the window's pixel size (outside a frame).
+    void SyncSize() {
+        if (!window || inFrame) return;
+        if (softWindow) {
+            SDL_Surface* ws = SDL_GetWindowSurface(window);
+            if (!ws) return;
+            if (ws != surface || ws->w != width || ws->h != height) {
+                surface = ws;
+                width = ws->w;
+                height = ws->h;
+                framesDone = false;
+            }
+            return;
+        }
+        int ow = 0, oh = 0;
+        if (SDL_GetRendererOutputSize(r, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return;
+        if (ow == width && oh == height) return;
+        width = ow;
+        height = oh;
+        MakeFrameTarget();
+        framesDone = false;
+    }
+
     void SetDrawColor(Color c) {
         FlushSoft();
         sdlPending = true;
@@ -358,6 +401,15 @@ struct SdlRenderer::Impl {
                 if (Soft() && bmp) {
                     Direct();
                     soft::IntRect to{d.x, d.y, d.w, d.h};
+                    if (bmp->solid) {
+                        // A flat image scaled is a fill, several times cheaper per pixel.
+                        soft::Tint c = SoftTint(color);
+                        const uint8_t* k = bmp->solidRgba;
+                        auto mul = [](uint8_t a, uint8_t b) { return static_cast<uint8_t>((a * b + 127) / 255); };
+                        soft::Tint fill{mul(c.r, k[0]), mul(c.g, k[1]), mul(c.b, k[2]), mul(c.a, k[3])};
+                        if (fill.a > 0) queue.Fill(ClipInts(), to, fill);
+                        return;
+                    }
                     if (const soft::Bitmap* sb = (sprite && whole) ? ScaledBitmap(*sprite, d.w, d.h) : nullptr) {
                         queue.Blit(ClipInts(), *sb, {0, 0, sb->width, sb->height}, to, SoftTint(color));
                     } else {
@@ -518,15 +570,97 @@ struct SdlRenderer::Impl {
     }
 };
 
+namespace {
+
+// Renderer names of OpenGL drivers that rasterise on the CPU.
+bool IsCpuRasteriser(std::string_view name) {
+    for (std::string_view cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast", "SWR", "lavapipe"}) {
+        if (name.find(cpu) != std::string_view::npos) return true;
+    }
+    return false;
+}
+
+// The OpenGL renderer string the display offers, asked in a child process that exits at
+// once, so this process never maps an OpenGL stack; empty when there is none.
+std::string ProbeGlRenderer() {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return {};
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        alarm(5);  // a hung driver must not keep the child
+        std::string name;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            SDL_Window* w = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+            SDL_GLContext ctx = w ? SDL_GL_CreateContext(w) : nullptr;
+            using GetString = const unsigned char* (*)(unsigned);
+            auto getString = ctx ? reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString")) : nullptr;
+            constexpr unsigned kGlRenderer = 0x1F01;
+            if (const unsigned char* text = getString ? getString(kGlRenderer) : nullptr) {
+                name = reinterpret_cast<const char*>(text);
+            }
+        }
+        ssize_t written = write(fds[1], name.data(), name.size());
+        (void)written;
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string out;
+    char buf[256];
+    pollfd pfd{fds[0], POLLIN, 0};
+    while (poll(&pfd, 1, 4000) > 0) {
+        ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n <= 0) break;
+        out.append(buf, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    return out;
+}
+
+WindowBackend ChooseBackend(WindowBackend asked) {
+    if (const char* env = SDL_getenv("BUBBLE_RENDERER")) {
+        std::string_view v(env);
+        if (v == "software") return WindowBackend::Software;
+        if (v == "gl" || v == "accelerated") return WindowBackend::Accelerated;
+    }
+    if (asked != WindowBackend::Auto) return asked;
+    std::string gl = ProbeGlRenderer();
+    if (gl.empty() || IsCpuRasteriser(gl)) {
+        Log::Info("[Render] OpenGL renderer \"" + (gl.empty() ? std::string("none") : gl) +
+                  "\" draws on the CPU; using the software path");
+        return WindowBackend::Software;
+    }
+    Log::Info("[Render] drawing with OpenGL on \"" + gl + "\"");
+    return WindowBackend::Accelerated;
+}
+
+}  // namespace
+
 std::unique_ptr<SdlRenderer> SdlRenderer::Create(const SdlRendererOptions& options) {
     auto impl = std::make_unique<Impl>();
     impl->options = options;
     impl->width = std::max(1, options.width);
     impl->height = std::max(1, options.height);
+    impl->aspectWidth = impl->width;
+    impl->aspectHeight = impl->height;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     if (!options.offscreen) {
         const char* driver = SDL_getenv("SDL_VIDEODRIVER");
         bool dummy = driver && (std::string_view(driver) == "dummy" || std::string_view(driver) == "offscreen");
+        WindowBackend backend = dummy ? WindowBackend::Software : ChooseBackend(options.backend);
+        bool software = backend == WindowBackend::Software;
+        // The window surface without a texture behind it: no OpenGL.
+        if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (!dummy && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
             impl->videoStarted = true;
             int ww = options.windowWidth, wh = options.windowHeight;
@@ -539,15 +673,41 @@ std::unique_ptr<SdlRenderer> SdlRenderer::Create(const SdlRendererOptions& optio
                 ww = std::max(1, static_cast<int>(impl->width * k));
                 wh = std::max(1, static_cast<int>(impl->height * k));
             }
+            SDL_DisplayMode mode;
+            if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) impl->refreshRate = mode.refresh_rate;
             Uint32 flags = SDL_WINDOW_SHOWN | (options.resizable ? SDL_WINDOW_RESIZABLE : 0);
             impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh, flags);
-            if (impl->window) {
+            if (impl->window && software) {
+                impl->r = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
+                SDL_Surface* ws = impl->r ? SDL_GetWindowSurface(impl->window) : nullptr;
+                // The software loops write 0xAARRGGBB words.
+                bool words = ws && (ws->format->format == SDL_PIXELFORMAT_ARGB8888 || ws->format->format == SDL_PIXELFORMAT_RGB888);
+                if (words) {
+                    impl->surface = ws;
+                    impl->ownsSurface = false;
+                    impl->softWindow = true;
+                    impl->width = ws->w;
+                    impl->height = ws->h;
+                } else {
+                    Log::Warning(std::string("[Render] the window surface cannot be drawn in software (") +
+                                 (ws ? SDL_GetPixelFormatName(ws->format->format) : SDL_GetError()) + ")");
+                    if (impl->r) SDL_DestroyRenderer(impl->r);
+                    impl->r = nullptr;
+                    SDL_DestroyWindow(impl->window);
+                    impl->window = nullptr;
+                }
+            } else if (impl->window) {
                 Uint32 rflags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
                 impl->r = SDL_CreateRenderer(impl->window, -1, rflags);
                 if (!impl->r) impl->r = SDL_CreateRenderer(impl->window, -1, 0);
                 if (impl->r) {
-                    // Letterboxed to the output's aspect when the window is resized.
-                    SDL_RenderSetLogicalSize(impl->r, impl->width, impl->height);
+                    SDL_RendererInfo info;
+                    if (SDL_GetRendererInfo(impl->r, &info) == 0) impl->vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+                    int ow = 0, oh = 0;
+                    if (SDL_GetRendererOutputSize(impl->r, &ow, &oh) == 0 && ow > 0 && oh > 0) {
+                        impl->width = ow;
+                        impl->height = oh;
+                    }
                 } else {
                     SDL_DestroyWindow(impl->window);
                     impl->window = nullptr;
@@ -555,6 +715,8 @@ std::unique_ptr<SdlRenderer> SdlRenderer::Create(const SdlRendererOptions& optio
             }
             if (!impl->window) {
                 Log::Warning(std::string("[Render] no window (") + SDL_GetError() + "); drawing offscreen");
+                impl->width = impl->aspectWidth;
+                impl->height = impl->aspectHeight;
             }
         } else {
             Log::Info("[Render] no display; drawing offscreen");
@@ -572,10 +734,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::Create(const SdlRendererOptions& optio
             return nullptr;
         }
     }
-    if (impl->window) {
-        impl->frameTarget = SDL_CreateTexture(impl->r, kFormat, SDL_TEXTUREACCESS_TARGET, impl->width, impl->height);
-        if (impl->frameTarget) SDL_SetTextureBlendMode(impl->frameTarget, SDL_BLENDMODE_NONE);
-    }
+    if (impl->window && !impl->softWindow) impl->MakeFrameTarget();
     SDL_SetRenderDrawBlendMode(impl->r, SDL_BLENDMODE_BLEND);
     IMG_Init(IMG_INIT_PNG);
     Image disc(256, 256);
@@ -589,7 +748,11 @@ std::unique_ptr<SdlRenderer> SdlRenderer::Create(const SdlRendererOptions& optio
 SdlRenderer::SdlRenderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 SdlRenderer::~SdlRenderer() = default;
 
-bool SdlRenderer::IsOffscreen() const { return impl_->surface != nullptr; }
+bool SdlRenderer::IsOffscreen() const { return impl_->surface != nullptr && !impl_->softWindow; }
+bool SdlRenderer::IsSoftwareWindow() const { return impl_->softWindow; }
+bool SdlRenderer::PresentWaitsForDisplay() const { return impl_->vsync; }
+int SdlRenderer::DisplayRefreshRate() const { return impl_->refreshRate; }
+void SdlRenderer::SyncWindowSize() { impl_->SyncSize(); }
 SDL_Window* SdlRenderer::Window() const { return impl_->window; }
 SDL_Renderer* SdlRenderer::Native() const { return impl_->r; }
 int SdlRenderer::Width() const { return impl_->width; }
@@ -597,6 +760,7 @@ int SdlRenderer::Height() const { return impl_->height; }
 size_t SdlRenderer::TextCacheSize() const { return impl_->textCache.size(); }
 
 void SdlRenderer::BeginFrame() {
+    impl_->SyncSize();
     if (impl_->frameTarget) SDL_SetRenderTarget(impl_->r, impl_->frameTarget);
     impl_->inFrame = true;
     ++impl_->frameNo;
@@ -636,8 +800,9 @@ void SdlRenderer::FitWindowToAspect() {
     int w = 0, h = 0;
     SDL_GetWindowSize(m.window, &w, &h);
     if (w <= 0 || h <= 0) return;
-    int want = std::max(1, static_cast<int>(std::lround(static_cast<double>(h) * m.width / m.height)));
+    int want = std::max(1, static_cast<int>(std::lround(static_cast<double>(h) * m.aspectWidth / m.aspectHeight)));
     if (std::abs(want - w) > 1) SDL_SetWindowSize(m.window, want, h);
+    m.SyncSize();
 }
 
 void SdlRenderer::RequestCapture() { impl_->captureNext = true; }
@@ -1061,7 +1226,7 @@ std::vector<uint8_t> SdlRenderer::ReadPixels() const {
             o[x * 4 + 0] = static_cast<uint8_t>(v >> 16);
             o[x * 4 + 1] = static_cast<uint8_t>(v >> 8);
             o[x * 4 + 2] = static_cast<uint8_t>(v);
-            o[x * 4 + 3] = static_cast<uint8_t>(v >> 24);
+            o[x * 4 + 3] = m.softWindow ? 255 : static_cast<uint8_t>(v >> 24);
         }
     }
     SDL_UnlockSurface(m.surface);

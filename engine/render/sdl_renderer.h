@@ -1,13 +1,19 @@
 #pragma once
 // The SDL2 backend: SDL_Renderer geometry, SDL2_ttf text, SDL2_image PNGs.
 //
-// Create picks a window with the accelerated renderer when a display is there, else
-// (or when asked) SDL_CreateSoftwareRenderer on an offscreen surface. Both draw through
-// the same code; on the offscreen surface the upright copies, fills and text (most of a
-// frame) are blended by the engine's own SSE2 loops (soft_blit.h), since SDL's software
-// blitter is several times slower, and sprites drawn at one size frame after frame get
-// a resampled copy of that size. A window frame is drawn into a texture and copied to the
-// window, so ReadPixels and SavePng work there too.
+// Create opens a window when a display is there, else (or when asked) draws on an
+// offscreen surface of the given size. A window is drawn at its own pixel size (the
+// layout above maps its reference units to it): with the OpenGL renderer when a graphics
+// card is behind it, else with the game's software path straight into the window's
+// surface. Which it is gets asked of OpenGL in a short-lived child process, so this one
+// never loads an OpenGL driver that would only rasterise on the CPU.
+//
+// On software targets (offscreen or window) the upright copies, fills and text (most of
+// a frame) are blended by the engine's own SSE2 loops (soft_blit.h), since SDL's software
+// blitter is several times slower; sprites drawn at one size frame after frame get a
+// resampled copy of that size, and images of one flat colour are drawn as fills. An
+// accelerated window frame is drawn into a texture and copied to the window, so
+// ReadPixels and SavePng work there too.
 
 #include <memory>
 #include <string>
@@ -19,10 +25,19 @@ struct SDL_Renderer;
 
 namespace engine {
 
+enum class WindowBackend {
+    Auto,         // OpenGL when a graphics card draws it, else software
+    Software,     // the game's software path into the window surface; no OpenGL loaded
+    Accelerated,  // SDL's accelerated renderer whatever is behind it
+};
+
 struct SdlRendererOptions {
+    // Offscreen: the output size. Window: the size whose aspect the window keeps.
     int width = 1080;
     int height = 1920;
     bool offscreen = false;   // force the software surface even with a display
+    // Overridden by the environment variable BUBBLE_RENDERER ("software", "gl").
+    WindowBackend backend = WindowBackend::Auto;
     std::string title = "Bubble";
     bool resizable = true;    // window only; the output keeps its logical size
     bool vsync = true;
@@ -40,6 +55,14 @@ public:
     ~SdlRenderer() override;
 
     bool IsOffscreen() const;
+    // A window drawn by the software path (no OpenGL).
+    bool IsSoftwareWindow() const;
+    // Whether presenting waits for the display's refresh (vertical sync).
+    bool PresentWaitsForDisplay() const;
+    // The display's refresh rate in frames a second; 60 when it is not known.
+    int DisplayRefreshRate() const;
+    // After the window's size changed: follows its new pixel size. No-op offscreen.
+    void SyncWindowSize();
     SDL_Window* Window() const;
     SDL_Renderer* Native() const;
 
@@ -67,7 +90,7 @@ public:
     bool SavePng(const std::filesystem::path& path) const override;
 
     // After the window was resized by the user: adjusts its width so the window keeps the
-    // output's aspect (the picture is letterboxed meanwhile). No-op offscreen.
+    // layout's aspect, and follows the new size. No-op offscreen.
     void FitWindowToAspect();
 
     // Text textures currently cached (tests).

@@ -134,6 +134,16 @@ Bitmap FromRgba(std::span<const uint8_t> rgba, int width, int height) {
         uint32_t r = rgba[i * 4], g = rgba[i * 4 + 1], bl = rgba[i * 4 + 2], a = rgba[i * 4 + 3];
         b.pixels[i] = (a << 24) | (Div255(r * a) << 16) | (Div255(g * a) << 8) | Div255(bl * a);
     }
+    if (n > 0 && rgba.size() >= n * 4) {
+        b.solid = true;
+        for (size_t i = 1; i < n && b.solid; ++i) {
+            b.solid = rgba[i * 4] == rgba[0] && rgba[i * 4 + 1] == rgba[1] && rgba[i * 4 + 2] == rgba[2] &&
+                      rgba[i * 4 + 3] == rgba[3];
+        }
+        if (b.solid) {
+            for (int c = 0; c < 4; ++c) b.solidRgba[c] = rgba[c];
+        }
+    }
     return b;
 }
 

@@ -30,6 +30,9 @@ struct Bitmap {
     int width = 0;
     int height = 0;
     std::vector<uint32_t> pixels;
+    // Every pixel the same straight colour (a plain panel or dim): drawn as a fill.
+    bool solid = false;
+    uint8_t solidRgba[4] = {0, 0, 0, 0};
 };
 
 // From straight RGBA bytes (top row first).

@@ -1,6 +1,7 @@
 #pragma once
 // Draws a named sprite at its object's transform.
 
+#include "engine/base/redraw.h"
 #include <optional>
 #include <string>
 
@@ -14,16 +15,16 @@ public:
     explicit SpriteRenderer(std::string sprite) : sprite_(std::move(sprite)) {}
 
     const std::string& SpriteName() const { return sprite_; }
-    void SetSprite(std::string name) { sprite_ = std::move(name); }
+    void SetSprite(std::string name) { Redraw::Assign(sprite_, std::move(name)); }
     Color GetColor() const { return color_; }
-    void SetColor(Color c) { color_ = c; }
-    void SetAlpha(float a) { color_.a = a; }
+    void SetColor(Color c) { Redraw::Assign(color_, c); }
+    void SetAlpha(float a) { Redraw::Assign(color_.a, a); }
     bool FlipX() const { return flipX_; }
     bool FlipY() const { return flipY_; }
-    void SetFlipX(bool f) { flipX_ = f; }
-    void SetFlipY(bool f) { flipY_ = f; }
+    void SetFlipX(bool f) { Redraw::Assign(flipX_, f); }
+    void SetFlipY(bool f) { Redraw::Assign(flipY_, f); }
     // World size at scale 1: the override, else the sprite's pixel size / pixelsPerUnit.
-    void SetSize(std::optional<Vec2> worldSize) { size_ = worldSize; }
+    void SetSize(std::optional<Vec2> worldSize) { Redraw::Assign(size_, worldSize); }
     Vec2 Size() const;
     // The world quad this renderer covers (after transform), for tests and picking.
     Quad WorldQuad() const;

@@ -4,6 +4,7 @@
 // The render pipeline collects the active-and-enabled ones each frame, sorts them by
 // sorting layer, order in layer and hierarchy order, and calls Draw once each.
 
+#include "engine/base/redraw.h"
 #include <string>
 
 #include "engine/object/component.h"
@@ -14,13 +15,16 @@ namespace engine {
 class WorldRenderer : public Component {
 public:
     const std::string& SortingLayerName() const { return sortingLayer_; }
-    void SetSortingLayerName(std::string name) { sortingLayer_ = std::move(name); }
+    void SetSortingLayerName(std::string name) { Redraw::Assign(sortingLayer_, std::move(name)); }
     int SortingOrder() const { return sortingOrder_; }
-    void SetSortingOrder(int order) { sortingOrder_ = order; }
+    void SetSortingOrder(int order) { Redraw::Assign(sortingOrder_, order); }
 
     // Draws in world space (renderer.GetWorldView() is the camera). Called between
     // BeginFrame and EndFrame, once per frame; must not create or destroy objects.
     virtual void Draw(Renderer& renderer) = 0;
+
+protected:
+    WorldRenderer() { AddRole(kRoleWorldRenderer); }
 
 private:
     std::string sortingLayer_ = "Default";

@@ -395,9 +395,17 @@ struct TaskAwaiter {
 class PromiseBase {
 public:
     // The default argument is evaluated in the coroutine, which names the task.
+#if defined(__cpp_lib_source_location)
     static void* operator new(std::size_t size, std::source_location where = std::source_location::current()) {
         return AllocateFrame(size, where.function_name());
     }
+#else
+    // Where the library has no source_location (clang 14 over libstdc++ 12), the builtin that
+    // both compilers know gives the plain function name.
+    static void* operator new(std::size_t size, const char* where = __builtin_FUNCTION()) {
+        return AllocateFrame(size, where);
+    }
+#endif
     static void operator delete(void* p, std::size_t size) noexcept { FreeFrame(p, size); }
 
     InitialAwaiter initial_suspend() noexcept { return {core_.Get()}; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <new>
 #include <string>
 
@@ -269,7 +270,15 @@ void* AllocateFrame(std::size_t size, const char* name) {
     return ::operator new(size);
 }
 
-void FreeFrame(void* p, std::size_t size) noexcept { ::operator delete(p, size); }
+void FreeFrame(void* p, std::size_t size) noexcept {
+#if defined(__cpp_sized_deallocation)
+    ::operator delete(p, size);
+#else
+    // clang leaves sized deallocation off unless asked.
+    (void)size;
+    ::operator delete(p);
+#endif
+}
 
 void InitFrame(TaskCore* core, const ObjectId* parameterOwners, std::size_t count) {
     auto& s = S();
@@ -391,6 +400,26 @@ void TaskScheduler::CancelOwner(ObjectId owner) {
         if (detail::Contains(c->owners, owner)) doomed.emplace_back(c);
     }
     for (auto& c : doomed) detail::KillFrame(c.Get());
+}
+
+double TaskScheduler::SecondsUntilDue() {
+    auto& s = detail::S();
+    if (!s.ready.empty() || !s.endOfFrame.empty()) return 0.0;
+    double best = std::numeric_limits<double>::infinity();
+    for (const detail::TimedWait& w : s.update) {
+        switch (w.kind) {
+            case detail::WaitKind::Delay: {
+                float scale = Time::TimeScale();
+                if (scale > 0.f) best = std::min(best, std::max(0.0, (w.due - Time::TimeSinceStart()) / scale));
+                break;
+            }
+            case detail::WaitKind::DelayRealtime:
+                best = std::min(best, std::max(0.0, w.due - Time::UnscaledTime()));
+                break;
+            default: return 0.0;
+        }
+    }
+    return best;
 }
 
 size_t TaskScheduler::PendingCount() {

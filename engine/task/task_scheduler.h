@@ -30,6 +30,10 @@ public:
     // locals may still use it); ResumeUpdate does the same lazily for owners already gone.
     static void CancelOwner(ObjectId owner);
 
+    // Real seconds until the earliest wait could be due: 0 when a task waits for the next
+    // frame, the end of a frame, a condition or a finished task; infinity when none waits.
+    // Scaled delays count at the current time scale.
+    static double SecondsUntilDue();
     // Suspended task frames.
     static size_t PendingCount();
     // Destroys every suspended task frame without resuming anything and forgets every

@@ -303,11 +303,11 @@ Tween RotateTween(Transform& t, bool local, float endZ, float duration, RotateMo
 
 }  // namespace
 
-Tween DOMove(Transform& t, Vec3 end, float duration) {
+Tween TweenMove(Transform& t, Vec3 end, float duration) {
     Transform* tp = &t;
     return ToWith<Vec3>(t, [tp] { return tp->Position(); }, [tp](Vec3 p) { tp->SetPosition(p); }, end, duration);
 }
-Tween DOMoveX(Transform& t, float end, float duration) {
+Tween TweenMoveX(Transform& t, float end, float duration) {
     Transform* tp = &t;
     return ToWith<float>(
         t, [tp] { return tp->Position().x; },
@@ -318,7 +318,7 @@ Tween DOMoveX(Transform& t, float end, float duration) {
         },
         end, duration);
 }
-Tween DOMoveY(Transform& t, float end, float duration) {
+Tween TweenMoveY(Transform& t, float end, float duration) {
     Transform* tp = &t;
     return ToWith<float>(
         t, [tp] { return tp->Position().y; },
@@ -329,12 +329,12 @@ Tween DOMoveY(Transform& t, float end, float duration) {
         },
         end, duration);
 }
-Tween DOLocalMove(Transform& t, Vec3 end, float duration) {
+Tween TweenLocalMove(Transform& t, Vec3 end, float duration) {
     Transform* tp = &t;
     return ToWith<Vec3>(t, [tp] { return tp->LocalPosition(); }, [tp](Vec3 p) { tp->SetLocalPosition(p); }, end,
                         duration);
 }
-Tween DOLocalMoveX(Transform& t, float end, float duration) {
+Tween TweenLocalMoveX(Transform& t, float end, float duration) {
     Transform* tp = &t;
     return ToWith<float>(
         t, [tp] { return tp->LocalPosition().x; },
@@ -345,7 +345,7 @@ Tween DOLocalMoveX(Transform& t, float end, float duration) {
         },
         end, duration);
 }
-Tween DOLocalMoveY(Transform& t, float end, float duration) {
+Tween TweenLocalMoveY(Transform& t, float end, float duration) {
     Transform* tp = &t;
     return ToWith<float>(
         t, [tp] { return tp->LocalPosition().y; },
@@ -357,12 +357,12 @@ Tween DOLocalMoveY(Transform& t, float end, float duration) {
         end, duration);
 }
 
-Tween DOScale(Transform& t, Vec3 end, float duration) {
+Tween TweenScale(Transform& t, Vec3 end, float duration) {
     Transform* tp = &t;
     return ToWith<Vec3>(t, [tp] { return tp->LocalScale(); }, [tp](Vec3 s) { tp->SetLocalScale(s); }, end, duration);
 }
-Tween DOScale(Transform& t, float end, float duration) { return DOScale(t, Vec3(end, end, end), duration); }
-Tween DOScaleX(Transform& t, float end, float duration) {
+Tween TweenScale(Transform& t, float end, float duration) { return TweenScale(t, Vec3(end, end, end), duration); }
+Tween TweenScaleX(Transform& t, float end, float duration) {
     Transform* tp = &t;
     return ToWith<float>(
         t, [tp] { return tp->LocalScale().x; },
@@ -373,7 +373,7 @@ Tween DOScaleX(Transform& t, float end, float duration) {
         },
         end, duration);
 }
-Tween DOScaleY(Transform& t, float end, float duration) {
+Tween TweenScaleY(Transform& t, float end, float duration) {
     Transform* tp = &t;
     return ToWith<float>(
         t, [tp] { return tp->LocalScale().y; },
@@ -385,14 +385,14 @@ Tween DOScaleY(Transform& t, float end, float duration) {
         end, duration);
 }
 
-Tween DORotate(Transform& t, Vec3 endEuler, float duration, RotateMode mode) {
+Tween TweenRotate(Transform& t, Vec3 endEuler, float duration, RotateMode mode) {
     return RotateTween(t, false, endEuler.z, duration, mode);
 }
-Tween DOLocalRotate(Transform& t, Vec3 endEuler, float duration, RotateMode mode) {
+Tween TweenLocalRotate(Transform& t, Vec3 endEuler, float duration, RotateMode mode) {
     return RotateTween(t, true, endEuler.z, duration, mode);
 }
 
-Tween DOPunchPosition(Transform& t, Vec3 punch, float duration, int vibrato, float elasticity) {
+Tween TweenPunchPosition(Transform& t, Vec3 punch, float duration, int vibrato, float elasticity) {
     std::vector<Vec3> offsets;
     std::vector<float> shares;
     PunchOffsets(punch, duration, vibrato, elasticity, offsets, shares);
@@ -400,7 +400,7 @@ Tween DOPunchPosition(Transform& t, Vec3 punch, float duration, int vibrato, flo
     return SegmentTween<Vec3>(t, [tp] { return tp->LocalPosition(); }, [tp](Vec3 p) { tp->SetLocalPosition(p); },
                               std::move(offsets), std::move(shares), duration);
 }
-Tween DOPunchScale(Transform& t, Vec3 punch, float duration, int vibrato, float elasticity) {
+Tween TweenPunchScale(Transform& t, Vec3 punch, float duration, int vibrato, float elasticity) {
     std::vector<Vec3> offsets;
     std::vector<float> shares;
     PunchOffsets(punch, duration, vibrato, elasticity, offsets, shares);
@@ -408,7 +408,7 @@ Tween DOPunchScale(Transform& t, Vec3 punch, float duration, int vibrato, float 
     return SegmentTween<Vec3>(t, [tp] { return tp->LocalScale(); }, [tp](Vec3 s) { tp->SetLocalScale(s); },
                               std::move(offsets), std::move(shares), duration);
 }
-Tween DOPunchRotation(Transform& t, Vec3 punch, float duration, int vibrato, float elasticity) {
+Tween TweenPunchRotation(Transform& t, Vec3 punch, float duration, int vibrato, float elasticity) {
     std::vector<float> offsets;
     std::vector<float> shares;
     PunchOffsets(punch.z, duration, vibrato, elasticity, offsets, shares);
@@ -417,10 +417,10 @@ Tween DOPunchRotation(Transform& t, Vec3 punch, float duration, int vibrato, flo
                                std::move(offsets), std::move(shares), duration);
 }
 
-Tween DOShakePosition(Transform& t, float duration, float strength, int vibrato, float randomness, bool fadeOut) {
-    return DOShakePosition(t, duration, Vec3(strength, strength, strength), vibrato, randomness, fadeOut);
+Tween TweenShakePosition(Transform& t, float duration, float strength, int vibrato, float randomness, bool fadeOut) {
+    return TweenShakePosition(t, duration, Vec3(strength, strength, strength), vibrato, randomness, fadeOut);
 }
-Tween DOShakePosition(Transform& t, float duration, Vec3 strength, int vibrato, float randomness, bool fadeOut) {
+Tween TweenShakePosition(Transform& t, float duration, Vec3 strength, int vibrato, float randomness, bool fadeOut) {
     std::vector<Vec3> offsets;
     std::vector<float> shares;
     ShakeOffsets(duration, strength, vibrato, randomness, fadeOut, offsets, shares);
@@ -428,7 +428,7 @@ Tween DOShakePosition(Transform& t, float duration, Vec3 strength, int vibrato, 
     return SegmentTween<Vec3>(t, [tp] { return tp->LocalPosition(); }, [tp](Vec3 p) { tp->SetLocalPosition(p); },
                               std::move(offsets), std::move(shares), duration);
 }
-Tween DOShakeScale(Transform& t, float duration, float strength, int vibrato, float randomness, bool fadeOut) {
+Tween TweenShakeScale(Transform& t, float duration, float strength, int vibrato, float randomness, bool fadeOut) {
     std::vector<Vec3> offsets;
     std::vector<float> shares;
     ShakeOffsets(duration, Vec3(strength, strength, 0.f), vibrato, randomness, fadeOut, offsets, shares);
@@ -436,7 +436,7 @@ Tween DOShakeScale(Transform& t, float duration, float strength, int vibrato, fl
     return SegmentTween<Vec3>(t, [tp] { return tp->LocalScale(); }, [tp](Vec3 s) { tp->SetLocalScale(s); },
                               std::move(offsets), std::move(shares), duration);
 }
-Tween DOShakeRotation(Transform& t, float duration, float strength, int vibrato, float randomness, bool fadeOut) {
+Tween TweenShakeRotation(Transform& t, float duration, float strength, int vibrato, float randomness, bool fadeOut) {
     std::vector<Vec3> planar;
     std::vector<float> shares;
     ShakeOffsets(duration, Vec3(strength, strength, 0.f), vibrato, randomness, fadeOut, planar, shares);
@@ -447,24 +447,24 @@ Tween DOShakeRotation(Transform& t, float duration, float strength, int vibrato,
                                std::move(offsets), std::move(shares), duration);
 }
 
-Tween DOPath(Transform& t, std::vector<Vec3> waypoints, float duration, PathType type, int resolution,
+Tween TweenPath(Transform& t, std::vector<Vec3> waypoints, float duration, PathType type, int resolution,
              std::function<void(int)> onWaypoint) {
     return PathTween(t, false, std::move(waypoints), duration, type, resolution, std::move(onWaypoint));
 }
-Tween DOLocalPath(Transform& t, std::vector<Vec3> waypoints, float duration, PathType type, int resolution,
+Tween TweenLocalPath(Transform& t, std::vector<Vec3> waypoints, float duration, PathType type, int resolution,
                   std::function<void(int)> onWaypoint) {
     return PathTween(t, true, std::move(waypoints), duration, type, resolution, std::move(onWaypoint));
 }
 
-Tween DOJump(Transform& t, Vec3 end, float jumpPower, int numJumps, float duration) {
+Tween TweenJump(Transform& t, Vec3 end, float jumpPower, int numJumps, float duration) {
     return JumpTween(t, false, end, jumpPower, numJumps, duration);
 }
-Tween DOLocalJump(Transform& t, Vec3 end, float jumpPower, int numJumps, float duration) {
+Tween TweenLocalJump(Transform& t, Vec3 end, float jumpPower, int numJumps, float duration) {
     return JumpTween(t, true, end, jumpPower, numJumps, duration);
 }
 
-int DOKill(Transform& t, bool complete) { return TweenManager::Kill(TargetOf(t), complete); }
-int DOComplete(Transform& t) { return TweenManager::Complete(TargetOf(t)); }
+int KillTweens(Transform& t, bool complete) { return TweenManager::Kill(TargetOf(t), complete); }
+int CompleteTweens(Transform& t) { return TweenManager::Complete(TargetOf(t)); }
 
 Vec3 PathPoint(const std::vector<Vec3>& points, float s, PathType type, int resolution) {
     Polyline line;

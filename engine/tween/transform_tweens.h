@@ -1,6 +1,6 @@
 #pragma once
 // Tween shortcuts for a Transform. Each tween targets the transform's
-// GameObject: it dies with it, and DOKill(transform) / TweenManager::Kill(object) stop it.
+// GameObject: it dies with it, and KillTweens(transform) / TweenManager::Kill(object) stop it.
 // Rotation is the z angle in degrees, kept as given, so a tween to 720 turns twice.
 
 #include <functional>
@@ -20,59 +20,59 @@ enum class RotateMode {
     LocalAxisAdd,   // the end value is added to the current angle
 };
 
-Tween DOMove(Transform& t, Vec3 end, float duration);
-Tween DOMoveX(Transform& t, float end, float duration);
-Tween DOMoveY(Transform& t, float end, float duration);
-Tween DOLocalMove(Transform& t, Vec3 end, float duration);
-Tween DOLocalMoveX(Transform& t, float end, float duration);
-Tween DOLocalMoveY(Transform& t, float end, float duration);
+Tween TweenMove(Transform& t, Vec3 end, float duration);
+Tween TweenMoveX(Transform& t, float end, float duration);
+Tween TweenMoveY(Transform& t, float end, float duration);
+Tween TweenLocalMove(Transform& t, Vec3 end, float duration);
+Tween TweenLocalMoveX(Transform& t, float end, float duration);
+Tween TweenLocalMoveY(Transform& t, float end, float duration);
 
-Tween DOScale(Transform& t, Vec3 end, float duration);
-Tween DOScale(Transform& t, float end, float duration);
-Tween DOScaleX(Transform& t, float end, float duration);
-Tween DOScaleY(Transform& t, float end, float duration);
+Tween TweenScale(Transform& t, Vec3 end, float duration);
+Tween TweenScale(Transform& t, float end, float duration);
+Tween TweenScaleX(Transform& t, float end, float duration);
+Tween TweenScaleY(Transform& t, float end, float duration);
 
 // Euler angles as in the game's calls; only z is used.
-Tween DORotate(Transform& t, Vec3 endEuler, float duration, RotateMode mode = RotateMode::Fast);
-Tween DOLocalRotate(Transform& t, Vec3 endEuler, float duration, RotateMode mode = RotateMode::Fast);
+Tween TweenRotate(Transform& t, Vec3 endEuler, float duration, RotateMode mode = RotateMode::Fast);
+Tween TweenLocalRotate(Transform& t, Vec3 endEuler, float duration, RotateMode mode = RotateMode::Fast);
 
 // Punches: out in the direction of `punch`, back and forth with `vibrato` swings per
 // second that shrink to nothing, ending where they started. Elasticity 0..1 is how far
 // each back swing goes past the start.
-Tween DOPunchPosition(Transform& t, Vec3 punch, float duration, int vibrato = 10, float elasticity = 1.f);
-Tween DOPunchScale(Transform& t, Vec3 punch, float duration, int vibrato = 10, float elasticity = 1.f);
-Tween DOPunchRotation(Transform& t, Vec3 punch, float duration, int vibrato = 10, float elasticity = 1.f);
+Tween TweenPunchPosition(Transform& t, Vec3 punch, float duration, int vibrato = 10, float elasticity = 1.f);
+Tween TweenPunchScale(Transform& t, Vec3 punch, float duration, int vibrato = 10, float elasticity = 1.f);
+Tween TweenPunchRotation(Transform& t, Vec3 punch, float duration, int vibrato = 10, float elasticity = 1.f);
 
 // Shakes: random offsets in the xy plane, `vibrato` per second, each direction within
 // `randomness` degrees of the reverse of the last, fading out unless fadeOut is false;
 // ends where it started. Uses engine::Random.
-Tween DOShakePosition(Transform& t, float duration, float strength = 1.f, int vibrato = 10, float randomness = 90.f,
+Tween TweenShakePosition(Transform& t, float duration, float strength = 1.f, int vibrato = 10, float randomness = 90.f,
                       bool fadeOut = true);
-Tween DOShakePosition(Transform& t, float duration, Vec3 strength, int vibrato = 10, float randomness = 90.f,
+Tween TweenShakePosition(Transform& t, float duration, Vec3 strength, int vibrato = 10, float randomness = 90.f,
                       bool fadeOut = true);
-Tween DOShakeScale(Transform& t, float duration, float strength = 1.f, int vibrato = 10, float randomness = 90.f,
+Tween TweenShakeScale(Transform& t, float duration, float strength = 1.f, int vibrato = 10, float randomness = 90.f,
                    bool fadeOut = true);
-Tween DOShakeRotation(Transform& t, float duration, float strength = 90.f, int vibrato = 10, float randomness = 90.f,
+Tween TweenShakeRotation(Transform& t, float duration, float strength = 90.f, int vibrato = 10, float randomness = 90.f,
                       bool fadeOut = true);
 
 // Moves through the waypoints at constant speed, starting from where the transform is when
 // the tween starts. Catmull-Rom draws a smooth curve through them, `resolution` samples
 // per segment. onWaypoint (may be empty) gets 0 at the start and i + 1 on reaching
 // waypoints[i].
-Tween DOPath(Transform& t, std::vector<Vec3> waypoints, float duration, PathType type = PathType::Linear,
+Tween TweenPath(Transform& t, std::vector<Vec3> waypoints, float duration, PathType type = PathType::Linear,
              int resolution = 10, std::function<void(int)> onWaypoint = {});
-Tween DOLocalPath(Transform& t, std::vector<Vec3> waypoints, float duration, PathType type = PathType::Linear,
+Tween TweenLocalPath(Transform& t, std::vector<Vec3> waypoints, float duration, PathType type = PathType::Linear,
                   int resolution = 10, std::function<void(int)> onWaypoint = {});
 
 // Jumps to `end`: x and z move straight there while y makes numJumps hops of jumpPower
 // on its way from the start y to the end y (the ease applies to the
 // whole jump).
-Tween DOJump(Transform& t, Vec3 end, float jumpPower, int numJumps, float duration);
-Tween DOLocalJump(Transform& t, Vec3 end, float jumpPower, int numJumps, float duration);
+Tween TweenJump(Transform& t, Vec3 end, float jumpPower, int numJumps, float duration);
+Tween TweenLocalJump(Transform& t, Vec3 end, float jumpPower, int numJumps, float duration);
 
 // Kills (or completes) the tweens that target this transform's object.
-int DOKill(Transform& t, bool complete = false);
-int DOComplete(Transform& t);
+int KillTweens(Transform& t, bool complete = false);
+int CompleteTweens(Transform& t);
 
 // The point at share s (0..1) of the length of a path through these points (no start
 // point added). For tests and for drawing a path.

@@ -696,6 +696,7 @@ void TweenManager::Update() {
             detail::KillNode(e.index, true);
             continue;
         }
+        // What a step changes marks the frame through the setters it calls.
         detail::Advance(e.index, e.generation, n->unscaled ? unscaled : scaled);
     }
     detail::Compact();

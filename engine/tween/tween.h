@@ -6,7 +6,7 @@
 //
 // Values: float, Vec2, Vec3, Color (interpolated) and int (a counter: the setter gets the
 // rounded value, halves to even, on every update). The type is that of the end value, so
-// pass 1.f, not 1, for a float. Transform shortcuts (DOMove, DOScale, DOPath, punch,
+// pass 1.f, not 1, for a float. Transform shortcuts (TweenMove, TweenScale, TweenPath, punch,
 // shake, ...) are in engine/tween/transform_tweens.h.
 //
 // Timing. A tween plays as soon as it is made and is first advanced by the next
@@ -156,7 +156,7 @@ public:
                                                                           endValue),
                                    durationSeconds);
     }
-    // A value with no target object: onValue gets from..to (DOVirtual.Float).
+    // A value with no target object: onValue gets from..to.
     template <class V>
     static Tween Value(V from, V to, float durationSeconds, std::type_identity_t<std::function<void(V)>> onValue) {
         static_assert(detail::kTweenable<V>, "tweens take float, int, Vec2, Vec3 or Color");

@@ -19,7 +19,7 @@ void Button::Click() {
     if (!IsActiveAndEnabled() || !IsInteractable()) return;
     Ref<Button> self(this);
     if (Hook()) Hook()(*this);
-    if (self.IsLive()) onClick.Invoke();
+    if (self.Live()) onClick.Invoke();
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/time.h"
 #include "engine/object/game_object.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/event_system.h"
@@ -21,8 +22,8 @@ std::vector<Ref<Canvas>>& AllCanvases() {
 }
 
 // The live, active and enabled canvases, dropping the dead from the list.
-std::vector<Canvas*> ActiveCanvases() {
-    std::vector<Canvas*> out;
+void ActiveCanvases(std::vector<Canvas*>& out) {
+    out.clear();
     auto& all = AllCanvases();
     size_t keep = 0;
     for (size_t i = 0; i < all.size(); ++i) {
@@ -32,7 +33,38 @@ std::vector<Canvas*> ActiveCanvases() {
         if (c->IsActiveAndEnabled()) out.push_back(c);
     }
     all.resize(keep);
+}
+
+// The active canvases that pass the test, lowest sort order first, into a buffer kept
+// between frames.
+template <class Pred>
+const std::vector<Canvas*>& SortedCanvases(std::vector<Canvas*>& out, Pred pred) {
+    static std::vector<Canvas*> active;
+    ActiveCanvases(active);
+    out.clear();
+    for (Canvas* c : active) {
+        if (pred(*c)) out.push_back(c);
+    }
+    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->SortingOrder() < b->SortingOrder(); });
     return out;
+}
+
+const std::vector<Canvas*>& RootCanvases() {
+    static std::vector<Canvas*> roots;
+    return SortedCanvases(roots, [](const Canvas& c) { return c.IsRootCanvas(); });
+}
+
+// The frame, marks and screen size the last full layout saw: the hit tests and the draw
+// pass both ask for a layout, and the second in a frame with nothing changed between
+// would move nothing.
+struct LayoutStamp {
+    int64_t frame = -1;
+    uint64_t marks = 0;
+    Vec2 screen;
+};
+LayoutStamp& LastLayout() {
+    static LayoutStamp stamp;
+    return stamp;
 }
 
 Vec2& ScreenSizeState() {
@@ -44,16 +76,34 @@ Vec2& ScreenSizeState() {
 
 void Canvas::LayoutNode(GameObject& object) {
     if (!object.IsActiveInHierarchy()) return;
-    std::vector<ILayoutSelfController*> selves;
-    std::vector<ILayoutGroupController*> groups;
-    for (auto& c : object.Components()) {
-        if (!c->IsEnabled() || c->IsMarkedForDestroy()) continue;
-        if (auto* s = dynamic_cast<ILayoutSelfController*>(c.get())) selves.push_back(s);
-        if (auto* g = dynamic_cast<ILayoutGroupController*>(c.get())) groups.push_back(g);
+    const auto& components = object.Components();
+    bool selves = false, groups = false;
+    for (const auto& c : components) {
+        selves = selves || c->HasRole(Component::kRoleLayoutSelf);
+        groups = groups || c->HasRole(Component::kRoleLayoutGroup);
     }
-    for (auto* s : selves) s->ApplySelfLayout();
-    for (auto* g : groups) g->ApplyGroupLayout();
-    if (auto* rt = object.GetComponent<RectTransform>()) rt->SyncSelf();
+    // Self controllers first, then groups; the casts only run on the few that are either.
+    auto applies = [](const Component& c) { return c.IsEnabled() && !c.IsMarkedForDestroy(); };
+    if (selves) {
+        for (size_t i = 0; i < components.size(); ++i) {
+            Component* c = components[i].get();
+            if (!c->HasRole(Component::kRoleLayoutSelf) || !applies(*c)) continue;
+            if (auto* s = dynamic_cast<ILayoutSelfController*>(c)) s->ApplySelfLayout();
+        }
+    }
+    if (groups) {
+        for (size_t i = 0; i < components.size(); ++i) {
+            Component* c = components[i].get();
+            if (!c->HasRole(Component::kRoleLayoutGroup) || !applies(*c)) continue;
+            if (auto* g = dynamic_cast<ILayoutGroupController*>(c)) g->ApplyGroupLayout();
+        }
+    }
+    for (const auto& c : components) {
+        if (c->HasRole(Component::kRoleRectTransform) && !c->IsMarkedForDestroy()) {
+            static_cast<RectTransform*>(c.get())->SyncSelf();
+            break;
+        }
+    }
     for (size_t i = 0; i < object.Children().size(); ++i) LayoutNode(*object.Children()[i]);
 }
 
@@ -115,24 +165,13 @@ Vec2 Canvas::CanvasToScreen(Vec2 p) const {
 
 void Canvas::UpdateLayout() { LayoutNode(GetGameObject()); }
 
-std::vector<Canvas*> Canvas::RootCanvasesInDrawOrder() {
-    std::vector<Canvas*> roots;
-    for (Canvas* c : ActiveCanvases()) {
-        if (c->IsRootCanvas()) roots.push_back(c);
-    }
-    std::stable_sort(roots.begin(), roots.end(),
-                     [](Canvas* a, Canvas* b) { return a->SortingOrder() < b->SortingOrder(); });
-    return roots;
-}
+std::vector<Canvas*> Canvas::RootCanvasesInDrawOrder() { return RootCanvases(); }
 
-std::vector<Canvas*> Canvas::DrawRootsInOrder() {
-    std::vector<Canvas*> roots;
-    for (Canvas* c : ActiveCanvases()) {
-        if (c->IsDrawRoot()) roots.push_back(c);
-    }
-    std::stable_sort(roots.begin(), roots.end(),
-                     [](Canvas* a, Canvas* b) { return a->SortingOrder() < b->SortingOrder(); });
-    return roots;
+std::vector<Canvas*> Canvas::DrawRootsInOrder() { return DrawRoots(); }
+
+const std::vector<Canvas*>& Canvas::DrawRoots() {
+    static std::vector<Canvas*> roots;
+    return SortedCanvases(roots, [](const Canvas& c) { return c.IsDrawRoot(); });
 }
 
 bool Canvas::StartsDrawRoot(const GameObject& object) {
@@ -143,14 +182,18 @@ bool Canvas::StartsDrawRoot(const GameObject& object) {
 }
 
 void Canvas::UpdateAllLayouts() {
-    for (Canvas* c : RootCanvasesInDrawOrder()) c->UpdateLayout();
+    LayoutStamp& stamp = LastLayout();
+    if (stamp.frame == Time::FrameCount() && stamp.marks == Redraw::Count() && stamp.screen == ScreenSize()) return;
+    for (Canvas* c : RootCanvases()) c->UpdateLayout();
+    // The layout's own moves are part of what it saw.
+    stamp = LayoutStamp{Time::FrameCount(), Redraw::Count(), ScreenSize()};
 }
 
 Vec2 Canvas::ScreenSize() { return ScreenSizeState(); }
 
 void Canvas::SetScreenSize(Vec2 pixels) {
     if (pixels.x <= 0.f || pixels.y <= 0.f) return;
-    ScreenSizeState() = pixels;
+    Redraw::Assign(ScreenSizeState(), pixels);
 }
 
 float CanvasScaler::ScaleFactorFor(Vec2 screen) const {

@@ -12,6 +12,7 @@
 // Waking, a canvas installs the UI draw pass (UiRenderer) and makes sure an
 // EventSystem exists.
 
+#include "engine/base/redraw.h"
 #include <vector>
 
 #include "engine/base/math.h"
@@ -24,11 +25,12 @@ class RectTransform;
 
 class Canvas final : public Component {
 public:
+    Canvas() { AddRole(kRoleCanvasMarker); }
     int SortingOrder() const { return sortingOrder_; }
-    void SetSortingOrder(int order) { sortingOrder_ = order; }
+    void SetSortingOrder(int order) { Redraw::Assign(sortingOrder_, order); }
     // Only for a nested canvas: draw by its own sort order instead of its place in the parent.
     bool OverrideSorting() const { return overrideSorting_; }
-    void SetOverrideSorting(bool v) { overrideSorting_ = v; }
+    void SetOverrideSorting(bool v) { Redraw::Assign(overrideSorting_, v); }
     // Drawn as a unit of its own: a root canvas, or a nested one that overrides sorting.
     bool IsDrawRoot() const { return IsRootCanvas() || overrideSorting_; }
     // The outermost canvas above (or this one).
@@ -53,8 +55,10 @@ public:
     static std::vector<Canvas*> DrawRootsInOrder();
     // Whether an object starts a separately drawn canvas (drawing and hit walks skip it).
     static bool StartsDrawRoot(const GameObject& object);
-    // Lays out every root canvas.
+    // Lays out every root canvas, unless it already did in this frame with nothing changed since.
     static void UpdateAllLayouts();
+    // DrawRootsInOrder into a buffer the next call reuses (the draw pass, every frame).
+    static const std::vector<Canvas*>& DrawRoots();
 
     // The output size in pixels; the UI draw pass keeps it in step with the renderer.
     static Vec2 ScreenSize();
@@ -79,9 +83,9 @@ private:
 class CanvasScaler final : public Component {
 public:
     Vec2 ReferenceResolution() const { return referenceResolution_; }
-    void SetReferenceResolution(Vec2 r) { referenceResolution_ = r; }
+    void SetReferenceResolution(Vec2 r) { Redraw::Assign(referenceResolution_, r); }
     float MatchWidthOrHeight() const { return match_; }
-    void SetMatchWidthOrHeight(float match) { match_ = Clamp01(match); }
+    void SetMatchWidthOrHeight(float match) { Redraw::Assign(match_, Clamp01(match)); }
 
     float ScaleFactorFor(Vec2 screen) const;
 
@@ -101,6 +105,9 @@ private:
 // Lets the pointer hit the graphics of its subtree. A root canvas needs one for its
 // graphics to be hit at all; switching one off (here or on an inner object) makes its
 // subtree invisible to the pointer while it still draws.
-class GraphicRaycaster final : public Component {};
+class GraphicRaycaster final : public Component {
+public:
+    GraphicRaycaster() { AddRole(kRoleCanvasMarker); }
+};
 
 }  // namespace engine

@@ -6,20 +6,22 @@
 // pass through its graphics to whatever lies under them. A group with ignoreParentGroups
 // starts a fresh chain.
 
+#include "engine/base/redraw.h"
 #include "engine/object/component.h"
 
 namespace engine {
 
 class CanvasGroup final : public Component {
 public:
+    CanvasGroup() { AddRole(kRoleCanvasGroup); }
     float Alpha() const { return alpha_; }
-    void SetAlpha(float a) { alpha_ = Clamp01f(a); }
+    void SetAlpha(float a) { Redraw::Assign(alpha_, Clamp01f(a)); }
     bool Interactable() const { return interactable_; }
-    void SetInteractable(bool v) { interactable_ = v; }
+    void SetInteractable(bool v) { Redraw::Assign(interactable_, v); }
     bool BlocksRaycasts() const { return blocksRaycasts_; }
-    void SetBlocksRaycasts(bool v) { blocksRaycasts_ = v; }
+    void SetBlocksRaycasts(bool v) { Redraw::Assign(blocksRaycasts_, v); }
     bool IgnoreParentGroups() const { return ignoreParentGroups_; }
-    void SetIgnoreParentGroups(bool v) { ignoreParentGroups_ = v; }
+    void SetIgnoreParentGroups(bool v) { Redraw::Assign(ignoreParentGroups_, v); }
 
     // Product of the alphas of the enabled groups on the object and its ancestors.
     static float AlphaOf(const GameObject& object);

@@ -58,9 +58,24 @@ bool CanvasAcceptsRays(Canvas& canvas) {
 
 }  // namespace
 
+namespace {
+// Every event system made, oldest first, so finding the current one scans no objects.
+std::vector<Ref<EventSystem>>& Systems() {
+    static std::vector<Ref<EventSystem>> all;
+    return all;
+}
+}  // namespace
+
+EventSystem::EventSystem() { Systems().emplace_back(this); }
+
 EventSystem* EventSystem::Current() {
-    std::vector<EventSystem*> all = FindObjectsOfType<EventSystem>();
-    return all.empty() ? nullptr : all.back();
+    auto& all = Systems();
+    std::erase_if(all, [](const Ref<EventSystem>& r) { return !r.Get(); });
+    for (size_t i = all.size(); i-- > 0;) {
+        EventSystem* e = all[i].Get();
+        if (e->IsActiveAndEnabled()) return e;
+    }
+    return nullptr;
 }
 
 EventSystem& EventSystem::EnsureExists() {
@@ -71,7 +86,7 @@ EventSystem& EventSystem::EnsureExists() {
 }
 
 Graphic* EventSystem::RaycastGraphic(Vec2 windowPixels) {
-    std::vector<Canvas*> canvases = Canvas::DrawRootsInOrder();
+    const std::vector<Canvas*>& canvases = Canvas::DrawRoots();
     for (size_t i = canvases.size(); i-- > 0;) {
         Canvas* canvas = canvases[i];
         if (!CanvasAcceptsRays(*canvas)) continue;

@@ -143,6 +143,7 @@ protected:
 
 class EventSystem final : public Component {
 public:
+    EventSystem();
     // Pixels the pointer must travel from the press before a drag starts.
     float DragThreshold() const { return dragThreshold_; }
     void SetDragThreshold(float pixels) { dragThreshold_ = pixels; }

@@ -5,6 +5,7 @@
 // the event system asks Raycast of each raycast target under the pointer, topmost first.
 // A graphic needs a RectTransform on its object (added in Awake when missing).
 
+#include "engine/base/redraw.h"
 #include <string_view>
 
 #include "engine/base/math.h"
@@ -34,15 +35,15 @@ struct UiDrawContext {
 class Graphic : public Component {
 public:
     Color GetColor() const { return color_; }
-    void SetColor(Color c) { color_ = c; }
-    void SetAlpha(float a) { color_.a = a; }
+    void SetColor(Color c) { Redraw::Assign(color_, c); }
+    void SetAlpha(float a) { Redraw::Assign(color_.a, a); }
     // Whether the pointer can hit this graphic.
     bool RaycastTarget() const { return raycastTarget_; }
-    void SetRaycastTarget(bool v) { raycastTarget_ = v; }
+    void SetRaycastTarget(bool v) { Redraw::Assign(raycastTarget_, v); }
 
     // A colour a control multiplies in (a button's pressed look); not part of GetColor.
     Color Tint() const { return tint_; }
-    void SetTint(Color c) { tint_ = c; }
+    void SetTint(Color c) { Redraw::Assign(tint_, c); }
 
     RectTransform& GetRectTransform() const;
 
@@ -57,7 +58,7 @@ public:
     virtual Vec2 PreferredSize() const;
 
 protected:
-    Graphic() = default;
+    Graphic() { AddRole(kRoleGraphic); }
     void Awake() override;
 
 private:
@@ -69,6 +70,7 @@ private:
 // Clips the drawing and the hits of its children to its own rectangle (scroll viewports).
 class RectMask2D final : public Component {
 public:
+    RectMask2D() { AddRole(kRoleCanvasMarker); }
     bool Contains(Vec2 world) const;
 };
 

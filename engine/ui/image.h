@@ -6,6 +6,7 @@
 // other UI types are aliased into engine::ui too (engine/ui/ui.h), so game code can
 // name them all alike: ui::Image, ui::Text, ui::Button.
 
+#include "engine/base/redraw.h"
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,24 +25,24 @@ public:
     enum class Origin360 { Bottom = 0, Right = 1, Top = 2, Left = 3 };
 
     const std::string& Sprite() const { return sprite_; }
-    void SetSprite(std::string name) { sprite_ = std::move(name); }
+    void SetSprite(std::string name) { Redraw::Assign(sprite_, std::move(name)); }
     Type GetType() const { return type_; }
-    void SetType(Type t) { type_ = t; }
+    void SetType(Type t) { Redraw::Assign(type_, t); }
 
     engine::FillMethod GetFillMethod() const { return fillMethod_; }
-    void SetFillMethod(engine::FillMethod m) { fillMethod_ = m; }
+    void SetFillMethod(engine::FillMethod m) { Redraw::Assign(fillMethod_, m); }
     float FillAmount() const { return fillAmount_; }
-    void SetFillAmount(float v) { fillAmount_ = Clamp01(v); }
+    void SetFillAmount(float v) { Redraw::Assign(fillAmount_, Clamp01(v)); }
     int FillOrigin() const { return fillOrigin_; }
-    void SetFillOrigin(int origin) { fillOrigin_ = origin; }
+    void SetFillOrigin(int origin) { Redraw::Assign(fillOrigin_, origin); }
     bool FillClockwise() const { return fillClockwise_; }
-    void SetFillClockwise(bool v) { fillClockwise_ = v; }
+    void SetFillClockwise(bool v) { Redraw::Assign(fillClockwise_, v); }
 
     bool PreserveAspect() const { return preserveAspect_; }
-    void SetPreserveAspect(bool v) { preserveAspect_ = v; }
+    void SetPreserveAspect(bool v) { Redraw::Assign(preserveAspect_, v); }
     // Output pixels per sprite pixel for the border of a sliced image.
     float PixelsPerUnitMultiplier() const { return sliceScale_; }
-    void SetPixelsPerUnitMultiplier(float v) { sliceScale_ = v; }
+    void SetPixelsPerUnitMultiplier(float v) { Redraw::Assign(sliceScale_, v); }
 
     // Named floats a sprite recipe may read while drawing ("_WaterDeep").
     void SetMaterialFloat(std::string_view name, float value);

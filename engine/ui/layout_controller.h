@@ -6,7 +6,9 @@
 // then the group controllers (layout groups), then writes the object's rectangle into
 // its Transform, then goes on to the children. A controller may change the sizes and
 // anchored positions of its own object (self) or of its direct children (group); it
-// must not create or destroy objects.
+// must not create or destroy objects. The walk finds controllers by their component role
+// (Component::kRoleLayoutSelf, kRoleLayoutGroup), which an implementation adds in its
+// constructor.
 
 namespace engine {
 

@@ -47,7 +47,7 @@ public:
     static Vec2 ChildPreferredSize(RectTransform& child);
 
 protected:
-    LayoutGroup() = default;
+    LayoutGroup() { AddRole(kRoleLayoutGroup); }
     RectTransform& Self() const { return EnsureRect(GetGameObject()); }
     // Runs the size fitters of the children first, so their sizes are current.
     void FitChildren() const;
@@ -114,6 +114,7 @@ public:
     FitMode horizontalFit = FitMode::Unconstrained;
     FitMode verticalFit = FitMode::Unconstrained;
 
+    ContentSizeFitter() { AddRole(kRoleLayoutSelf); }
     void ApplySelfLayout() override;
 };
 

@@ -22,15 +22,15 @@ RectTransform& EnsureRect(GameObject& object) {
 
 void RectTransform::Awake() { SyncSelf(); }
 
-void RectTransform::SetAnchorMin(Vec2 v) { SyncSelf(); anchorMin_ = v; SyncSelf(); }
-void RectTransform::SetAnchorMax(Vec2 v) { SyncSelf(); anchorMax_ = v; SyncSelf(); }
+void RectTransform::SetAnchorMin(Vec2 v) { SyncSelf(); Redraw::Assign(anchorMin_, v); SyncSelf(); }
+void RectTransform::SetAnchorMax(Vec2 v) { SyncSelf(); Redraw::Assign(anchorMax_, v); SyncSelf(); }
 void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
     SyncSelf();
-    anchorMin_ = min;
-    anchorMax_ = max;
+    Redraw::Assign(anchorMin_, min);
+    Redraw::Assign(anchorMax_, max);
     SyncSelf();
 }
-void RectTransform::SetPivot(Vec2 v) { SyncSelf(); pivot_ = v; SyncSelf(); }
+void RectTransform::SetPivot(Vec2 v) { SyncSelf(); Redraw::Assign(pivot_, v); SyncSelf(); }
 
 Vec2 RectTransform::AnchoredPosition() const {
     SyncSelf();
@@ -39,7 +39,7 @@ Vec2 RectTransform::AnchoredPosition() const {
 
 void RectTransform::SetAnchoredPosition(Vec2 v) {
     SyncSelf();
-    anchoredPosition_ = v;
+    Redraw::Assign(anchoredPosition_, v);
     SyncSelf();
 }
 
@@ -59,12 +59,14 @@ void RectTransform::SetOffsetMin(Vec2 v) {
 
 void RectTransform::SetOffsetMax(Vec2 v) {
     Vec2 offset = v - OffsetMax();
+    if (!(offset == Vec2{})) Redraw::Mark();
     sizeDelta_ += offset;
     SetAnchoredPosition(anchoredPosition_ + offset.Scaled(pivot_));
 }
 
 void RectTransform::Stretch() {
     SyncSelf();
+    Redraw::Mark();
     anchorMin_ = {0.f, 0.f};
     anchorMax_ = {1.f, 1.f};
     sizeDelta_ = {};

@@ -10,6 +10,7 @@
 // UI space is y up, in canvas units (the canvas scaler's reference pixels). A root
 // canvas sits with its bottom-left corner at world (0, 0); see Canvas.
 
+#include "engine/base/redraw.h"
 #include <array>
 
 #include "engine/base/math.h"
@@ -21,6 +22,7 @@ class Canvas;
 
 class RectTransform final : public Component {
 public:
+    RectTransform() { AddRole(kRoleRectTransform); }
     enum class Axis { Horizontal, Vertical };
     enum class Edge { Left, Right, Top, Bottom };
 
@@ -33,7 +35,7 @@ public:
     // Moves the rectangle around the pivot; the pivot point stays where it is.
     void SetPivot(Vec2 v);
     Vec2 SizeDelta() const { return sizeDelta_; }
-    void SetSizeDelta(Vec2 v) { sizeDelta_ = v; }
+    void SetSizeDelta(Vec2 v) { Redraw::Assign(sizeDelta_, v); }
     Vec2 AnchoredPosition() const;
     void SetAnchoredPosition(Vec2 v);
     Vec3 AnchoredPosition3D() const;

@@ -212,7 +212,7 @@ void RecyclingList::UpdateVisibleItems() {
         }
         std::vector<int> gone;
         for (auto& [index, ref] : shown_) {
-            if (index < first || index > last || !ref.IsLive()) gone.push_back(index);
+            if (index < first || index > last || !ref.Live()) gone.push_back(index);
         }
         for (int index : gone) Recycle(index);
 

@@ -8,7 +8,7 @@
 namespace engine {
 
 void Selectable::Awake() {
-    if (!targetGraphic_) targetGraphic_ = GetComponent<Graphic>();
+    if (!targetGraphic_.Get()) targetGraphic_ = GetComponent<Graphic>();
     UpdateLook();
 }
 
@@ -55,7 +55,7 @@ void Selectable::OnDisable() {
 }
 
 void Selectable::UpdateLook() {
-    if (!targetGraphic_ && !targetSet_) targetGraphic_ = GetComponent<Graphic>();  // added after us
+    if (!targetGraphic_.Get() && !targetSet_) targetGraphic_ = GetComponent<Graphic>();  // added after us
     Graphic* g = targetGraphic_.Get();
     if (!g) return;
     bool interactable = IsInteractable();

@@ -76,7 +76,10 @@ void Text::Draw(UiDrawContext& ctx) {
         measuredText_ = text_;
         measuredFontSize_ = fontSize_;
         measuredRich_ = richText_;
-        measuredSize_ = Vec2{m.width, m.height} / pixelsPerUnit;
+        Vec2 size = Vec2{m.width, m.height} / pixelsPerUnit;
+        // Layouts that fit this text see the measured size in the next frame.
+        if (!(size == measuredSize_)) Redraw::MarkAfterDraw();
+        measuredSize_ = size;
     }
     if (bestFit_ && maxSize_ > 0) {
         // The largest size in [min, max] whose layout fits the box.

@@ -2,6 +2,7 @@
 // A text label: UTF-8 string, font size in canvas units, colour, alignment, optional
 // rich-text tags (<color=#rrggbb>, <size=N>, <b>) and best fit.
 
+#include "engine/base/redraw.h"
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,27 +18,27 @@ public:
     enum class HorizontalWrapMode { Wrap, Overflow };
 
     const std::string& GetText() const { return text_; }
-    void SetText(std::string text) { text_ = std::move(text); }
+    void SetText(std::string text) { Redraw::Assign(text_, std::move(text)); }
     int FontSize() const { return fontSize_; }
-    void SetFontSize(int size) { fontSize_ = size; }
+    void SetFontSize(int size) { Redraw::Assign(fontSize_, size); }
     FontStyle GetFontStyle() const { return fontStyle_; }
-    void SetFontStyle(FontStyle s) { fontStyle_ = s; }
+    void SetFontStyle(FontStyle s) { Redraw::Assign(fontStyle_, s); }
     TextAnchor Alignment() const { return alignment_; }
-    void SetAlignment(TextAnchor a) { alignment_ = a; }
+    void SetAlignment(TextAnchor a) { Redraw::Assign(alignment_, a); }
     bool SupportRichText() const { return richText_; }
-    void SetSupportRichText(bool v) { richText_ = v; }
+    void SetSupportRichText(bool v) { Redraw::Assign(richText_, v); }
     HorizontalWrapMode HorizontalOverflow() const { return wrap_; }
-    void SetHorizontalOverflow(HorizontalWrapMode m) { wrap_ = m; }
+    void SetHorizontalOverflow(HorizontalWrapMode m) { Redraw::Assign(wrap_, m); }
     float LineSpacing() const { return lineSpacing_; }
-    void SetLineSpacing(float v) { lineSpacing_ = v; }
+    void SetLineSpacing(float v) { Redraw::Assign(lineSpacing_, v); }
 
     // Best fit shrinks the font (down to the minimum) until the text fits its box.
     bool ResizeTextForBestFit() const { return bestFit_; }
-    void SetResizeTextForBestFit(bool v) { bestFit_ = v; }
+    void SetResizeTextForBestFit(bool v) { Redraw::Assign(bestFit_, v); }
     int ResizeTextMinSize() const { return minSize_; }
-    void SetResizeTextMinSize(int v) { minSize_ = v; }
+    void SetResizeTextMinSize(int v) { Redraw::Assign(minSize_, v); }
     int ResizeTextMaxSize() const { return maxSize_; }
-    void SetResizeTextMaxSize(int v) { maxSize_ = v; }
+    void SetResizeTextMaxSize(int v) { Redraw::Assign(maxSize_, v); }
     // The font size of the last draw (the best-fit result), in canvas units.
     float DrawnFontSize() const { return drawnFontSize_; }
 

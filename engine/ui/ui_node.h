@@ -1,9 +1,7 @@
 #pragma once
 // One pass over an object's components for the canvas walks (drawing, hit tests), which
-// visit every UI object every frame: cheap type checks first, a dynamic_cast only for
-// components of unknown type.
-
-#include <typeinfo>
+// visit every UI object every frame: the components' roles sort them, and a cast runs
+// only for the few canvases, raycasters and masks.
 
 #include "engine/object/game_object.h"
 #include "engine/ui/canvas.h"
@@ -16,6 +14,9 @@
 namespace engine::detail {
 
 struct UiNode {
+    static constexpr Component::Role kUiRoles = static_cast<Component::Role>(
+        Component::kRoleRectTransform | Component::kRoleGraphic | Component::kRoleCanvasGroup |
+        Component::kRoleCanvasMarker);
     static constexpr int kMaxGraphics = 4;
 
     Graphic* graphics[kMaxGraphics] = {};
@@ -33,30 +34,27 @@ struct UiNode {
     explicit UiNode(const GameObject& object) {
         for (const auto& owned : object.Components()) {
             Component* c = owned.get();
-            if (c->IsMarkedForDestroy()) continue;
-            const std::type_info& type = typeid(*c);
-            if (type == typeid(RectTransform)) {
+            // Game components on UI objects carry no role and cost one test.
+            if (c->IsMarkedForDestroy() || !c->HasRole(kUiRoles)) continue;
+            if (c->HasRole(Component::kRoleRectTransform)) {
                 rect = static_cast<RectTransform*>(c);
-            } else if (type == typeid(ui::Image) || type == typeid(Text)) {
+            } else if (c->HasRole(Component::kRoleGraphic)) {
                 AddGraphic(static_cast<Graphic*>(c));
-            } else if (type == typeid(CanvasGroup)) {
+            } else if (c->HasRole(Component::kRoleCanvasGroup)) {
                 auto* g = static_cast<CanvasGroup*>(c);
                 if (!g->IsEnabled()) continue;
                 alpha = g->IgnoreParentGroups() ? g->Alpha() : alpha * g->Alpha();
                 resetsAlpha = resetsAlpha || g->IgnoreParentGroups();
                 groupPassesThrough = groupPassesThrough || !g->BlocksRaycasts();
                 groupBlocksInteraction = groupBlocksInteraction || !g->Interactable();
-            } else if (type == typeid(GraphicRaycaster)) {
-                hasRaycaster = true;
-                raycasterOff = raycasterOff || !c->IsEnabled();
-            } else if (type == typeid(RectMask2D)) {
-                clips = clips || c->IsEnabled();
-            } else if (type == typeid(Canvas)) {
-                auto* canvas = static_cast<Canvas*>(c);
+            } else if (auto* canvas = dynamic_cast<Canvas*>(c)) {
                 startsDrawRoot = startsDrawRoot || (canvas->IsEnabled() && canvas->OverrideSorting() &&
                                                     !canvas->IsRootCanvas());
-            } else if (auto* g = dynamic_cast<Graphic*>(c)) {
-                AddGraphic(g);
+            } else if (dynamic_cast<GraphicRaycaster*>(c)) {
+                hasRaycaster = true;
+                raycasterOff = raycasterOff || !c->IsEnabled();
+            } else if (dynamic_cast<RectMask2D*>(c)) {
+                clips = clips || c->IsEnabled();
             }
         }
     }

@@ -68,8 +68,8 @@ void UiRenderer::Uninstall() {
 
 void UiRenderer::DrawCanvases(Renderer& renderer) {
     Canvas::SetScreenSize(renderer.Size());
-    for (Canvas* canvas : Canvas::RootCanvasesInDrawOrder()) canvas->UpdateLayout();
-    for (Canvas* canvas : Canvas::DrawRootsInOrder()) DrawCanvas(*canvas, renderer);
+    Canvas::UpdateAllLayouts();
+    for (Canvas* canvas : Canvas::DrawRoots()) DrawCanvas(*canvas, renderer);
 }
 
 void UiRenderer::DrawCanvas(Canvas& canvas, Renderer& renderer) {

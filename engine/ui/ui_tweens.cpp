@@ -33,67 +33,67 @@ Tween Bind(C& component, V end, float duration, Get get, Set set) {
 
 }  // namespace
 
-Tween DOAnchorPos(RectTransform& rt, Vec2 end, float duration) {
+Tween TweenAnchorPos(RectTransform& rt, Vec2 end, float duration) {
     return Bind(rt, end, duration, [](RectTransform& r) { return r.AnchoredPosition(); },
                 [](RectTransform& r, Vec2 v) { r.SetAnchoredPosition(v); });
 }
 
-Tween DOAnchorPosX(RectTransform& rt, float end, float duration) {
+Tween TweenAnchorPosX(RectTransform& rt, float end, float duration) {
     return Bind(rt, end, duration, [](RectTransform& r) { return r.AnchoredPosition().x; },
                 [](RectTransform& r, float v) { r.SetAnchoredPosition({v, r.AnchoredPosition().y}); });
 }
 
-Tween DOAnchorPosY(RectTransform& rt, float end, float duration) {
+Tween TweenAnchorPosY(RectTransform& rt, float end, float duration) {
     return Bind(rt, end, duration, [](RectTransform& r) { return r.AnchoredPosition().y; },
                 [](RectTransform& r, float v) { r.SetAnchoredPosition({r.AnchoredPosition().x, v}); });
 }
 
-Tween DOSizeDelta(RectTransform& rt, Vec2 end, float duration) {
+Tween TweenSizeDelta(RectTransform& rt, Vec2 end, float duration) {
     return Bind(rt, end, duration, [](RectTransform& r) { return r.SizeDelta(); },
                 [](RectTransform& r, Vec2 v) { r.SetSizeDelta(v); });
 }
 
-Tween DOFillAmount(ui::Image& image, float end, float duration) {
+Tween TweenFillAmount(ui::Image& image, float end, float duration) {
     return Bind(image, Clamp01(end), duration, [](ui::Image& i) { return i.FillAmount(); },
                 [](ui::Image& i, float v) { i.SetFillAmount(v); });
 }
 
-Tween DOMaterialFloat(ui::Image& image, std::string name, float end, float duration) {
+Tween TweenMaterialFloat(ui::Image& image, std::string name, float end, float duration) {
     return Bind(image, end, duration, [name](ui::Image& i) { return i.GetMaterialFloat(name); },
                 [name](ui::Image& i, float v) { i.SetMaterialFloat(name, v); });
 }
 
-Tween DOFade(Graphic& graphic, float endAlpha, float duration) {
+Tween TweenFade(Graphic& graphic, float endAlpha, float duration) {
     return Bind(graphic, endAlpha, duration, [](Graphic& g) { return g.GetColor().a; },
                 [](Graphic& g, float a) { g.SetAlpha(a); });
 }
 
-Tween DOColor(Graphic& graphic, Color end, float duration) {
+Tween TweenColor(Graphic& graphic, Color end, float duration) {
     return Bind(graphic, end, duration, [](Graphic& g) { return g.GetColor(); },
                 [](Graphic& g, Color c) { g.SetColor(c); });
 }
 
-Tween DOFade(CanvasGroup& group, float endAlpha, float duration) {
+Tween TweenFade(CanvasGroup& group, float endAlpha, float duration) {
     return Bind(group, endAlpha, duration, [](CanvasGroup& g) { return g.Alpha(); },
                 [](CanvasGroup& g, float a) { g.SetAlpha(a); });
 }
 
-Tween DOValue(Slider& slider, float end, float duration) {
+Tween TweenSliderValue(Slider& slider, float end, float duration) {
     return Bind(slider, end, duration, [](Slider& s) { return s.Value(); },
                 [](Slider& s, float v) { s.SetValue(v); });
 }
 
-Tween DONormalizedPos(ScrollRect& scroll, Vec2 end, float duration) {
+Tween TweenNormalizedPos(ScrollRect& scroll, Vec2 end, float duration) {
     return Bind(scroll, end, duration, [](ScrollRect& s) { return s.NormalizedPosition(); },
                 [](ScrollRect& s, Vec2 v) { s.SetNormalizedPosition(v); });
 }
 
-Tween DOVerticalNormalizedPos(ScrollRect& scroll, float end, float duration) {
+Tween TweenVerticalNormalizedPos(ScrollRect& scroll, float end, float duration) {
     return Bind(scroll, end, duration, [](ScrollRect& s) { return s.VerticalNormalizedPosition(); },
                 [](ScrollRect& s, float v) { s.SetVerticalNormalizedPosition(v); });
 }
 
-Tween DOHorizontalNormalizedPos(ScrollRect& scroll, float end, float duration) {
+Tween TweenHorizontalNormalizedPos(ScrollRect& scroll, float end, float duration) {
     return Bind(scroll, end, duration, [](ScrollRect& s) { return s.HorizontalNormalizedPosition(); },
                 [](ScrollRect& s, float v) { s.SetHorizontalNormalizedPosition(v); });
 }

@@ -32,12 +32,19 @@ void DailyTaskManager::TriggerBubbles(std::span<const int> bubbleTypes) {
 
 void DailyTaskManager::OnLevelVictory() {
     auto& tasks = TheSave().dailyTaskInfoList;
+    bool credited = false;
     for (const auto& [type, amount] : cacheTaskProgress) {
         auto row = dailyTaskDic.find(static_cast<int>(type));
-        if (row == dailyTaskDic.end()) continue;
-        for (Common::DailyTaskInfo& info : tasks)
-            if (info.id == row->second.id) info.taskProgress += amount;
+        if (row == dailyTaskDic.end() || amount == 0) continue;
+        for (Common::DailyTaskInfo& info : tasks) {
+            if (info.id != row->second.id) continue;
+            info.taskProgress += amount;
+            credited = true;
+        }
     }
+    // Not every win flow writes the save afterwards (challenge and plant levels do not), so
+    // the progress is stored here.
+    if (credited) TheSave().WriteData();
 }
 
 void DailyTaskManager::Clear() { cacheTaskProgress.clear(); }

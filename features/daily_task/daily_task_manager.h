@@ -5,7 +5,9 @@
 //
 // The battle reports progress with OnTriggerTask and TriggerBubbles; a win (the LevelWin
 // listener the battle registers) credits the cache to Save::dailyTaskInfoList in memory;
-// every scene switch calls Clear. The main menu calls ResetTask on the first start of a
+// every scene switch calls Clear.
+// A win writes the credited progress to the save at once: the challenge and plant win flows
+// write nothing after it, and their progress would be lost at the next load. The main menu calls ResetTask on the first start of a
 // day, then Init at every start.
 //
 // Mended: the draw empties its per-day type exclusion before drawing, and when every row of a
@@ -76,8 +78,8 @@ public:
     void TriggerBubbles(const Range& bubbles, TypeOf typeOf) {
         for (const auto& bubble : bubbles) TriggerBubbleType(static_cast<int>(typeOf(bubble)));
     }
-    // Credits the cache to the saved tasks of today's types (argument not read). Does not
-    // empty the cache and does not write the save.
+    // Credits the cache to the saved tasks of today's types (argument not read) and writes
+    // the save when a task changed. Does not empty the cache.
     void OnLevelVictory();
     template <class T>
     void OnLevelVictory(const T&) {

@@ -9,6 +9,7 @@
 #include "core/unlock_prop_table.h"
 #include "engine/base/date_time.h"
 #include "engine/base/log.h"
+#include "engine/base/math.h"
 #include "engine/base/random.h"
 
 namespace Manager {
@@ -95,7 +96,7 @@ void GuardBubblePlanetManager::Init() {
     PlayerInfo = &TheSave().guardBubblePlanetInfo;
     if (PlayerInfo->isInitStarNum) return;
     int stars = 0;
-    for (const Common::LevelData& level : TheSave().levelData) stars += level.starCount;
+    for (const Common::LevelData& level : TheSave().levelData) stars = engine::SaturatingAdd(stars, level.starCount);
     PlayerInfo->star = stars;
     PlayerInfo->isInitStarNum = true;
     PlayerInfo->alienCurrentHP = Config::InitialHPOfTheFirstUFO + PlayerInfo->alienLevel * Config::UFOAddExtraHP;
@@ -116,7 +117,7 @@ GuardBubblePlanetManager::PropUnlock GuardBubblePlanetManager::IsUnlockProp(Item
 }
 
 void GuardBubblePlanetManager::AddStar(int star) {
-    if (PlayerInfo) PlayerInfo->star += star;
+    if (PlayerInfo) PlayerInfo->star = engine::SaturatingAdd(PlayerInfo->star, star);
 }
 
 GuardBubblePlanetManager::WrenchAndCoin GuardBubblePlanetManager::GetWrenchAndCoin() const {

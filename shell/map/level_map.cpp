@@ -52,7 +52,7 @@ void DestroyChildren(engine::GameObject& parent, bool animated) {
         engine::GameObject& child = t.GetChild(i).GetGameObject();
         if (animated) {
             engine::Ref<engine::GameObject> ref(&child);
-            engine::DOScale(child.GetTransform(), 0.f, 0.5f).SetEase(engine::Ease::InBack).OnComplete([ref] {
+            engine::TweenScale(child.GetTransform(), 0.f, 0.5f).SetEase(engine::Ease::InBack).OnComplete([ref] {
                 if (auto* c = ref.Get()) engine::Destroy(*c);
             });
         } else {
@@ -117,7 +117,7 @@ void LevelItem::UpdateState(int endLevelId, bool isShowPropAnim, bool isNextLeve
                 if (row && engine::ui::Bind(image, *preview, "Image")) image->SetSprite(PropSprite(*row));
                 if (both) {
                     preview->GetTransform().SetLocalScale({0.f, 0.f, 1.f});
-                    engine::DOScale(preview->GetTransform(), 1.f, 0.5f).SetEase(engine::Ease::InExpo);
+                    engine::TweenScale(preview->GetTransform(), 1.f, 0.5f).SetEase(engine::Ease::InExpo);
                 }
             }
         }
@@ -260,6 +260,22 @@ void LevelScroll::ScrollerValueChange() {
     engine::RectTransform* rect = content.Get() ? content->GetComponent<engine::RectTransform>() : nullptr;
     if (!rect || queue.empty()) return;
     const int show = layout.ShowIndex(rect->AnchoredPosition().y);
+    const int diff = show - preShowIndex;
+    if (std::abs(diff) > LevelMapLayout::kRows) {
+        // A long fling: only the last five steps can be seen, so every line jumps ahead
+        // unshown and those five steps re-show all of them.
+        const int skip = diff > 0 ? diff - LevelMapLayout::kRows : diff + LevelMapLayout::kRows;
+        const engine::Vec2 by{0.f, layout.lineHigh * static_cast<float>(skip)};
+        for (Line& line : queue) {
+            if (LevelLineRow* row = line.row.Get()) {
+                row->index += skip;
+                if (auto* r = row->GetComponent<engine::RectTransform>()) r->SetAnchoredPosition(r->AnchoredPosition() + by);
+            }
+            if (engine::GameObject* path = line.path.Get())
+                if (auto* r = path->GetComponent<engine::RectTransform>()) r->SetAnchoredPosition(r->AnchoredPosition() + by);
+        }
+        preShowIndex += skip;
+    }
     while (preShowIndex < show) {
         isup = true;
         StepUp();
@@ -483,9 +499,9 @@ void LevelStateController::AmiStar(engine::ui::Image& endPos, engine::GameObject
     engine::Ref<engine::GameObject> self(&star);
     engine::Ref<LevelStateController> owner(this);
     engine::Sequence seq = engine::Sequence::Create();
-    seq.Append(engine::DOScale(star.GetTransform(), 3.f, 0.2f));
+    seq.Append(engine::TweenScale(star.GetTransform(), 3.f, 0.2f));
     seq.AppendCallback([] { PlaySound(Common::MusicName::CollectStar); });
-    seq.Append(engine::DOScale(star.GetTransform(), 2.f, 0.2f));
+    seq.Append(engine::TweenScale(star.GetTransform(), 2.f, 0.2f));
     seq.AppendInterval(0.05f);
     engine::Vec3 target = endPos.GetTransform().Position();
     if (Manager::GuardBubblePlanetManager::HasInstance() &&
@@ -495,8 +511,8 @@ void LevelStateController::AmiStar(engine::ui::Image& endPos, engine::GameObject
             target = planet->GetTransform().Position();
         }
     }
-    seq.Append(engine::DOMove(star.GetTransform(), target, 0.3f));
-    seq.Join(engine::DOScale(star.GetTransform(), 1.f, 0.3f));
+    seq.Append(engine::TweenMove(star.GetTransform(), target, 0.3f));
+    seq.Join(engine::TweenScale(star.GetTransform(), 1.f, 0.3f));
     seq.AppendCallback([end, self, owner] {
         LevelStateController* me = owner.Get();
         engine::ui::Image* image = end.Get();
@@ -513,8 +529,8 @@ void LevelStateController::AmiStar(engine::ui::Image& endPos, engine::GameObject
             engine::Transform& first = it->GetTransform().GetChild(0);
             const engine::Vec3 scale = first.LocalScale();
             engine::Sequence pop = engine::Sequence::Create();
-            pop.Append(engine::DOScale(first, 1.2f, 0.1f));
-            pop.Append(engine::DOScale(first, scale.x, 0.1f));
+            pop.Append(engine::TweenScale(first, 1.2f, 0.1f));
+            pop.Append(engine::TweenScale(first, scale.x, 0.1f));
             pop.SetLink(*it);
         }
     });

@@ -67,7 +67,7 @@ BackAction BackActionFor(std::string_view scene, bool battleLive, bool hudLive, 
 }
 
 AndroidInputHandler& AndroidInputHandler::Ensure() {
-    if (AndroidInputHandler* live = Instance().Get(); live && Instance().IsLive()) return *live;
+    if (AndroidInputHandler* live = Instance().Get(); live && Instance().Live()) return *live;
     engine::GameObject& go = engine::GameObject::Create("AndroidInputHandler");
     engine::DontDestroyOnLoad(go);
     AndroidInputHandler& handler = go.AddComponent<AndroidInputHandler>();
@@ -119,7 +119,7 @@ void AndroidInputHandler::EscapeForGame() {
                          hud->pauseBtn->GetGameObject().IsActiveInHierarchy();
     Battle::PausePanel* pause = ui ? ui->pausePanel.Get() : nullptr;
     ::Main* main = Common::Global::Object::main.Get();
-    switch (BackActionFor(scene, Common::Global::Object::battle.IsLive(), hudLive, pause && pause->IsShown(),
+    switch (BackActionFor(scene, Common::Global::Object::battle.Live(), hudLive, pause && pause->IsShown(),
                           main != nullptr)) {
         case BackAction::Nothing: break;
         case BackAction::PressPause: hud->pauseBtn->Click(); break;

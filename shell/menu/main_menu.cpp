@@ -232,7 +232,7 @@ void Main::MainBtnInit() {
     wire(Button::LuckyWheel, MenuFeature::LuckyWheel);
     if (engine::Button* wheel = ButtonOf(Button::LuckyWheel); wheel && wheel->GetTransform().ChildCount() > 0) {
         engine::Transform& icon = wheel->GetTransform().GetChild(0);
-        engine::DOLocalRotate(icon, {0.f, 0.f, 360.f}, 4.f, engine::RotateMode::FastBeyond360)
+        engine::TweenLocalRotate(icon, {0.f, 0.f, 360.f}, 4.f, engine::RotateMode::FastBeyond360)
             .SetEase(engine::Ease::Linear)
             .SetLoops(-1, engine::LoopType::Restart)
             .SetLink(icon.GetGameObject());
@@ -290,7 +290,7 @@ void Main::InitPlantBtn() {
             if (*start <= today && today < end) {
                 if (plant) {
                     plant->GetGameObject().SetActive(true);
-                    engine::DOScale(plant->GetTransform(), 0.9f, 1.f).SetLoops(-1, engine::LoopType::Yoyo).SetLink(*plant);
+                    engine::TweenScale(plant->GetTransform(), 0.9f, 1.f).SetLoops(-1, engine::LoopType::Yoyo).SetLink(*plant);
                     plant->onClick.RemoveAllListeners();
                     plant->onClick.AddListener(*this, [] {
                         Store::SetDate("lastPlantLogin", engine::WallClock::Now());
@@ -362,7 +362,7 @@ void Main::ChangeExitPage(bool enable) {
         if (child) child->SetLocalScale({0.f, 0.f, 1.f});
         page->SetActive(true);
         exitPageTween.Kill();
-        if (child) exitPageTween = engine::DOScale(*child, 1.f, 0.5f).SetLink(*page);
+        if (child) exitPageTween = engine::TweenScale(*child, 1.f, 0.5f).SetLink(*page);
     } else if (!enable && shown) {
         exitPageTween.Kill();
         page->SetActive(false);
@@ -445,10 +445,10 @@ void Main::SetBadge(engine::Button* button, bool due) {
     if (!button) return;
     engine::GameObject* dot = engine::ui::FindNode(button->GetGameObject(), "Dot");
     if (!dot) return;
-    engine::DOKill(dot->GetTransform());
+    engine::KillTweens(dot->GetTransform());
     dot->GetTransform().SetLocalScale({1.f, 1.f, 1.f});
     dot->SetActive(due);
-    if (due) engine::DOScale(dot->GetTransform(), 0.8f, 0.5f).SetLoops(-1, engine::LoopType::Yoyo).SetLink(*dot);
+    if (due) engine::TweenScale(dot->GetTransform(), 0.8f, 0.5f).SetLoops(-1, engine::LoopType::Yoyo).SetLink(*dot);
 }
 
 void Main::UpdateMainBtn() {

@@ -101,19 +101,19 @@ void StaticUI::MoveTo(bool out) {
     for (size_t i = 0; i < upObj.size() && i < upObjPos.size(); ++i) {
         if (engine::RectTransform* r = RectOf(upObj[i])) {
             const float y = upObjPos[i].y + (out ? lengh : 0.f);
-            engine::DOAnchorPosY(*r, y, move).SetEase(engine::Ease::OutQuad).OnComplete(clearMove).SetLink(*this);
+            engine::TweenAnchorPosY(*r, y, move).SetEase(engine::Ease::OutQuad).OnComplete(clearMove).SetLink(*this);
         }
     }
     for (size_t i = 0; i < downObj.size() && i < downObjPos.size(); ++i) {
         if (engine::RectTransform* r = RectOf(downObj[i])) {
             const float y = downObjPos[i].y - (out ? lengh : 0.f);
-            engine::DOAnchorPosY(*r, y, move).SetEase(engine::Ease::OutQuad).SetLink(*this);
+            engine::TweenAnchorPosY(*r, y, move).SetEase(engine::Ease::OutQuad).SetLink(*this);
         }
     }
     if (engine::RectTransform* r = RectOf(left))
-        engine::DOAnchorPosX(*r, out ? -r->Size().x : 0.f, move).SetEase(engine::Ease::OutQuad).SetLink(*this);
+        engine::TweenAnchorPosX(*r, out ? -r->Size().x : 0.f, move).SetEase(engine::Ease::OutQuad).SetLink(*this);
     if (engine::RectTransform* r = RectOf(right))
-        engine::DOAnchorPosX(*r, out ? r->Size().x : 0.f, move).SetEase(engine::Ease::OutQuad).SetLink(*this);
+        engine::TweenAnchorPosX(*r, out ? r->Size().x : 0.f, move).SetEase(engine::Ease::OutQuad).SetLink(*this);
     if (upObj.empty()) IsMove = false;
 }
 

@@ -63,7 +63,7 @@ TEST_F(AdButtonsTest, BannerBackdropSizeTable) {
     engine::Ref<engine::GameObject> kept = &backdrop;
     engine::SceneManager::LoadScene("Battle");
     eng.Step(2);
-    EXPECT_TRUE(kept.IsLive());
+    EXPECT_TRUE(kept.Live());
 }
 
 TEST_F(AdButtonsTest, SelfCheckFollowsReadinessEveryTwoSecondsOfGameTime) {
@@ -140,7 +140,7 @@ TEST_F(AdButtonsTest, ClosedBannerStaysClosedWhenItsSceneGoes) {
     engine::SceneManager::LoadScene("Battle");
     Seconds(61.0);
     EXPECT_EQ(ads.shows, 0);
-    EXPECT_FALSE(ads.uiAds.IsLive());
+    EXPECT_FALSE(ads.uiAds.Live());
 }
 
 TEST_F(AdButtonsTest, PreinstalledSpShowsTheCloseButtonWithTheBanner) {
@@ -171,7 +171,7 @@ TEST_F(AdButtonsTest, ForcedInterstitialCountsDownOnTheSceneOverlay) {
     MAXAdsManager& max = AddProvider<MAXAdsManager>();
     max.NotShowOpenAd();
     UIAds& ui = UIAds::Create(false);
-    ASSERT_TRUE(ui.countDown.IsLive());
+    ASSERT_TRUE(ui.countDown.Live());
     ASSERT_TRUE(Until([&] { return MediationSdk::IsAdReady(MediationFormat::Interstitial, max.interstitialAdsAppId); }, 2.0));
     max.ShowForceInterstitial();
     engine::GameObject& overlay = ui.countDown->GetTransform().GetChild(0).GetGameObject();
@@ -217,7 +217,7 @@ TEST_F(AdButtonsTest, DebugPanelKeepsTheLastThreeBannerIntervals) {
         debug.SetBannerTime();
     }
     eng.Step();
-    ASSERT_TRUE(debug.bannerHistText.IsLive());
+    ASSERT_TRUE(debug.bannerHistText.Live());
     EXPECT_EQ(debug.bannerHistText->GetText(), "3.0__4.0__5.0__");
     EXPECT_TRUE(debug.button->IsActiveSelf());
     // A second panel removes itself.
@@ -236,7 +236,7 @@ TEST_F(AdButtonsTest, DebugRewardButtonWithoutAReadyAdKeepsTheLabel) {
     eng.Step();
     debug.ShowReward();
     Seconds(1.0);
-    ASSERT_TRUE(debug.reward.IsLive());
+    ASSERT_TRUE(debug.reward.Live());
     const engine::Color c = debug.reward->GetColor();
     EXPECT_EQ(c.g, 1.f);
     EXPECT_EQ(c.b, 1.f);

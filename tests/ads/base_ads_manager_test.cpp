@@ -89,7 +89,7 @@ TEST_F(BaseAdsManagerTest, ARealProviderReplacesTheDoNothingOneAndItComesBackWhe
     auto& real = AddProvider();
     EXPECT_EQ(&BaseAdsManager::INSTANCE.Get(), &real);
     Frame();
-    EXPECT_FALSE(fallbackObject.IsAlive());
+    EXPECT_FALSE((fallbackObject.Get() != nullptr));
     EXPECT_EQ(BaseAdsManager::INSTANCE->GaSdkName(), "fake");
     engine::Destroy(real.GetGameObject());
     Frame();
@@ -153,9 +153,9 @@ TEST_F(BaseAdsManagerTest, ASecondProviderIsRefusedAndTheFirstKeepsItsState) {
     engine::Ref<engine::GameObject> secondObject(second.GetGameObject());
     EXPECT_TRUE(second.IsRefused());
     EXPECT_EQ(second.initCalls, 0);
-    EXPECT_FALSE(secondObject.IsLive());
+    EXPECT_FALSE(secondObject.Live());
     Frame();
-    EXPECT_FALSE(secondObject.IsAlive());
+    EXPECT_FALSE((secondObject.Get() != nullptr));
     EXPECT_EQ(&BaseAdsManager::INSTANCE.Get(), &first);
     EXPECT_EQ(BaseAdsManager::INSTANCE->CurLevel, 7);
 }

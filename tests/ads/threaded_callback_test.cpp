@@ -152,7 +152,7 @@ TEST_F(ThreadedCallbackTest, TheManagerComponentDrainsOncePerFrameAndStaysSingle
     engine::Ref<engine::GameObject> copyRef(copy);
     Frame();
     EXPECT_EQ(ran, 1);
-    EXPECT_FALSE(copyRef.IsAlive());
+    EXPECT_FALSE((copyRef.Get() != nullptr));
     EXPECT_EQ(ThreadedCallbackManager::Instance(), &manager);
     ThreadedCallbackManager::AddCallback([&] {
         ++ran;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace app {
 namespace {
 
@@ -20,12 +22,31 @@ TEST(Options, ParsesTheDevelopmentStart) {
     EXPECT_EQ(r.options.dataDir, "/tmp/x");
 }
 
+TEST(Options, NowSetsTheWallClocksStart) {
+    auto r = ParseOptions({"--now", "2024-01-05T18:00"});
+    ASSERT_EQ(r.error, "");
+    ASSERT_TRUE(r.options.now);
+    EXPECT_EQ(*r.options.now, engine::DateTime(2024, 1, 5, 18, 0, 0));
+    EXPECT_FALSE(ParseOptions({}).options.now);
+}
+
 TEST(Options, NativeAdsExchangeAndRegion) {
     auto r = ParseOptions({"--native-endpoint", "http://127.0.0.1:8089", "--native-region", "IN"});
     ASSERT_TRUE(r.error.empty()) << r.error;
     EXPECT_EQ(r.options.nativeEndpoint, "http://127.0.0.1:8089");
     EXPECT_EQ(r.options.nativeRegion, "IN");
     EXPECT_TRUE(ParseOptions({}).options.nativeEndpoint.empty());
+}
+
+// The analytics file is found from the working folder, never inside the data folder.
+TEST(Options, AnalyticsFileIsRelativeToTheWorkingFolder) {
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    auto relative = ParseOptions({"--data-dir", "data", "--analytics-file", "out/a.jsonl"});
+    ASSERT_TRUE(relative.error.empty()) << relative.error;
+    EXPECT_EQ(relative.options.analyticsFile, (cwd / "out/a.jsonl").string());
+    auto absolute = ParseOptions({"--analytics-file", "/var/tmp/b.jsonl"});
+    EXPECT_EQ(absolute.options.analyticsFile, "/var/tmp/b.jsonl");
+    EXPECT_NE(ParseOptions({"--analytics-file", ""}).error.find("--analytics-file"), std::string::npos);
 }
 
 TEST(Options, RejectsBadInput) {
@@ -42,6 +63,9 @@ TEST(Options, RejectsBadInput) {
         {{"--at", "0"}, "--at"},
         {{"--bogus"}, "unknown option"},
         {{"--data-dir", ""}, "--data-dir"},
+        {{"--now"}, "--now"},
+        {{"--now", "2024-02-30T10:00"}, "--now"},
+        {{"--now", "tomorrow"}, "--now"},
         {{"--native-endpoint", "ftp://x"}, "--native-endpoint"},
         {{"--native-endpoint"}, "--native-endpoint"},
         {{"--native-region", "IND"}, "--native-region"},

@@ -35,6 +35,12 @@
 #include "engine/tween/tween.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_look.h"
+#include "features/daily_bonus/daily_bonus.h"
+#include "features/daily_challenge/challenge_panel.h"
+#include "features/daily_coins/shop_panel.h"
+#include "features/daily_task/daily_task.h"
+#include "features/lucky_wheel/lucky_wheel.h"
+#include "features/star_rewards/stage_rewards.h"
 #include "shell/debug_panel.h"
 #include "shell/menu/menu_services.h"
 #include "shell/menu/setting_panel.h"
@@ -118,6 +124,12 @@ TEST_F(StartupTest, EveryTemplateTheGameOpensExistsAndItsBoundNodesResolve) {
     ExpectPanelBinds<UI::Panel::RewardPanel>(canvas);
     ExpectPanelBinds<Battle::OutcomePanel>(canvas);
     ExpectPanelBinds<Battle::PausePanel>(canvas);
+    ExpectPanelBinds<UI::DailyTask>(canvas);
+    ExpectPanelBinds<UI::LuckyWheel>(canvas);
+    ExpectPanelBinds<UI::StageRewards>(canvas);
+    ExpectPanelBinds<UI::Panel::ShopPanel>(canvas);
+    ExpectPanelBinds<UI::Panel::DailyBonus>(canvas);
+    ExpectPanelBinds<UI::Panel::ChallengePanel>(canvas);
     {
         const int before = engine::ui::BindFailureCount();
         Battle::GameModeBanner::Init(1, &canvas);
@@ -148,11 +160,11 @@ TEST_F(StartupTest, EveryTemplateTheGameOpensExistsAndItsBoundNodesResolve) {
     EXPECT_EQ(engine::ui::BindFailureCount(), before) << "a node the battle binds is missing from its look";
     Battle::Battle* battle = Common::Global::Object::battle.Get();
     ASSERT_NE(battle, nullptr);
-    ASSERT_TRUE(battle->battleUI.IsLive());
-    EXPECT_TRUE(battle->battleUI->playMain.IsLive());
-    EXPECT_TRUE(battle->battleUI->outcomePanel.IsLive());
-    EXPECT_TRUE(battle->battleUI->pausePanel.IsLive());
-    EXPECT_TRUE(battle->animation->mask.IsLive());
+    ASSERT_TRUE(battle->battleUI.Live());
+    EXPECT_TRUE(battle->battleUI->playMain.Live());
+    EXPECT_TRUE(battle->battleUI->outcomePanel.Live());
+    EXPECT_TRUE(battle->battleUI->pausePanel.Live());
+    EXPECT_TRUE(battle->animation->mask.Live());
 }
 
 TEST_F(StartupTest, EveryServiceTheLowerLayersReachIsProvided) {

@@ -1,5 +1,6 @@
 #include "battle/bubbles/bubble_anim.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "engine/base/random.h"
 #include "engine/loop/headless.h"
 #include "engine/object/game_object.h"
+#include "tests/battle/fake_battle_services.h"
 
 namespace battle_test {
 namespace {
@@ -20,9 +22,10 @@ using Battle::Bubble::Bubble;
 class BubbleMotion : public ::testing::Test {
 protected:
     void SetUp() override {
-        Battle::Bubble::BubbleAnim::SetSoundPlayer([this](std::string_view s) { sounds.emplace_back(s); });
+        soundScope.emplace(soundRecorder);
+        soundRecorder.sounds = &sounds;
     }
-    void TearDown() override { Battle::Bubble::BubbleAnim::SetSoundPlayer(nullptr); }
+    void TearDown() override { soundScope.reset(); }
 
     Bubble& MakeAt(engine::Vec3 world) {
         auto& go = engine::GameObject::Create("bubble");
@@ -35,6 +38,8 @@ protected:
 
     engine::test::HeadlessEngine engine_{1.0 / 100.0};
     std::vector<std::string> sounds;
+    battle_test::SoundRecorder soundRecorder;
+    std::optional<Common::Services::Scope<Battle::Bubble::BubbleAnim::ISoundEffects>> soundScope;
 };
 
 TEST_F(BubbleMotion, DropFallsBelowTheLineThenGoes) {
@@ -47,12 +52,12 @@ TEST_F(BubbleMotion, DropFallsBelowTheLineThenGoes) {
     const double expected = 0.2 + std::sqrt(2.0 * (2.0 - target) / 9.8);
     float lowest = 2.f;
     double elapsed = 0;
-    while (ref.IsAlive() && elapsed < 5.0) {
+    while ((ref.Get() != nullptr) && elapsed < 5.0) {
         lowest = std::min(lowest, ref->GetTransform().Position().y);
         engine_.Step();
         elapsed += 0.01;
     }
-    EXPECT_FALSE(ref.IsAlive());
+    EXPECT_FALSE((ref.Get() != nullptr));
     EXPECT_NEAR(elapsed, expected, 0.03);
     EXPECT_GE(lowest, target - 1e-3f);
     EXPECT_LE(lowest, -1.06f - 0.2f);

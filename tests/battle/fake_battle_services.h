@@ -3,9 +3,12 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "battle/battle.h"
 #include "battle/battle_services.h"
+#include "battle/bubbles/bubble_anim.h"
 #include "core/services.h"
 
 namespace battle_test {
@@ -34,6 +37,14 @@ struct StartFailureFn final : Battle::IBattleStartFailure {
     std::function<void(const std::string&)> fn;
     void OnStartFailed(const std::string& why) override {
         if (fn) fn(why);
+    }
+};
+
+// Records the bubble sound effects by name.
+struct SoundRecorder final : Battle::Bubble::BubbleAnim::ISoundEffects {
+    std::vector<std::string>* sounds = nullptr;
+    void Play(std::string_view name) override {
+        if (sounds) sounds->emplace_back(name);
     }
 };
 

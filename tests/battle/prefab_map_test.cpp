@@ -169,8 +169,8 @@ TEST_F(CellCodes, EveryKindHasATemplateWithItsValues) {
         EXPECT_EQ(b->Info.skillType == SkillType::Normal, e.normalSkill);
         EXPECT_EQ(b->Info.CanDropTrigger, e.canDropTrigger);
         EXPECT_EQ(b->Info.IsNextRoundTrigger, e.nextRound);
-        EXPECT_TRUE(b->bubbleSprite.IsAlive());
-        EXPECT_TRUE(b->bubbleCollider.IsAlive());
+        EXPECT_TRUE((b->bubbleSprite.Get() != nullptr));
+        EXPECT_TRUE((b->bubbleCollider.Get() != nullptr));
     }
     // Every named kind but the cell-code-only values and the attachment flags has one.
     for (BubbleType type : Battle::kAllBubbleTypes) {

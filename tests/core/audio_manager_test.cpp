@@ -149,7 +149,7 @@ TEST_F(AudioManagerTest, ASecondManagerRemovesItself) {
     other.AddComponent<AudioManager>();
     engine::Ref<engine::GameObject> otherHandle(other);
     scenes.Step();
-    EXPECT_FALSE(otherHandle.IsAlive());
+    EXPECT_FALSE((otherHandle.Get() != nullptr));
     EXPECT_EQ(Common::Global::Object::audioManager.Get(), &manager);
     scenes.SwitchScene("Battle");
     EXPECT_EQ(Common::Global::Object::audioManager.Get(), &manager);

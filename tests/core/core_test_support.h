@@ -22,8 +22,10 @@ public:
         engine::Application::SetDataPath(path_);
         engine::KeyValueStore::Open(path_ / "prefs.json");
         Common::Services::ResetAll();
+        Common::Save::ForgetUnwrittenProgress();
     }
     ~TempDataDir() {
+        Common::Save::ForgetUnwrittenProgress();
         engine::KeyValueStore::Close();
         engine::Application::ResetDataPath();
         Common::Services::ResetAll();

@@ -59,7 +59,7 @@ TEST_F(ObjectPoolTest, AFullQueueDestroysTheExtra) {
     for (auto* go : objs) pool->ReleaseObj(*go);
     EXPECT_EQ(pool->IdleCount(), 2u);
     scenes.Step();
-    EXPECT_FALSE(third.IsAlive());
+    EXPECT_FALSE((third.Get() != nullptr));
 }
 
 TEST_F(ObjectPoolTest, AnIdleObjectDestroyedElsewhereIsSkipped) {

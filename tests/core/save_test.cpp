@@ -271,14 +271,23 @@ TEST_F(SaveTest, InterruptedWriteLeavesALoadableFile) {
         fs::remove(temp);
     }
     {
-        // The temporary file cannot be made: the write fails and says so.
+        // A folder named like the temporary file does not stop saving.
         fs::create_directory(temp);
+        save.coin = 350;
+        EXPECT_TRUE(save.WriteData());
+        EXPECT_EQ(Save::LoadSaveData().coin, 350);
+        fs::remove(temp);
+    }
+    {
+        // The temporary file cannot be made: the write fails and says so.
+        engine::WriteFaults::Arm(3, engine::WriteFaults::Kind::Fail);  // creating the temporary file, after the backup
         engine::ScopedLogCapture log;
         save.coin = 400;
         EXPECT_FALSE(save.WriteData());
+        engine::WriteFaults::Disarm();
         EXPECT_TRUE(log.Contains("writing the save failed", engine::LogLevel::Error));
-        EXPECT_EQ(Save::LoadSaveData().coin, 300);
-        fs::remove(temp);
+        Save::ForgetUnwrittenProgress();  // as a new process would start
+        EXPECT_EQ(Save::LoadSaveData().coin, 350);
     }
 }
 

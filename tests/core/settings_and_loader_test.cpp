@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <set>
+#include <string>
+#include <string_view>
 
 #include "core/global.h"
 #include "core/loader.h"
@@ -60,6 +62,68 @@ TEST(SettingsStoreTest, SettersAreOnDiskWhenTheyReturn) {
     SettingsStoreManager::DeleteKey("signNum");
     ASSERT_TRUE(onDisk.Open(dir.Path() / "prefs.json"));
     EXPECT_FALSE(onDisk.HasKey("signNum"));
+}
+
+// Every key the manager owns: its name on disk, its value when absent, and the value a setter
+// writes, read back from the file the store wrote.
+TEST(SettingsStoreTest, EveryOwnedKeyByItsNameOnDisk) {
+    using M = SettingsStoreManager;
+    struct Key {
+        std::string_view constant;
+        const char* onDisk;
+        std::string (*get)();
+        void (*set)();
+        const char* absent;   // what the getter gives on a fresh install
+        const char* written;  // what the setter below stores, as the getter gives it back
+        bool text;            // stored as text (dates), else as an int
+    };
+    static const DateTime kSigned(2026, 3, 4, 5, 6, 7);
+    static const DateTime kLogin(2025, 12, 31, 23, 59, 58);
+    const std::string minDate = M::DateToText(DateTime::MinValue());
+    const std::string epoch = M::DateToText(DateTime(1970, 1, 1));
+    const Key keys[] = {
+        {M::SignNum, "signNum", [] { return std::to_string(M::GetSignNum()); }, [] { M::SetSignNum(6); }, "0", "6", false},
+        {M::SignData, "signData", [] { return M::GetSignData(); }, [] { M::SetSignData(kSigned); }, minDate.c_str(),
+         "2026-03-04T05:06:07", true},
+        {M::WheelFreeTimes, "freeTimes", [] { return std::to_string(M::GetFreeTimes()); }, [] { M::SetFreeTimes(2); },
+         "0", "2", false},
+        {M::WheelTotalTimes, "totalTimes", [] { return std::to_string(M::GetTotalTimes()); },
+         [] { M::SetTotalTimes(9); }, "0", "9", false},
+        {M::LoginData, "loginData", [] { return M::GetLoginData(); }, [] { M::SetLoginData(kLogin); }, minDate.c_str(),
+         "2025-12-31T23:59:58", true},
+        {M::SendFreeSeeds, "sendFreeSeeds", [] { return std::to_string(M::GetSendFreeSeeds()); },
+         [] { M::SetSendFreeSeeds(1); }, "0", "1", false},
+        {M::GardenNewbie, "gardenNewbie", [] { return std::to_string(M::GetGardenNewbie()); },
+         [] { M::SetGardenNewbie(4); }, "0", "4", false},
+        {M::DailyCoinsCount, "dailyCoinsCount", [] { return std::to_string(M::GetDailyCoinsCount()); },
+         [] { M::SetDailyCoinsCount(0); }, "5", "0", false},
+        {M::DailyCoinsTimeSpan, "dailyCoinsTimeSpan", [] { return M::GetDailyCoinsTimeSpan(); },
+         [] { M::SetDailyCoinsTimeSpan("2024-02-29T12:00:00"); }, epoch.c_str(), "2024-02-29T12:00:00", true},
+    };
+    TempDataDir dir;
+    std::set<std::string_view> names;
+    for (const Key& k : keys) {
+        EXPECT_EQ(k.constant, k.onDisk);
+        names.insert(k.onDisk);
+        EXPECT_EQ(k.get(), k.absent) << k.onDisk;
+    }
+    EXPECT_EQ(names.size(), 9u) << "nine keys of their own, none shared";
+    EXPECT_EQ(M::TextToDate(minDate), DateTime::MinValue());
+    EXPECT_EQ(M::TextToDate(epoch), DateTime(1970, 1, 1));
+
+    for (const Key& k : keys) k.set();
+    // What the store wrote, read by a store of its own.
+    engine::KeyValueFile onDisk;
+    ASSERT_TRUE(onDisk.Open(dir.Path() / "prefs.json"));
+    EXPECT_EQ(onDisk.Keys().size(), 9u);
+    for (const Key& k : keys) {
+        ASSERT_TRUE(onDisk.HasKey(k.onDisk)) << k.onDisk;
+        const std::string stored = k.text ? onDisk.GetString(k.onDisk, "?") : std::to_string(onDisk.GetInt(k.onDisk, -1));
+        EXPECT_EQ(stored, k.written) << k.onDisk;
+    }
+    // And the manager reads the file back after a restart.
+    ASSERT_TRUE(engine::KeyValueStore::Open(dir.Path() / "prefs.json"));
+    for (const Key& k : keys) EXPECT_EQ(k.get(), k.written) << k.onDisk;
 }
 
 TEST(SettingsStoreTest, DatesReadInBothFormsAndBadTextIsAbsent) {

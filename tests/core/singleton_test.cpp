@@ -59,7 +59,7 @@ TEST_F(SingletonTest, InstanceMakesOnePersistentObjectNamedAfterTheType) {
 
     engine::Ref<PanelService> handle(first);
     scenes.SwitchScene("Battle");
-    ASSERT_TRUE(handle.IsLive());
+    ASSERT_TRUE(handle.Live());
     EXPECT_EQ(&PanelService::Instance(), handle.Get());
 }
 
@@ -71,7 +71,7 @@ TEST_F(SingletonTest, ASceneCopyRemovesItselfAndTheFirstStays) {
     EXPECT_FALSE(copy.IsInstance());
     EXPECT_EQ(copy.awakeRuns, 0);
     scenes.Step();
-    EXPECT_FALSE(copyHandle.IsAlive());
+    EXPECT_FALSE((copyHandle.Get() != nullptr));
     EXPECT_EQ(&PanelService::Instance(), &first);
 }
 

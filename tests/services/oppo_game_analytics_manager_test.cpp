@@ -377,7 +377,7 @@ TEST_F(OppoTest, TheManagerIsOnePersistentObjectAndASecondCopyRemovesItself) {
     copy.AddComponent<Oppo>();
     engine::Ref<engine::GameObject> copyRef(copy);
     Frame();
-    EXPECT_FALSE(copyRef.IsAlive());
+    EXPECT_FALSE((copyRef.Get() != nullptr));
     EXPECT_EQ(&Oppo::Instance(), &oppo);
     EXPECT_TRUE(oppo.IsInitialized());
 }

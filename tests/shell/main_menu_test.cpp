@@ -18,13 +18,15 @@
 #include "engine/object/world.h"
 #include "engine/render/localization.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/rect_transform.h"
 #include "shell/map/level_map.h"
 #include "shell/menu/back_key.h"
 #include "shell/menu/main_menu.h"
 #include "shell/menu/setting_panel.h"
+#include "shell/menu/static_ui.h"
 #include "shell/shell.h"
-#include "ui/util.h"
 #include "tests/core/core_test_support.h"
+#include "ui/util.h"
 
 namespace {
 
@@ -157,6 +159,25 @@ TEST_F(MainMenuTest, FreeGardenItemsAreGivenOnce) {
     OpenMain();
     EXPECT_EQ(Common::Global::Config::save.bagItems.size(), 3u);
     EXPECT_EQ(Common::Save::LoadSaveData().bagItems.size(), 3u);
+}
+
+TEST_F(MainMenuTest, BarsSlideAwayForADragAndComeBack) {
+    Player(8);
+    Main* main = OpenMain();
+    ASSERT_NE(main, nullptr);
+    StaticUI& bars = *main->staticUi;
+    ASSERT_FALSE(bars.upObj.empty());
+    auto* top = bars.upObj[0]->GetComponent<engine::RectTransform>();
+    const float rest = top->AnchoredPosition().y;
+    main->levelScroll->OnBeginDrag();
+    EXPECT_TRUE(bars.isFront);
+    eng.StepMs(bars.move * 1000.f + 50.f);
+    EXPECT_NEAR(top->AnchoredPosition().y, rest + bars.lengh, 1.f);
+    main->levelScroll->OnBeginDrag();  // a drag while out changes nothing
+    main->levelScroll->OnEndDrag();    // the map is at rest at once
+    ASSERT_TRUE(eng.StepUntil([&] { return !bars.isFront && !bars.IsMove; }, 120));
+    eng.StepMs(bars.move * 1000.f + 300.f);
+    EXPECT_NEAR(top->AnchoredPosition().y, rest, 1.f);
 }
 
 TEST_F(MainMenuTest, EscapeOpensTheExitPageOnce) {

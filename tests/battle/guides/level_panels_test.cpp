@@ -194,7 +194,7 @@ protected:
 
 TEST_P(LevelPanelTest, LoopsItsCycleAndClosesCleanlyMidCycle) {
     engine::Ref<NewbieGuideBasePanel> panel = manager->ShowNewbiePanel(kLevel);
-    ASSERT_TRUE(panel.IsLive());
+    ASSERT_TRUE(panel.Live());
     eng.Step(20);  // past the scale-in
     ASSERT_TRUE(panel->newbieSeq.IsActive());
     EXPECT_NEAR(panel->newbieSeq.Duration(false), GetParam().cycle, 1e-4f);
@@ -202,7 +202,7 @@ TEST_P(LevelPanelTest, LoopsItsCycleAndClosesCleanlyMidCycle) {
     EXPECT_TRUE(panel->newbieSeq.IsActive());
     panel->Close();
     eng.Step(3);
-    EXPECT_FALSE(panel.IsLive());
+    EXPECT_FALSE(panel.Live());
     EXPECT_FALSE(manager->mask->IsActiveSelf());
 }
 

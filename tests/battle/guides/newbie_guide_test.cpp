@@ -115,7 +115,7 @@ TEST_F(NewbieGuideTest, LevelWithoutTemplateShowsNothingAndRaisesNothing) {
 TEST_F(NewbieGuideTest, TipScalesInLoopsAndClosesOnStartButton) {
     Register({});
     engine::Ref<NewbieGuideBasePanel> panel = manager->ShowNewbiePanel(kLevel);
-    ASSERT_TRUE(panel.IsLive());
+    ASSERT_TRUE(panel.Live());
     EXPECT_FLOAT_EQ(panel->GetTransform().LocalScale().x, 0.f);
     EXPECT_FALSE(MaskShown());
     StepSeconds(0.4);
@@ -128,7 +128,7 @@ TEST_F(NewbieGuideTest, TipScalesInLoopsAndClosesOnStartButton) {
     panel->startBtn->onClick.Invoke();
     panel->startBtn->onClick.Invoke();  // a second press in the same frame closes nothing more
     eng.Step(2);
-    EXPECT_FALSE(panel.IsLive());
+    EXPECT_FALSE(panel.Live());
     EXPECT_FALSE(MaskShown());
     EXPECT_EQ(closes, 1);
 }
@@ -136,12 +136,12 @@ TEST_F(NewbieGuideTest, TipScalesInLoopsAndClosesOnStartButton) {
 TEST_F(NewbieGuideTest, PressDuringScaleInClosesAtOnceWithoutGuideOrMask) {
     Register({.withBroken = true, .withDrop = true});
     engine::Ref<NewbieGuideBasePanel> panel = manager->ShowNewbiePanel(kLevel);
-    ASSERT_TRUE(panel.IsLive());
+    ASSERT_TRUE(panel.Live());
     StepSeconds(0.1);
     panel->startBtn->onClick.Invoke();
     EXPECT_FALSE(panel->newbieSeq.IsActive());
     StepSeconds(1.0);
-    EXPECT_FALSE(panel.IsLive());
+    EXPECT_FALSE(panel.Live());
     EXPECT_FALSE(MaskShown());
     EXPECT_EQ(closes, 1);
 }
@@ -150,11 +150,11 @@ TEST_F(NewbieGuideTest, TipShowsAgainAtEveryStart) {
     Register({});
     for (int start = 0; start < 3; ++start) {
         engine::Ref<NewbieGuideBasePanel> panel = manager->ShowNewbiePanel(kLevel);
-        ASSERT_TRUE(panel.IsLive()) << start;
+        ASSERT_TRUE(panel.Live()) << start;
         StepSeconds(0.5);
         panel->Close();
         eng.Step(2);
-        EXPECT_FALSE(panel.IsLive());
+        EXPECT_FALSE(panel.Live());
     }
     EXPECT_EQ(closes, 3);
 }
@@ -281,7 +281,7 @@ TEST_F(NewbieGuideTest, ClosingMidBreakStopsEveryAnimation) {
     ASSERT_TRUE(dropSeq.IsActive());
     panel->Close();
     eng.Step(3);
-    EXPECT_FALSE(panel.IsLive());
+    EXPECT_FALSE(panel.Live());
     EXPECT_FALSE(brokenSeq.IsActive());
     EXPECT_FALSE(dropSeq.IsActive());
     EXPECT_EQ(closes, 1);
@@ -304,7 +304,7 @@ namespace {
 TEST_F(NewbieGuideTest, BuiltInLevelOneTipOpensAndLoops) {
     Battle::RegisterLevelStartTipTemplates();
     engine::Ref<NewbieGuideBasePanel> panel = manager->ShowNewbiePanel(1);
-    ASSERT_TRUE(panel.IsLive());
+    ASSERT_TRUE(panel.Live());
     EXPECT_NE(dynamic_cast<Battle::NewbieGuide_Leve1*>(panel.Get()), nullptr);
     EXPECT_EQ(panel->lineTran->GetTransform().ChildCount(), 5);
     StepSeconds(0.4);
@@ -312,7 +312,7 @@ TEST_F(NewbieGuideTest, BuiltInLevelOneTipOpensAndLoops) {
     EXPECT_NEAR(panel->newbieSeq.Duration(false), 3.1f, 1e-4f);
     panel->startBtn->onClick.Invoke();
     eng.Step(2);
-    EXPECT_FALSE(panel.IsLive());
+    EXPECT_FALSE(panel.Live());
     EXPECT_EQ(closes, 1);
 }
 

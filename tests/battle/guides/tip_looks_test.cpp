@@ -70,24 +70,24 @@ TEST_P(TipLooksTest, TheLevelsTipComesFromItsLookAndPlays) {
     ASSERT_TRUE(engine::Templates::Has(NewbieTipsManager::kTemplatePrefix + std::to_string(level)));
     const int missesBefore = engine::ui::BindFailureCount();
     engine::Ref<NewbieGuideBasePanel> panel = manager->ShowNewbiePanel(level);
-    ASSERT_TRUE(panel.IsLive());
+    ASSERT_TRUE(panel.Live());
     EXPECT_EQ(engine::ui::BindFailureCount(), missesBefore) << "every bound node is in the look";
     EXPECT_TRUE(HasItsClass(level, panel.Get()));
-    EXPECT_TRUE(panel->startBtn.IsLive());
-    EXPECT_TRUE(panel->fingerTran.IsLive());
-    EXPECT_TRUE(panel->shooterGo.IsLive());
-    EXPECT_TRUE(panel->shooterDest.IsLive());
-    EXPECT_TRUE(panel->effectedGroup.IsLive());
-    ASSERT_TRUE(panel->lineTran.IsLive());
+    EXPECT_TRUE(panel->startBtn.Live());
+    EXPECT_TRUE(panel->fingerTran.Live());
+    EXPECT_TRUE(panel->shooterGo.Live());
+    EXPECT_TRUE(panel->shooterDest.Live());
+    EXPECT_TRUE(panel->effectedGroup.Live());
+    ASSERT_TRUE(panel->lineTran.Live());
     EXPECT_GT(panel->lineTran->GetTransform().ChildCount(), 0) << "the aim dots are made";
 
     eng.Step(60 * 5);  // the scale-in, then a few cycles of the guide
-    ASSERT_TRUE(panel.IsLive());
+    ASSERT_TRUE(panel.Live());
     EXPECT_TRUE(manager->mask->IsActiveSelf());
     panel->startBtn->onClick.Invoke();
     eng.Step(2);
     EXPECT_EQ(closes, 1);
-    EXPECT_FALSE(panel.IsAlive());
+    EXPECT_FALSE((panel.Get() != nullptr));
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, TipLooksTest, ::testing::ValuesIn(Battle::LevelStartTipLevels()),

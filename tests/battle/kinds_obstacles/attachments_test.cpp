@@ -64,7 +64,7 @@ TEST_F(ObstacleTest, IceAbsorbsTheFirstPopOnlyAndTheNextGroupTakesTheBubble) {
     EXPECT_EQ(At(0, 1), nullptr);
     EXPECT_TRUE(ice.isTrigger);
     ASSERT_TRUE(Settle(before));
-    ASSERT_TRUE(redRef.IsAlive());
+    ASSERT_TRUE((redRef.Get() != nullptr));
     EXPECT_FALSE(Picture(ice)->IsEnabled());
     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "IceClear"), 1);
 
@@ -73,7 +73,7 @@ TEST_F(ObstacleTest, IceAbsorbsTheFirstPopOnlyAndTheNextGroupTakesTheBubble) {
     Shoot(4, {1, 0});
     EXPECT_EQ(At(0, 0), nullptr);
     ASSERT_TRUE(Settle(before));
-    EXPECT_FALSE(redRef.IsAlive());
+    EXPECT_FALSE((redRef.Get() != nullptr));
 }
 
 TEST_F(ObstacleTest, IceOnADoubleColourBubbleBreaksWithoutKeepingIt) {

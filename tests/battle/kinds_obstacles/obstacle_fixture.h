@@ -2,6 +2,7 @@
 // The obstacle kinds and the attachments on a real board and turn (the turn fixture), built
 // from their rule classes directly, with spies for score texts, sounds and task steps.
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,6 +27,7 @@
 #include "engine/physics/rigidbody_2d.h"
 #include "engine/render/sprite_renderer.h"
 #include "tests/battle/turn/turn_fixture.h"
+#include "tests/battle/fake_battle_services.h"
 
 namespace obstacle_test {
 
@@ -64,7 +66,8 @@ protected:
         auto& sinkGo = engine::GameObject::Create("Scores");
         scores = &sinkGo.AddComponent<ScoreSpy>();
         Battle::ScoresTextSink::SetCurrent(scores);
-        Battle::Bubble::BubbleAnim::SetSoundPlayer([this](std::string_view s) { sounds.emplace_back(s); });
+        soundScope.emplace(soundRecorder);
+        soundRecorder.sounds = &sounds;
         taskSink->fn = [this](const Manager::TaskEventArg& arg) {
             if (arg.dailyTaskType == Manager::DailyTaskType::TrigAir) airSteps += arg.taskProgress;
         };
@@ -72,7 +75,7 @@ protected:
     }
     void TearDown() override {
         Battle::ScoresTextSink::SetCurrent(nullptr);
-        Battle::Bubble::BubbleAnim::SetSoundPlayer({});
+        soundScope.reset();
         TurnTest::TearDown();
     }
 
@@ -166,6 +169,8 @@ protected:
 
     ScoreSpy* scores = nullptr;
     std::vector<std::string> sounds;
+    battle_test::SoundRecorder soundRecorder;
+    std::optional<Common::Services::Scope<Battle::Bubble::BubbleAnim::ISoundEffects>> soundScope;
     int airSteps = 0;
 };
 

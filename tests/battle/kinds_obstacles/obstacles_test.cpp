@@ -71,7 +71,7 @@ TEST_F(ObstacleTest, AShotBesideARoadBlockPopsItAndIsUsedUpWhateverItsColour) {
         EXPECT_EQ(At(0, 1), nullptr);
         EXPECT_EQ(At(1, 1), nullptr);
         ASSERT_TRUE(Settle(before));
-        EXPECT_FALSE(block.IsAlive());
+        EXPECT_FALSE((block.Get() != nullptr));
     }
 }
 
@@ -136,8 +136,8 @@ TEST_F(ObstacleTest, AFreedSlateFallsAndItsPlaceholderVanishesWithoutAScore) {
     EXPECT_TRUE(turn_test::Contains(board->matchResult->droppedBubbles, placeholder));
     EXPECT_EQ(slate->GetState(), BubbleState::Idle);
     ASSERT_TRUE(Settle(before));
-    EXPECT_FALSE(slate.IsAlive());
-    EXPECT_FALSE(placeholder.IsAlive());
+    EXPECT_FALSE((slate.Get() != nullptr));
+    EXPECT_FALSE((placeholder.Get() != nullptr));
     EXPECT_EQ(Count(scores->texts, "100"), 1) << "only the slate shows its drop score";
 }
 
@@ -149,8 +149,8 @@ TEST_F(ObstacleTest, AShotFlyingThroughTwoAirBubblesPopsBoth) {
     Ready();
     const engine::Vec2 a = World(*first), b = World(*second);
     FlyShot({a.x - 1.5f, a.y}, {b.x + 1.5f, b.y}, 30);
-    EXPECT_FALSE(first.IsAlive());
-    EXPECT_FALSE(second.IsAlive());
+    EXPECT_FALSE((first.Get() != nullptr));
+    EXPECT_FALSE((second.Get() != nullptr));
     EXPECT_EQ(At(2, 3), nullptr);
     EXPECT_EQ(At(2, 6), nullptr);
     EXPECT_NE(At(4, 3), nullptr);
@@ -192,7 +192,7 @@ TEST_F(ObstacleTest, AShotLandingInOrBesideAnAirCellPopsIt) {
         EXPECT_EQ(At(c.air.x, c.air.y), expected);
         EXPECT_EQ(airSteps, 1);
         ASSERT_TRUE(Settle(before));
-        EXPECT_FALSE(air.IsAlive());
+        EXPECT_FALSE((air.Get() != nullptr));
     }
 }
 
@@ -212,7 +212,7 @@ TEST_F(ObstacleTest, AnAirBubbleUnderAClosedShellStopsTheAimUntilTheShellOpens) 
     EXPECT_EQ(hit.HitObject(), &air.GetGameObject());
 
     FlyShot({p.x - 1.5f, p.y}, {p.x + 1.5f, p.y}, 20);
-    ASSERT_TRUE(airRef.IsAlive());
+    ASSERT_TRUE((airRef.Get() != nullptr));
     EXPECT_EQ(airSteps, 0);
 
     Common::EventCenter::Broadcast(Common::EventType::PlayEnd);
@@ -221,7 +221,7 @@ TEST_F(ObstacleTest, AnAirBubbleUnderAClosedShellStopsTheAimUntilTheShellOpens) 
     engine::Physics2D::SyncTransforms();
     EXPECT_FALSE(engine::Physics2D::Raycast({p.x - 2.f, p.y}, {1.f, 0.f}, 4.f, aimMask));
     FlyShot({p.x + 1.5f, p.y}, {p.x - 1.5f, p.y}, 20);
-    EXPECT_FALSE(airRef.IsAlive());
+    EXPECT_FALSE((airRef.Get() != nullptr));
     EXPECT_EQ(airSteps, 1);
 }
 
@@ -236,7 +236,7 @@ TEST_F(ObstacleTest, ABubbleRestingBesideAnAirBubbleDoesNotPopIt) {
     eng.Step(3);
     board->GetTransform().SetPosition({0.f, -0.02f, 0.f});  // the board scrolls a little
     eng.Step(3);
-    EXPECT_TRUE(air.IsAlive());
+    EXPECT_TRUE((air.Get() != nullptr));
     EXPECT_EQ(airSteps, 0);
 }
 

@@ -102,7 +102,7 @@ TEST_F(BlastTest, AFallingRocketClearsItsRowOnlyWhenItIsADropTrigger) {
         EXPECT_EQ(inRow.matchedCalls, dropTrigger ? 1 : 0);
         EXPECT_EQ(tasks[Manager::DailyTaskType::TrigRocket], dropTrigger ? 1 : 0);
         eng.StepMs(2500);
-        EXPECT_FALSE(ref.IsAlive());
+        EXPECT_FALSE((ref.Get() != nullptr));
     }
 }
 
@@ -168,9 +168,9 @@ TEST_F(BrushTest, ThePopRepaintsColouredNormalBubblesWithinTwoStepsInTheNextShot
         EXPECT_EQ(coin.Info.bubbleColor, BubbleColor::None);
         EXPECT_EQ(boom.Info.bubbleType, BubbleType::Boom);
         eng.StepMs(300);
-        EXPECT_TRUE(brushRef.IsAlive());  // waits 0.4 s after its effect
+        EXPECT_TRUE((brushRef.Get() != nullptr));  // waits 0.4 s after its effect
         eng.StepMs(300);
-        EXPECT_FALSE(brushRef.IsAlive());
+        EXPECT_FALSE((brushRef.Get() != nullptr));
         for (auto* launcher : engine::FindObjectsOfType<Battle::PlayerBubbles>()) engine::Destroy(launcher->GetGameObject());
         eng.Step(2);
     }

@@ -25,7 +25,7 @@ TEST_F(DoubleColorTest, ARedGroupPeelsTheRedAndALaterBlueGroupPopsIt) {
     EXPECT_EQ(dbl.Info.bubbleColor, BubbleColor::Blue);
     EXPECT_EQ(dbl.Info.anotherColor, BubbleColor::None);
     ASSERT_TRUE(Settle(ends));
-    ASSERT_TRUE(ref.IsAlive());
+    ASSERT_TRUE((ref.Get() != nullptr));
     EXPECT_EQ(dbl.GetState(), BubbleState::Idle);
     EXPECT_FALSE(dbl.anotherColor->IsEnabled());
     EXPECT_EQ(dbl.bubbleSprite->SpriteName(), "bubble_blue");
@@ -34,7 +34,7 @@ TEST_F(DoubleColorTest, ARedGroupPeelsTheRedAndALaterBlueGroupPopsIt) {
     EXPECT_TRUE(dbl.IsDestroy());
     EXPECT_EQ(dbl.MatchedColor, BubbleColor::Red);  // the last colour is no peel
     ASSERT_TRUE(Settle(ends));
-    EXPECT_FALSE(ref.IsAlive());
+    EXPECT_FALSE((ref.Get() != nullptr));
 }
 
 TEST_F(DoubleColorTest, EachMatchPeelsOneColourAndTheLastOnePops) {
@@ -78,7 +78,7 @@ TEST_F(DoubleColorTest, ABlastPopsItWithBothColours) {
     EXPECT_TRUE(dbl.IsDestroy());
     dbl.PlayAnim();
     eng.StepMs(300);
-    EXPECT_FALSE(ref.IsAlive());
+    EXPECT_FALSE((ref.Get() != nullptr));
 }
 
 using ArrowTest = SpecialTest;
@@ -116,7 +116,7 @@ TEST_F(ArrowTest, TheRayPopsEveryBubbleOnItsLineOnce) {
         for (auto* b : hit) EXPECT_EQ(b->matchedCalls, 1);
         for (auto* b : missed) EXPECT_EQ(b->matchedCalls, 0);
         eng.StepMs(2500);
-        EXPECT_FALSE(ref.IsAlive());
+        EXPECT_FALSE((ref.Get() != nullptr));
     }
 }
 
@@ -256,7 +256,7 @@ TEST_F(WindmillTest, AChargeThatLeavesABubbleHangingDropsItInAChainedPass) {
         } else {
             ASSERT_NE(board->matchResult, nullptr);
             EXPECT_TRUE(Contains(board->matchResult->droppedBubbles, ref));
-            EXPECT_FALSE(ref.IsAlive());
+            EXPECT_FALSE((ref.Get() != nullptr));
         }
     }
 }

@@ -29,20 +29,20 @@ TEST_F(PaintTest, APaintedPaintballPopsWithItsNewGroupOnlyWhenItHasThree) {
         EXPECT_EQ(At(0, 2), &paint);  // stays for the next pass
         ASSERT_TRUE(Settle(ends));
         if (redsBeyond == 2) {
-            EXPECT_FALSE(ref.IsAlive());
-            for (auto& b : beyond) EXPECT_FALSE(b.IsAlive());
+            EXPECT_FALSE((ref.Get() != nullptr));
+            for (auto& b : beyond) EXPECT_FALSE((b.Get() != nullptr));
         } else {
-            ASSERT_TRUE(ref.IsAlive());
+            ASSERT_TRUE((ref.Get() != nullptr));
             EXPECT_EQ(paint.GetState(), BubbleState::Idle);
             EXPECT_FALSE(paint.Info.IsNextRoundTrigger);
             EXPECT_EQ(At(0, 2), &paint);
-            EXPECT_TRUE(beyond[0].IsAlive());
+            EXPECT_TRUE(beyond[0].Get() != nullptr);
             // Later a red shot group takes it like any red bubble.
             const int again = Ends();
             Shoot(4, {1, 2});
             EXPECT_EQ(paint.GetState(), BubbleState::Matched);
             ASSERT_TRUE(Settle(again));
-            EXPECT_FALSE(ref.IsAlive());
+            EXPECT_FALSE((ref.Get() != nullptr));
         }
     }
 }
@@ -102,7 +102,7 @@ TEST_F(PaintTest, ASpecialBlastDestroysAnUnpaintedPaintballWithoutEffect) {
     EXPECT_TRUE(paint.IsDestroy());
     paint.PlayAnim();
     eng.Step(1);
-    EXPECT_FALSE(ref.IsAlive());
+    EXPECT_FALSE((ref.Get() != nullptr));
 }
 
 class LightningTest : public SpecialTest {
@@ -145,8 +145,8 @@ TEST_F(LightningTest, ItCracksFirstAndStrikesAColourGroupInTheNextPass) {
         EXPECT_NEAR(bolt->GetTransform().Position().y, at.y, 1e-4);
         ASSERT_TRUE(Settle(ends));
         EXPECT_EQ(tasks[Manager::DailyTaskType::TrigLightning], 1);
-        for (auto& g : greens) EXPECT_FALSE(g.IsAlive());
-        EXPECT_FALSE(ref.IsAlive());
+        for (auto& g : greens) EXPECT_FALSE((g.Get() != nullptr));
+        EXPECT_FALSE((ref.Get() != nullptr));
     }
 }
 
@@ -173,7 +173,7 @@ TEST_F(LightningTest, TheStrikeChoosesOnlyAmongTheLowestEightRows) {
         EXPECT_EQ(tasks[Manager::DailyTaskType::TrigLightning], 1);
         bolt.PlayAnim();
         eng.StepMs(c.struck ? 400 : 20);
-        EXPECT_FALSE(ref.IsAlive());
+        EXPECT_FALSE((ref.Get() != nullptr));
     }
 }
 

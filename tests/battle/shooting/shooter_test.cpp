@@ -130,7 +130,7 @@ TEST_F(ShootingTest, ReleaseFiresTheFrontAlongTheLine) {
     StartBattle(10);
     shotBoard->popOnEnter = false;
     engine::Ref<BubbleT> loaded = Battle::PlayerBubbles::LoadedBubble(launcher->Place(0));
-    ASSERT_TRUE(loaded.IsAlive());
+    ASSERT_TRUE((loaded.Get() != nullptr));
     Drag({0.f, 0.f, 0.f}, {0.f, 0.f, 0.f});
     EXPECT_EQ(launcher->CurrentBubbles(), 9);
     EXPECT_EQ(launcher->Place(0), nullptr);
@@ -138,7 +138,7 @@ TEST_F(ShootingTest, ReleaseFiresTheFrontAlongTheLine) {
     EXPECT_EQ(tasks.back(), (std::pair<int, int>{8, 0}));  // Reflect, no bounce
     EXPECT_GT(Battle::Animation::playingAnimCount, 0);      // the flight holds the mask
     ASSERT_TRUE(eng.StepUntil([&] { return !shotBoard->entered.empty(); }, 120));
-    ASSERT_TRUE(loaded.IsAlive());
+    ASSERT_TRUE((loaded.Get() != nullptr));
     EXPECT_EQ(shotBoard->entered[0], loaded);
     EXPECT_EQ(loaded->Info.mapPos, shotBoard->bubbleCell);
     EXPECT_NEAR(loaded->GetTransform().Position().y, shotBoard->enteredAt[0].y, 1e-4f);

@@ -39,7 +39,7 @@ TEST_F(KindsTest, AShotBesideACoinGoesWithItButBesideADropItStays) {
         EXPECT_EQ(At(0, 1), nullptr);
         EXPECT_EQ(At(1, 1) == &shot, c.shotStays);
         eng.StepMs(1500);
-        EXPECT_FALSE(collectable.IsAlive());
+        EXPECT_FALSE((collectable.Get() != nullptr));
     }
 }
 
@@ -54,12 +54,12 @@ TEST_F(KindsTest, ADroppedGemFliesToTheGoalIcon) {
     Shoot(4, {0, 2});
     ASSERT_TRUE(Contains(board->matchResult->droppedBubbles, gem));
     eng.StepMs(1300);
-    ASSERT_TRUE(gem.IsAlive());  // still flying: the drops start after the pops
+    ASSERT_TRUE((gem.Get() != nullptr));  // still flying: the drops start after the pops
     // Heading right for the goal icon (at x 1) and up, not falling.
     EXPECT_GT(gem->GetTransform().Position().x, from.x + 0.5f);
     EXPECT_GT(gem->GetTransform().Position().y, from.y);
     eng.StepMs(1500);
-    EXPECT_FALSE(gem.IsAlive());
+    EXPECT_FALSE((gem.Get() != nullptr));
 }
 
 TEST_F(KindsTest, EveryPopOfAnAddBallBubbleAddsItsShots) {
@@ -85,9 +85,9 @@ TEST_F(KindsTest, APlaceholderPassesABlastToItsGiantCoin) {
     engine::Ref<BubbleT> coin(giant);
     giant.PlayAnim();
     eng.StepMs(400);
-    EXPECT_TRUE(coin.IsAlive());
+    EXPECT_TRUE((coin.Get() != nullptr));
     eng.StepMs(200);
-    EXPECT_FALSE(coin.IsAlive());
+    EXPECT_FALSE((coin.Get() != nullptr));
 }
 
 TEST_F(KindsTest, ALoneColourBubbleAimsAtItselfOnly) {

@@ -81,9 +81,9 @@ TEST_F(TurnTest, TheMascotClimbsAndTheFarRowsAreCut) {
     EXPECT_EQ(board->startPos, (MapPos{2, 5}));
     EXPECT_EQ(board->matchResult->marsPos, (MapPos{2, 5}));
     EXPECT_EQ(matrix().BubbleMatrixRow(), 7);
-    EXPECT_FALSE(row7.IsAlive());
-    EXPECT_FALSE(row8.IsAlive());
-    EXPECT_TRUE(row6.IsAlive());
+    EXPECT_FALSE((row7.Get() != nullptr));
+    EXPECT_FALSE((row8.Get() != nullptr));
+    EXPECT_TRUE((row6.Get() != nullptr));
     const auto goal = matrix().GetBubbleSlot(2, 5)->position;
     EXPECT_NEAR(board->mars->GetTransform().LocalPosition().x, goal.x, 1e-4);
     EXPECT_NEAR(board->mars->GetTransform().LocalPosition().y, goal.y, 1e-4);

@@ -29,12 +29,12 @@ TEST_F(TurnTest, RedThreePopsTheCoinBesideItAndLeavesTheBlue) {
 
     // The coin heads for the coin icon instead of falling.
     eng.StepMs(700);
-    ASSERT_TRUE(coinRef.IsAlive());
+    ASSERT_TRUE((coinRef.Get() != nullptr));
     EXPECT_LT(coinRef->GetTransform().Position().x, 0.f);
     EXPECT_NE(coinRef->GetTransform().Position().y, coinY);
 
     ASSERT_TRUE(Settle(0));
-    EXPECT_FALSE(coinRef.IsAlive());
+    EXPECT_FALSE((coinRef.Get() != nullptr));
     EXPECT_EQ(playEnds, 1);
     EXPECT_EQ(wins, 0);
     ASSERT_EQ(hud->turnEnds.size(), 1u);
@@ -57,8 +57,8 @@ TEST_F(TurnTest, AGroupOfThreeDropsTheIslandItHeld) {
     EXPECT_EQ(board->matchResult->removeRowCount, 3);
     EXPECT_EQ(board->matchResult->moveRowCount, 1);
     ASSERT_TRUE(Settle(0));
-    EXPECT_FALSE(green1.IsAlive());
-    EXPECT_FALSE(green2.IsAlive());
+    EXPECT_FALSE((green1.Get() != nullptr));
+    EXPECT_FALSE((green2.Get() != nullptr));
     EXPECT_EQ(dropTasks, std::vector<int>{2});
     EXPECT_EQ(playEnds, 1);
 }
@@ -67,7 +67,7 @@ TEST_F(TurnTest, AChainedPassRunsBeforeTheVictoryTest) {
     // The chain bubble and an absorber beside the landing cell, on colourless walls.
     matrix().AddRow(MapPos{0, 0});
     matrix().AddRow(MapPos{1, 0});
-    auto place = [this](BubbleT& b, MapPos pos) -> BubbleT& {
+    auto place = [](BubbleT& b, MapPos pos) -> BubbleT& {
         b.Info.mapPos = pos;
         matrix().bubbleMatrix[pos.x][pos.y] = &b;
         return b;
@@ -220,7 +220,7 @@ TEST_F(TurnTest, ACoinLevelWinShowsTheCollectedCoinsAndWritesItsRecords) {
     engine::KeyValueStore::SetString("2026-03", "[17]");  // the day is already there
     engine::Ref<BubbleT> giant(At(0, 0));
     Shoot(4, {1, 1});  // next to the placeholder: the giant coin goes, the shot with it
-    ASSERT_TRUE(giant.IsAlive());
+    ASSERT_TRUE((giant.Get() != nullptr));
     EXPECT_NE(giant->GetState(), BubbleState::Idle);
     ASSERT_TRUE(Settle(0));
     EXPECT_EQ(wins, 1);
@@ -264,7 +264,7 @@ TEST_P(OwnerGoesTest, ATurnWhoseOwnerGoesMidwayStopsQuietly) {
     if (GetParam()) engine::Destroy(board->GetGameObject());
     else engine::Destroy(*turn);
     eng.StepMs(3000);
-    EXPECT_FALSE(turn.IsAlive());
+    EXPECT_FALSE((turn.Get() != nullptr));
     EXPECT_EQ(Ends(), 0);
     EXPECT_EQ(Battle::Animation::playingAnimCount, 0);
     EXPECT_FALSE(anim->mask->IsActiveSelf());

@@ -85,7 +85,7 @@ TEST_F(SceneToolsTest, StableClearEmptiesContainerAtOnceAndDisposesAtFrameEnd) {
         EXPECT_FALSE(k.Get()->IsActiveInHierarchy());
     }
     eng.Step();
-    for (auto& k : kids) EXPECT_FALSE(k.IsAlive());
+    for (auto& k : kids) EXPECT_FALSE((k.Get() != nullptr));
 }
 
 TEST_F(SceneToolsTest, QuickDestroyByPathAndFindSceneRoot) {
@@ -98,7 +98,7 @@ TEST_F(SceneToolsTest, QuickDestroyByPathAndFindSceneRoot) {
     EXPECT_EQ(a.GetTransform().ChildCount(), 0);
     EXPECT_FALSE(b.Get()->IsActiveSelf());
     eng.Step();
-    EXPECT_FALSE(b.IsAlive());
+    EXPECT_FALSE((b.Get() != nullptr));
 
     EXPECT_EQ(CommonTools::FindSceneRoot("Root"), &root);
     EXPECT_EQ(CommonTools::FindSceneRoot("root"), nullptr);

@@ -193,7 +193,7 @@ TEST_F(AnimatorTest, ClipEndCallbackMayDestroyTheAnimator) {
     animator->Play("Once", 0, 0.9f);
     Ref<GameObject> ref(go);
     StepFrame(0.2f);
-    EXPECT_FALSE(ref.IsAlive());
+    EXPECT_FALSE((ref.Get() != nullptr));
 }
 
 }  // namespace

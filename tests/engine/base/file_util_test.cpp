@@ -1,6 +1,9 @@
 #include "engine/base/file_util.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
 
 #include "engine/base/log.h"
 #include "test_dir.h"
@@ -26,14 +29,51 @@ TEST(FileUtilTest, FailedWriteLeavesOldFileIntact) {
     testing::TempDir dir;
     fs::path file = dir / "save.json";
     ASSERT_TRUE(WriteFileAtomic(file, "old"));
-    // A folder where the temporary file goes makes the write fail before the rename.
-    fs::create_directories(dir / "save.json.tmp" / "child");
+    // Every step of the write failing in turn (create, both halves, fsync, rename).
+    for (int step = 1; step <= 5; ++step) {
+        WriteFaults::Arm(step, WriteFaults::Kind::Fail);
+        ScopedLogCapture capture;
+        EXPECT_FALSE(WriteFileAtomic(file, "new")) << step;
+        EXPECT_TRUE(capture.Contains("cannot write", LogLevel::Error)) << step;
+        EXPECT_EQ(ReadFile(file).value_or(""), "old") << step;
+        int entries = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.Path())) ++entries;
+        EXPECT_EQ(entries, 1) << "the temporary file is removed after a failure at step " << step;
+    }
+    WriteFaults::Disarm();
+}
 
-    ScopedLogCapture capture;
-    EXPECT_FALSE(WriteFileAtomic(file, "new"));
-    EXPECT_TRUE(capture.Contains("cannot write", LogLevel::Error));
-    EXPECT_EQ(ReadFile(file).value_or(""), "old");
+// Whatever holds the temporary name (a folder left by someone, a link) does not stop the write.
+TEST(FileUtilTest, SomethingInTheWayOfTheTemporaryNameIsSkipped) {
+    testing::TempDir dir;
+    fs::path file = dir / "save.json";
+    fs::create_directories(dir / "save.json.tmp" / "child");
+    fs::create_directories(dir / ("save.json.tmp-" + std::to_string(::getpid()) + "-1"));
+    fs::create_directories(dir / ("save.json.tmp-" + std::to_string(::getpid()) + "-2"));
+    ASSERT_TRUE(WriteFileAtomic(file, "new"));
+    EXPECT_EQ(ReadFile(file).value_or(""), "new");
     EXPECT_TRUE(fs::is_directory(dir / "save.json.tmp" / "child"));
+}
+
+// A kill at any step leaves the old or the new content, never a mix, and the next write cleans up.
+TEST(FileUtilTest, KillAtAnyStepLeavesOldOrNewContent) {
+    testing::TempDir dir;
+    fs::path file = dir / "save.json";
+    for (int step = 1;; ++step) {
+        ASSERT_TRUE(WriteFileAtomic(file, "old content"));
+        WriteFaults::Arm(step, WriteFaults::Kind::Kill);
+        bool done = WriteFileAtomic(file, "new content, longer");
+        const bool fired = WriteFaults::StepsTaken() >= step;
+        WriteFaults::Disarm();
+        std::string now = ReadFile(file).value_or("");
+        EXPECT_TRUE(now == "old content" || now == "new content, longer") << step << ": " << now;
+        if (done && !fired) break;
+        ASSERT_LT(step, 20);
+    }
+    ASSERT_TRUE(WriteFileAtomic(file, "last"));
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.Path())) ++entries;
+    EXPECT_EQ(entries, 1);
 }
 
 TEST(FileUtilTest, LeftoverTemporaryFileIsReplaced) {

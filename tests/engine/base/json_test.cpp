@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/log.h"
+#include "engine/base/math.h"
 
 namespace engine {
 namespace {
@@ -130,6 +131,26 @@ TEST(JsonTest, ParseFailureIsLoggedWithWhat) {
     EXPECT_FALSE(JsonParse("{\"a\": ", "level 12"));
     EXPECT_TRUE(capture.Contains("[Json] failed to parse level 12: ", LogLevel::Error));
     EXPECT_FALSE(JsonParse("", "empty"));
+}
+
+TEST(JsonTest, NestingDeeperThanTheLimitIsRefusedBeforeParsing) {
+    auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    EXPECT_TRUE(JsonParse(nested(kJsonMaxDepth), "at the limit"));
+    ScopedLogCapture capture;
+    EXPECT_FALSE(JsonParse(nested(kJsonMaxDepth + 1), "one deeper"));
+    EXPECT_TRUE(capture.Contains("[Json] failed to parse one deeper: nested deeper than", LogLevel::Error));
+    EXPECT_FALSE(JsonParse(nested(200000), "hostile"));
+    EXPECT_FALSE(JsonParse("{\"a\": " + nested(3) + "}", "small limit", 3));
+    // Brackets inside strings, also after an escaped quote, are text.
+    EXPECT_EQ(JsonNestingDepth(R"({"a": "[[[[\"[[[[", "b": [1]})", 100), 2);
+    EXPECT_TRUE(JsonParse("[\"" + std::string(500, '[') + "\"]", "brackets in a string"));
+}
+
+TEST(JsonTest, SaturatingAddHoldsTheIntRange) {
+    EXPECT_EQ(SaturatingAdd(2147483647, 1), 2147483647);
+    EXPECT_EQ(SaturatingAdd(-2147483647 - 1, -1), -2147483647 - 1);
+    EXPECT_EQ(SaturatingAdd(40, 2), 42);
+    EXPECT_EQ(SaturatingAdd(2147483000, -1000), 2147482000);
 }
 
 TEST(JsonTest, ReadFromNonObjectIsHarmless) {

@@ -155,13 +155,12 @@ TEST_F(KeyValueFileTest, FailedSaveStaysDirtyAndRetries) {
     KeyValueFile store;
     ASSERT_TRUE(store.Open(file));
     store.SetInt("a", 1);
-    fs::create_directories(dir / "prefs.json.tmp" / "x");
+    WriteFaults::Arm(1, WriteFaults::Kind::Fail);
     {
         ScopedLogCapture capture;
         EXPECT_FALSE(store.Save());
     }
     EXPECT_TRUE(store.IsDirty());
-    fs::remove_all(dir / "prefs.json.tmp");
     EXPECT_TRUE(store.Save());
     KeyValueFile reread;
     ASSERT_TRUE(reread.Open(file));

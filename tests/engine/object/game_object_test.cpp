@@ -152,11 +152,11 @@ TEST_F(ObjectTest, HandleEmptiesAtFrameEndNotBefore) {
     Ref<GameObject> ref(go);
     Ref<Probe> probeRef(probe);
     Destroy(go);
-    EXPECT_TRUE(ref.IsAlive());
-    EXPECT_FALSE(ref.IsLive()) << "marked objects already read as not live";
-    EXPECT_FALSE(probeRef.IsLive());
+    EXPECT_TRUE((ref.Get() != nullptr));
+    EXPECT_FALSE(ref.Live()) << "marked objects already read as not live";
+    EXPECT_FALSE(probeRef.Live());
     StepFrame();
-    EXPECT_FALSE(ref.IsAlive());
+    EXPECT_FALSE((ref.Get() != nullptr));
     EXPECT_EQ(ref.Get(), nullptr);
     EXPECT_EQ(probeRef.Get(), nullptr);
 }
@@ -173,13 +173,13 @@ TEST_F(ObjectTest, DelayedDestroyUsesScaledTime) {
     Ref<GameObject> ref(GameObject::Create("a"));
     Destroy(*ref.Get(), 0.5f);
     StepFrame(0.25);
-    EXPECT_TRUE(ref.IsLive());
+    EXPECT_TRUE(ref.Live());
     Time::SetTimeScale(0.f);
     StepFrame(1.0);
-    EXPECT_TRUE(ref.IsAlive()) << "frozen time holds a delayed destroy";
+    EXPECT_TRUE((ref.Get() != nullptr)) << "frozen time holds a delayed destroy";
     Time::SetTimeScale(1.f);
     StepFrame(0.3);
-    EXPECT_FALSE(ref.IsAlive());
+    EXPECT_FALSE((ref.Get() != nullptr));
 }
 
 TEST_F(ObjectTest, DestroyDuringUpdateOfAnotherComponent) {
@@ -192,7 +192,7 @@ TEST_F(ObjectTest, DestroyDuringUpdateOfAnotherComponent) {
         if (auto* target = bRef.Get()) DestroyImmediate(*target);
     };
     StepFrame();
-    EXPECT_FALSE(bRef.IsAlive());
+    EXPECT_FALSE((bRef.Get() != nullptr));
     EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "b.Update"), 0);
     StepFrame();
 }
@@ -288,7 +288,7 @@ TEST_F(ObjectTest, SceneSwitchKeepsSurvivors) {
     EXPECT_EQ(SceneManager::ActiveSceneName(), "One") << "a load waits for the end of the frame";
     StepFrame();
     EXPECT_EQ(SceneManager::ActiveSceneName(), "Two");
-    EXPECT_FALSE(inOne.IsAlive());
+    EXPECT_FALSE((inOne.Get() != nullptr));
     EXPECT_NE(GameObject::Find("keeper"), nullptr);
     EXPECT_NE(GameObject::Find("inTwo"), nullptr);
     EXPECT_EQ(loaded, (std::vector<std::string>{"One", "Two"}));

@@ -427,7 +427,7 @@ TEST_F(TriggerTest, ReceiverMayDestroyTheOtherObject) {
     StepFrame();
     shotRef->GetTransform().SetPosition({0, 20, 0});
     StepFrame();
-    EXPECT_FALSE(shotRef.IsAlive());
+    EXPECT_FALSE((shotRef.Get() != nullptr));
     StepFrame();
 }
 

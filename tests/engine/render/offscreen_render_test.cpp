@@ -391,3 +391,47 @@ TEST_F(OffscreenRenderTest, TexturesByHandle) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// A flat image stretched over the screen (a dim, a plain panel) is drawn as a fill: the
+// same pixels as the fill itself, and as the textured copy gave.
+class FlatImageTest : public test::RenderFixture {};
+
+TEST_F(FlatImageTest, AStretchedFlatImageBlendsLikeAFill) {
+    SdlRendererOptions o;
+    o.width = 64;
+    o.height = 96;
+    o.offscreen = true;
+    auto a = SdlRenderer::Create(o);
+    auto b = SdlRenderer::Create(o);
+    ASSERT_TRUE(a && b);
+    Color dim = Color::Black().WithAlpha(0.6f);
+    Color back = Color::FromBytes(200, 120, 40);
+    Rect panel{8, 10, 40, 50};
+    a->BeginFrame();
+    a->Clear(back);
+    SpriteDraw d;
+    d.sprite = "white";
+    d.quad = Quad::FromRect({0, 0, 64, 96});
+    d.color = dim;
+    a->DrawSprite(d);
+    d.quad = Quad::FromRect(panel);
+    d.color = Color::FromBytes(30, 200, 90);
+    a->DrawSprite(d);
+    a->EndFrame();
+    b->BeginFrame();
+    b->Clear(back);
+    b->FillRoundedRect({0, 0, 64, 96}, 0.f, dim);
+    b->FillRoundedRect(panel, 0.f, Color::FromBytes(30, 200, 90));
+    b->EndFrame();
+    EXPECT_EQ(a->ReadPixels(), b->ReadPixels());
+    Color outside = a->PixelAt(2, 2);
+    EXPECT_NEAR(outside.r, back.r * 0.4f, 0.01f);
+    EXPECT_NEAR(outside.g, back.g * 0.4f, 0.01f);
+    EXPECT_EQ(a->PixelAt(20, 30), Color::FromBytes(30, 200, 90).WithAlpha(1.f));
+}
+
+}  // namespace
+}  // namespace engine

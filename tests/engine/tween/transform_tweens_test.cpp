@@ -48,8 +48,8 @@ TEST_F(TransformTweenTest, MoveScaleAndLocalMoveUnderAParent) {
     parent.GetTransform().SetLocalPosition({10, 0, 0});
     GameObject& child = GameObject::Create("child", &parent);
     Transform& t = child.GetTransform();
-    DOMove(t, {12, 4, 0}, 1.f).SetEase(Ease::Linear);
-    DOScale(t, 3.f, 1.f).SetEase(Ease::Linear);
+    TweenMove(t, {12, 4, 0}, 1.f).SetEase(Ease::Linear);
+    TweenScale(t, 3.f, 1.f).SetEase(Ease::Linear);
     Frame(0.5);
     ExpectNear(t.Position(), {11, 2, 0});
     ExpectNear(t.LocalScale(), {2, 2, 2});
@@ -57,28 +57,28 @@ TEST_F(TransformTweenTest, MoveScaleAndLocalMoveUnderAParent) {
     ExpectNear(t.Position(), {12, 4, 0});
     ExpectNear(t.LocalPosition(), {2, 4, 0});
 
-    DOLocalMove(t, {0, 0, 0}, 1.f).SetEase(Ease::Linear);
-    DOLocalMoveY(t, 8.f, 1.f).SetEase(Ease::Linear);  // runs after the first in the same frame
+    TweenLocalMove(t, {0, 0, 0}, 1.f).SetEase(Ease::Linear);
+    TweenLocalMoveY(t, 8.f, 1.f).SetEase(Ease::Linear);  // runs after the first in the same frame
     Frame(1.0);
     ExpectNear(t.LocalPosition(), {0, 8, 0});
 }
 
 TEST_F(TransformTweenTest, RotationPastAFullTurnAndTheShortWay) {
     Transform& t = GameObject::Create("wheel").GetTransform();
-    DOLocalRotate(t, {0, 0, 720}, 1.f, RotateMode::FastBeyond360).SetEase(Ease::Linear);
+    TweenLocalRotate(t, {0, 0, 720}, 1.f, RotateMode::FastBeyond360).SetEase(Ease::Linear);
     Frame(0.5);
     EXPECT_NEAR(t.LocalEulerZ(), 360.f, 1e-3f);
     Frame(0.5);
     EXPECT_NEAR(t.LocalEulerZ(), 720.f, 1e-3f);
 
     t.SetLocalEulerZ(350.f);
-    DOLocalRotate(t, {0, 0, 10}, 1.f).SetEase(Ease::Linear);  // Fast: 20 degrees forward
+    TweenLocalRotate(t, {0, 0, 10}, 1.f).SetEase(Ease::Linear);  // Fast: 20 degrees forward
     Frame(0.5);
     EXPECT_NEAR(t.LocalEulerZ(), 360.f, 1e-3f);
     Frame(0.5);
 
     t.SetLocalEulerZ(30.f);
-    DOLocalRotate(t, {0, 0, 90}, 1.f, RotateMode::LocalAxisAdd).SetEase(Ease::Linear);
+    TweenLocalRotate(t, {0, 0, 90}, 1.f, RotateMode::LocalAxisAdd).SetEase(Ease::Linear);
     Frame(1.0);
     EXPECT_NEAR(t.LocalEulerZ(), 120.f, 1e-3f);
 }
@@ -89,9 +89,9 @@ TEST_F(TransformTweenTest, PunchesAndShakesEndWhereTheyStarted) {
     t.SetLocalPosition({1, 2, 0});
     t.SetLocalScale({1, 1, 1});
     t.SetLocalEulerZ(15.f);
-    DOPunchScale(t, {0.2f, 0.2f, 0}, 0.5f, 7, 2.f);
-    DOPunchPosition(t, {0, 1, 0}, 0.5f);
-    DOPunchRotation(t, {0, 0, 30}, 0.5f);
+    TweenPunchScale(t, {0.2f, 0.2f, 0}, 0.5f, 7, 2.f);
+    TweenPunchPosition(t, {0, 1, 0}, 0.5f);
+    TweenPunchRotation(t, {0, 0, 30}, 0.5f);
     float maxY = 0.f;
     float minScale = 1.f, maxScale = 1.f;
     for (int i = 0; i < 20; ++i) {
@@ -108,7 +108,7 @@ TEST_F(TransformTweenTest, PunchesAndShakesEndWhereTheyStarted) {
     EXPECT_NEAR(t.LocalEulerZ(), 15.f, 1e-4f);
     EXPECT_EQ(TweenManager::ActiveCount(), 0u);
 
-    DOShakePosition(t, 0.5f, 0.3f);
+    TweenShakePosition(t, 0.5f, 0.3f);
     float farthest = 0.f;
     for (int i = 0; i < 20; ++i) {
         Frame(0.025);
@@ -123,7 +123,7 @@ TEST_F(TransformTweenTest, LinearPathWithWaypointCallbacks) {
     Transform& t = GameObject::Create("coin").GetTransform();
     std::vector<int> reached;
     // Lengths 1 + 1 + 2: constant speed puts the midpoint of time at (1, 1).
-    DOPath(t, {{1, 0, 0}, {1, 1, 0}, {1, 3, 0}}, 1.f, PathType::Linear, 10, [&](int i) { reached.push_back(i); })
+    TweenPath(t, {{1, 0, 0}, {1, 1, 0}, {1, 3, 0}}, 1.f, PathType::Linear, 10, [&](int i) { reached.push_back(i); })
         .SetEase(Ease::Linear);
     Frame(0.25);
     ExpectNear(t.Position(), {1, 0, 0});
@@ -146,7 +146,7 @@ TEST_F(TransformTweenTest, CatmullRomPathGoesThroughItsPointsOnACurve) {
 
     Transform& t = GameObject::Create("coin").GetTransform();
     bool arrived = false;
-    DOPath(t, {{1.5f, 1, 0}, {3, 0, 0}}, 0.3f, PathType::CatmullRom).SetEase(Ease::OutQuad).OnComplete([&] {
+    TweenPath(t, {{1.5f, 1, 0}, {3, 0, 0}}, 0.3f, PathType::CatmullRom).SetEase(Ease::OutQuad).OnComplete([&] {
         arrived = true;
     });
     Run(0.3, 0.05);
@@ -157,8 +157,8 @@ TEST_F(TransformTweenTest, CatmullRomPathGoesThroughItsPointsOnACurve) {
 TEST_F(TransformTweenTest, DestroyingTheObjectKillsItsTweens) {
     GameObject& go = GameObject::Create("flying");
     Ref<GameObject> ref(go);
-    Tween move = DOMove(go.GetTransform(), {5, 5, 0}, 1.f);
-    Tween scale = DOScale(go.GetTransform(), 2.f, 1.f);
+    Tween move = TweenMove(go.GetTransform(), {5, 5, 0}, 1.f);
+    Tween scale = TweenScale(go.GetTransform(), 2.f, 1.f);
     bool awaited = false;
     auto wait = [&]() -> Task<> {
         co_await move;
@@ -168,22 +168,22 @@ TEST_F(TransformTweenTest, DestroyingTheObjectKillsItsTweens) {
     Frame();
     Destroy(go);
     Frame();  // destroyed at this frame's end
-    EXPECT_FALSE(ref.IsAlive());
+    EXPECT_FALSE((ref.Get() != nullptr));
     Frame();
     EXPECT_FALSE(move.IsActive());
     EXPECT_FALSE(scale.IsActive());
     EXPECT_TRUE(awaited);
 }
 
-TEST_F(TransformTweenTest, DOKillStopsTheTweensOfOneObject) {
+TEST_F(TransformTweenTest, KillTweensStopsTheTweensOfOneObject) {
     Transform& a = GameObject::Create("a").GetTransform();
     Transform& b = GameObject::Create("b").GetTransform();
-    DOLocalMoveY(a, 5.f, 1.f).SetLoops(-1, LoopType::Yoyo);
-    DOScale(a, 2.f, 1.f);
-    Tween other = DOScale(b, 2.f, 1.f);
-    EXPECT_EQ(DOKill(a), 2);
+    TweenLocalMoveY(a, 5.f, 1.f).SetLoops(-1, LoopType::Yoyo);
+    TweenScale(a, 2.f, 1.f);
+    Tween other = TweenScale(b, 2.f, 1.f);
+    EXPECT_EQ(KillTweens(a), 2);
     EXPECT_TRUE(other.IsActive());
-    EXPECT_EQ(DOComplete(b), 1);
+    EXPECT_EQ(CompleteTweens(b), 1);
     ExpectNear(b.LocalScale(), {2, 2, 2});
 }
 
@@ -196,7 +196,7 @@ namespace {
 TEST_F(TransformTweenTest, JumpHopsOnItsWayToTheEnd) {
     Transform& t = GameObject::Create("penguin").GetTransform();
     t.SetPosition({0, 0, 0});
-    Tween jump = DOJump(t, {4, 1, 0}, 0.5f, 2, 1.f).SetEase(Ease::Linear);
+    Tween jump = TweenJump(t, {4, 1, 0}, 0.5f, 2, 1.f).SetEase(Ease::Linear);
     Frame(0.25);  // top of the first hop, a quarter of the way
     ExpectNear(t.Position(), {1, 0.25f + 0.5f, 0});
     EXPECT_FLOAT_EQ(jump.ElapsedPercentage(), 0.25f);

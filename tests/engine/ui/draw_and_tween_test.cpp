@@ -200,10 +200,10 @@ TEST_F(UiTest, UiTweensMoveFadeAndFillThenDieWithTheirComponent) {
     ui::Image& image = MakeImage("Bar", canvas, {0, 0, 100, 100});
     RectTransform& rt = image.GetRectTransform();
     CanvasGroup& group = image.GetGameObject().AddComponent<CanvasGroup>();
-    DOAnchorPos(rt, {300, 400}, 0.5f).SetEase(Ease::Linear);
-    DOFade(group, 0.f, 0.5f).SetEase(Ease::Linear);
-    DOFillAmount(image, 0.f, 0.5f).SetEase(Ease::Linear);
-    DOMaterialFloat(image, "_WaterDeep", 1.f, 0.5f).SetEase(Ease::Linear);
+    TweenAnchorPos(rt, {300, 400}, 0.5f).SetEase(Ease::Linear);
+    TweenFade(group, 0.f, 0.5f).SetEase(Ease::Linear);
+    TweenFillAmount(image, 0.f, 0.5f).SetEase(Ease::Linear);
+    TweenMaterialFloat(image, "_WaterDeep", 1.f, 0.5f).SetEase(Ease::Linear);
     for (int i = 0; i < 15; ++i) Step();  // 0.25 s
     EXPECT_NEAR(rt.AnchoredPosition().x, 150.f, 1.f);
     EXPECT_NEAR(group.Alpha(), 0.5f, 0.02f);
@@ -213,7 +213,7 @@ TEST_F(UiTest, UiTweensMoveFadeAndFillThenDieWithTheirComponent) {
     EXPECT_EQ(rt.AnchoredPosition(), Vec2(300, 400));
     EXPECT_FLOAT_EQ(image.FillAmount(), 0.f);
 
-    Tween fade = DOFade(image, 0.f, 1.f);
+    Tween fade = TweenFade(image, 0.f, 1.f);
     Destroy(image);
     Step();
     Step();

@@ -127,7 +127,7 @@ TEST_F(UiLookTest, BindResolvesOnceAndAMissingNodeIsOneErrorNamingFileAndPath) {
     Ref<GameObject> frame;
     EXPECT_TRUE(ui::Bind(confirm, root, "Frame/Confirm"));
     EXPECT_TRUE(ui::Bind(frame, root, "Frame"));
-    EXPECT_TRUE(confirm.IsLive());
+    EXPECT_TRUE(confirm.Live());
     EXPECT_EQ(log.Count(LogLevel::Error), 0u);
 
     int before = ui::BindFailureCount();

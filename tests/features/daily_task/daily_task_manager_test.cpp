@@ -128,8 +128,22 @@ TEST_F(DailyTaskManagerTest, CacheAndCreditingAsOneTable) {
             EXPECT_EQ(task.taskProgress, it == c.progress.end() ? 0 : it->second) << "task " << task.id;
         }
         EXPECT_EQ(Manager().cacheTaskProgress, c.cache);
-        EXPECT_FALSE(std::filesystem::exists(Common::Save::SavePath())) << "crediting does not write the save";
+        // A win that credits something stores it; one that credits nothing leaves the file alone.
+        bool changed = false;
+        for (const auto& [id, value] : c.progress) changed = changed || value != 0;
+        EXPECT_EQ(std::filesystem::exists(Common::Save::SavePath()), changed) << "the save file after the steps";
+        std::filesystem::remove(Common::Save::SavePath());
     }
+}
+
+TEST_F(DailyTaskManagerTest, ProgressCreditedByAWinSurvivesTheNextLoad) {
+    Manager().Init();
+    Manager().OnTriggerTask({DailyTaskType::PopAll, 40});
+    Manager().OnLevelVictory();
+    Global::Config::save = Common::Save::LoadSaveData();
+    ASSERT_FALSE(Global::Config::save.dailyTaskInfoList.empty());
+    EXPECT_EQ(Global::Config::save.dailyTaskInfoList[0].id, 1);
+    EXPECT_EQ(Global::Config::save.dailyTaskInfoList[0].taskProgress, 40);
 }
 
 TEST_F(DailyTaskManagerTest, EveryRecordWithTheTaskIdIsCreditedAndTheArgumentIsNotRead) {

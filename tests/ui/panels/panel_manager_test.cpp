@@ -207,7 +207,7 @@ TEST_F(PanelQueueTest, ShowByTypeBuildsThePanelFromItsLookOnce) {
     EXPECT_EQ(made->GetGameObject().Parent(), root) << "built under the UI root";
     EXPECT_TRUE(made->IsShown());
     EXPECT_EQ(made->shownDay, 3);
-    EXPECT_TRUE(made->popup.IsLive()) << "the base takes the look's Popup";
+    EXPECT_TRUE(made->popup.Live()) << "the base takes the look's Popup";
     made->Hide();
     EXPECT_EQ(PanelManager::Instance().Show<BonusPanel>(4), made) << "the second show reuses it";
     EXPECT_EQ(made->shownDay, 4);

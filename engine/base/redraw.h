@@ -1,0 +1,54 @@
+#pragma once
+// Whether anything visible changed since the last drawn frame.
+//
+// Everything that changes what a frame shows (a transform, a sprite, a text, a colour, an
+// object switched on or off, a tween or animation step, a scene change) calls Mark; the
+// frame loop draws only when a mark is pending and otherwise sleeps. Marks are a counter,
+// so the loop can also tell whether one frame changed anything.
+
+#include <cstdint>
+
+namespace engine {
+
+class Redraw {
+public:
+    static void Mark() { ++Marks(); }
+    // Assigns and marks only when the value differs.
+    template <class T, class U>
+    static void Assign(T& field, U&& value) {
+        if (!(field == value)) {
+            field = static_cast<U&&>(value);
+            Mark();
+        }
+    }
+    // Marks made since start; compare two readings to see whether anything changed between.
+    static uint64_t Count() { return Marks(); }
+    // A mark made since the last Drawn.
+    static bool Pending() { return Marks() != DrawnAt(); }
+    // A change found while drawing (a text measured anew) that the next frame must show.
+    static void MarkAfterDraw() { Later() = true; }
+    // The frame loop drew everything marked so far.
+    static void Drawn() {
+        DrawnAt() = Marks();
+        if (Later()) {
+            Later() = false;
+            Mark();
+        }
+    }
+
+private:
+    static uint64_t& Marks() {
+        static uint64_t marks = 1;  // the first frame always draws
+        return marks;
+    }
+    static bool& Later() {
+        static bool later = false;
+        return later;
+    }
+    static uint64_t& DrawnAt() {
+        static uint64_t drawn = 0;
+        return drawn;
+    }
+};
+
+}  // namespace engine

@@ -1,0 +1,66 @@
+#include "features/daily_menu/menu_features.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "features/lucky_wheel/lucky_wheel.h"
+#include "features/star_rewards/stage_rewards.h"
+#include "shell/menu/menu_services.h"
+#include "tests/features/daily_common/daily_panel_fixture.h"
+
+namespace daily_test {
+namespace {
+
+using Shell::MenuFeature;
+
+class Earlier final : public Shell::IMenuFeatures {
+public:
+    std::vector<MenuFeature> opened;
+    std::vector<int> levels;
+    bool Open(MenuFeature feature, int) override {
+        opened.push_back(feature);
+        return true;
+    }
+    bool BadgeDue(MenuFeature feature) override { return feature == MenuFeature::Plant; }
+    void OpenLevel(int levelId) override { levels.push_back(levelId); }
+};
+
+class MenuFeaturesTest : public DailyPanelFixture {
+protected:
+    void TearDown() override {
+        Common::Services::Withdraw<Shell::IMenuFeatures>();
+        Common::Services::Withdraw<UI::IPlayPanelOpener>();
+        DailyPanelFixture::TearDown();
+    }
+    Earlier earlier;
+};
+
+TEST_F(MenuFeaturesTest, DailyFeaturesOpenTheirPanelsAndTheOthersGoToTheEarlierProvider) {
+    Common::Services::ProvideRef<Shell::IMenuFeatures>(earlier);
+    Daily::ProvideDailyFeatures();
+    Shell::IMenuFeatures& features = Common::Services::Get<Shell::IMenuFeatures>();
+    ASSERT_NE(&features, &earlier);
+
+    EXPECT_TRUE(features.Open(MenuFeature::LuckyWheel));
+    eng.Step();
+    auto* wheel = canvas->GetComponentInChildren<UI::LuckyWheel>(true);
+    ASSERT_NE(wheel, nullptr);
+    EXPECT_TRUE(wheel->IsShown());
+    EXPECT_TRUE(earlier.opened.empty());
+
+    EXPECT_TRUE(features.Open(MenuFeature::Plant));
+    EXPECT_EQ(earlier.opened, std::vector<MenuFeature>{MenuFeature::Plant});
+    EXPECT_TRUE(features.BadgeDue(MenuFeature::Plant));
+    features.OpenLevel(7);
+    EXPECT_EQ(earlier.levels, std::vector<int>{7});
+
+    // A first day: the sign-in and the free coins are due, the wheel has no spins stored.
+    EXPECT_TRUE(features.BadgeDue(MenuFeature::Shop));
+    EXPECT_FALSE(features.BadgeDue(MenuFeature::LuckyWheel));
+    Common::Services::Get<UI::IPlayPanelOpener>().OpenPlayPanel(3);
+    EXPECT_EQ(earlier.levels, (std::vector<int>{7, 3}));
+}
+
+}  // namespace
+}  // namespace daily_test

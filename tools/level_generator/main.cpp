@@ -1,0 +1,143 @@
+// The content tool: draws the generated levels and writes the info table.
+//
+//   level_generator write   --resources DIR [--tuning FILE] [--table FILE] [--seed N]
+//       every generated level file, and "levelData.json" with a row for every level
+//       number (shots from the tuning, star thresholds from the solver table)
+//   level_generator retry   --tuning FILE --results FILE
+//       raises the variant of every generated level the results list as lost
+//   level_generator shots   --tuning FILE --results FILE
+//       gives every won main level the shots the solver used plus a margin
+//   level_generator restore --tuning FILE --results FILE
+//       gives the starting budget back to every main level the results list as lost
+//   level_generator stars   [--table FILE]
+//       the stars of every row of the solver table under the thresholds written
+//   level_generator list    --mode M
+//       prints the generated ids of a mode
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/base/file_util.h"
+#include "engine/base/json.h"
+#include "tools/level_generator/content.h"
+#include "tools/level_generator/level_generator.h"
+#include "tools/level_solver/solver_table.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+int Usage() {
+    std::fprintf(stderr, "usage: level_generator write|retry|shots|restore|list [options]; see the source header\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage();
+    const std::string command = argv[1];
+    fs::path resources = fs::path(BUBBLE_SOURCE_DIR) / "resources";
+    fs::path tuningPath = fs::path(BUBBLE_SOURCE_DIR) / "tools/level_generator/tuning.csv";
+    fs::path tablePath = fs::path(BUBBLE_SOURCE_DIR) / "tools/level_solver/solved_levels.csv";
+    fs::path resultsPath;
+    uint64_t seed = tools::kContentSeed;
+    int mode = 0;
+    for (int i = 2; i + 1 < argc; i += 2) {
+        const std::string key = argv[i], value = argv[i + 1];
+        if (key == "--resources") resources = value;
+        else if (key == "--tuning") tuningPath = value;
+        else if (key == "--table") tablePath = value;
+        else if (key == "--results") resultsPath = value;
+        else if (key == "--seed") seed = std::stoull(value);
+        else if (key == "--mode") mode = std::stoi(value);
+        else return Usage();
+    }
+    tools::TuningTable tuning;
+    if (fs::exists(tuningPath) && !tools::ReadTuning(ReadAll(tuningPath), tuning)) {
+        std::fprintf(stderr, "malformed tuning file %s\n", tuningPath.c_str());
+        return 1;
+    }
+
+    if (command == "list") {
+        for (int id : tools::GeneratedIds(mode)) std::printf("%d\n", id);
+        return 0;
+    }
+    if (command == "write") {
+        std::vector<tools::SolverRow> table;
+        if (fs::exists(tablePath)) {
+            auto rows = tools::ReadSolverTable(tablePath);
+            if (!rows) {
+                std::fprintf(stderr, "malformed solver table %s\n", tablePath.c_str());
+                return 1;
+            }
+            table = std::move(*rows);
+        }
+        std::string error;
+        const int written = tools::WriteContent(resources, seed, tuning, table, error);
+        if (written < 0) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        std::printf("%d level files and the info table written under %s\n", written, resources.c_str());
+        return 0;
+    }
+    if (command == "retry" || command == "shots" || command == "restore") {
+        auto results = tools::ReadSolverTable(resultsPath);
+        if (!results) {
+            std::fprintf(stderr, "cannot read the results %s\n", resultsPath.c_str());
+            return 1;
+        }
+        int changed = 0;
+        for (const tools::SolverRow& r : *results) {
+            if (!tools::IsGenerated(r.mode, r.id) && !(command == "shots" || command == "restore")) continue;
+            tools::LevelTuning& t = tuning[{r.mode, r.id}];
+            if (command == "retry" && !r.won) {
+                ++t.variant;
+                t.shots = 0;
+                ++changed;
+            } else if (command == "shots" && r.won && r.mode <= 2 && tools::ShotsAreTuned(r.mode, r.id)) {
+                const int shots = tools::TunedShots(r.id, r.used, r.shots);
+                if (shots != r.shots) {
+                    t.shots = shots;
+                    ++changed;
+                }
+            } else if (command == "restore" && !r.won && r.mode <= 2 && t.shots != 0) {
+                t.shots = 0;
+                ++changed;
+            }
+        }
+        if (!engine::WriteFileAtomic(tuningPath, tools::WriteTuning(tuning))) {
+            std::fprintf(stderr, "cannot write %s\n", tuningPath.c_str());
+            return 1;
+        }
+        std::printf("%d levels changed\n", changed);
+        return 0;
+    }
+    if (command == "stars") {
+        auto rows = tools::ReadSolverTable(tablePath);
+        if (!rows) {
+            std::fprintf(stderr, "cannot read the solver table %s\n", tablePath.c_str());
+            return 1;
+        }
+        tools::RecountStars(*rows, resources);
+        std::string out = "# mode,id,won,shots,used,score,stars: the solver's play of every shipped level\n";
+        for (const tools::SolverRow& r : *rows) out += tools::FormatSolverRow(r) + "\n";
+        if (!engine::WriteFileAtomic(tablePath, out)) return 1;
+        return 0;
+    }
+    return Usage();
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Plays a level headless in the real battle scene and reports how it went. Shots are
+// chosen by a search over aim angles for each of the two launcher bubbles (the launcher
+// swap is free): every angle is cast with the shooter's own bounced ray, the landing cells
+// are scored by what the board's grid searches say the shot would pop and drop, and the
+// best one is fired through the pointer as a player would. The turn itself runs the game's
+// rules untouched.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace tools {
+
+struct SolveResult {
+    bool won = false;
+    bool started = false;  // false: the level could not be opened (see error)
+    int shotsGiven = 0;    // the shots the level starts with
+    int shotsUsed = 0;     // shots fired
+    int score = 0;         // the final score of a win (finishing bonus included)
+    int stars = 0;
+    std::string error;
+};
+
+struct SolveOptions {
+    // The random seed of the battle (shot colours, drops); the same seed replays the same game.
+    uint64_t seed = 1;
+    // Aim angles tried per shot, spread evenly over the launcher's range.
+    int angles = 121;
+    // Safety limit on simulated time per level, in frames.
+    int maxFrames = 60 * 60 * 20;
+};
+
+class LevelSolver {
+public:
+    // Uses the resources under root and a throwaway data folder for the save.
+    explicit LevelSolver(std::filesystem::path resourcesRoot);
+    ~LevelSolver();
+    LevelSolver(const LevelSolver&) = delete;
+    LevelSolver& operator=(const LevelSolver&) = delete;
+
+    // Plays the level of this id in this game mode (the folder it is read from).
+    SolveResult Solve(int levelId, int gameMode, const SolveOptions& options = {});
+
+private:
+    std::filesystem::path dataDir_;
+};
+
+// The seed the content pipeline and its check use for a level: fixed per mode and id.
+uint64_t LevelSeed(int levelId, int gameMode);
+
+}  // namespace tools
