@@ -45,13 +45,13 @@ void Flower::Init(int flowerId, bool isBloom) {
     engine::ui::Image* image = flower.Get();
     if (!image) return;
     engine::Transform& t = image->GetTransform();
-    engine::DOKill(t);
+    engine::KillTweens(t);
     DropSeedCopy();
     if (!isBloom) {
         image->SetSprite(SeedSprite());
         image->SetColor(engine::Color::White());
         t.SetLocalScale({0.f, 0.f, 1.f});
-        engine::DOScale(t, 1.f, 0.6f).SetLink(*this);
+        engine::TweenScale(t, 1.f, 0.6f).SetLink(*this);
     } else {
         image->SetSprite(FlowerSprite(flowerId));
         t.SetLocalScale({1.f, 1.f, 1.f});
@@ -73,9 +73,9 @@ void Flower::Init(int flowerId, bool isBloom) {
         image->SetColor(engine::Color::White().WithAlpha(0.f));
         bloom_ = engine::Sequence::Create();
         bloom_
-            .Append(engine::DOScale(copy.GetTransform(), 1.2f, 1.f))
-            .Append(engine::DOFade(seed, 0.f, 1.f).SetEase(engine::Ease::OutCirc))
-            .Join(engine::DOFade(*image, 1.f, 1.f).SetEase(engine::Ease::InCirc))
+            .Append(engine::TweenScale(copy.GetTransform(), 1.2f, 1.f))
+            .Append(engine::TweenFade(seed, 0.f, 1.f).SetEase(engine::Ease::OutCirc))
+            .Join(engine::TweenFade(*image, 1.f, 1.f).SetEase(engine::Ease::InCirc))
             .AppendCallback([copyRef] {
                 if (auto* c = copyRef.Get()) engine::Destroy(*c);
             })
@@ -87,7 +87,7 @@ void Flower::Init(int flowerId, bool isBloom) {
 void Flower::Clear() {
     DropSeedCopy();
     if (auto* image = flower.Get()) {
-        engine::DOKill(image->GetTransform());
+        engine::KillTweens(image->GetTransform());
         image->GetGameObject().SetActive(false);
     }
 }

@@ -71,7 +71,7 @@ void GardenGuideItem::SetRedDot() {
     dotTween_.Kill();
     dot->SetActive(true);
     dot->GetTransform().SetLocalScale({0.9f, 0.9f, 1.f});
-    dotTween_ = engine::DOScale(dot->GetTransform(), 1.2f, 0.5f).SetLoops(-1, engine::LoopType::Yoyo).SetLink(*this);
+    dotTween_ = engine::TweenScale(dot->GetTransform(), 1.2f, 0.5f).SetLoops(-1, engine::LoopType::Yoyo).SetLink(*this);
 }
 
 void GardenGuideItem::HideRedDot() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/global.h"
+#include "engine/base/log.h"
 #include "core/settings_store_manager.h"
 #include "engine/render/localization.h"
 #include "engine/tween/transform_tweens.h"
@@ -92,7 +93,7 @@ void GardenNewbieGuide::PointAt(engine::GameObject& target) {
 void GardenNewbieGuide::Pulse(engine::GameObject& object) {
     pulse_.Kill();
     object.GetTransform().SetLocalScale({1.f, 1.f, 1.f});
-    pulse_ = engine::DOScale(object.GetTransform(), 0.8f, 0.5f).SetLoops(-1, engine::LoopType::Yoyo).SetLink(*this);
+    pulse_ = engine::TweenScale(object.GetTransform(), 0.8f, 0.5f).SetLoops(-1, engine::LoopType::Yoyo).SetLink(*this);
 }
 
 void GardenNewbieGuide::SetActive(bool on) { GetGameObject().SetActive(on); }
@@ -306,6 +307,99 @@ void GardenNewbieGuide::ClickShopItem() {
         Unwire(buy);
     }
     End();
+}
+
+engine::GameObject* GardenNewbieGuide::ShowMenuFinger(engine::Button& target, int childIndex) {
+    engine::Transform& t = target.GetTransform();
+    if (childIndex >= t.ChildCount()) {
+        engine::Log::Error("[Guide] " + target.GetGameObject().Name() + " has no finger at child " + std::to_string(childIndex));
+        return nullptr;
+    }
+    engine::GameObject& f = t.GetChild(childIndex).GetGameObject();
+    f.SetActive(true);
+    f.GetTransform().SetLocalScale({1.f, 1.f, 1.f});
+    menuPulses_.emplace_back(engine::Ref<engine::GameObject>(&f),
+                             engine::TweenScale(f.GetTransform(), 0.8f, 0.5f).SetLoops(-1, engine::LoopType::Yoyo).SetLink(f));
+    return &f;
+}
+
+void GardenNewbieGuide::HideMenuFinger(engine::GameObject* f) {
+    if (!f) return;
+    std::erase_if(menuPulses_, [&](auto& p) {
+        if (p.first.Get() != f) return false;
+        p.second.Kill();
+        return true;
+    });
+    f->SetActive(false);
+}
+
+void GardenNewbieGuide::AddMenuStep(engine::Button& button, std::function<void()> step) {
+    menuSteps_.push_back({engine::Ref<engine::Button>(&button), button.onClick.AddListener(*this, std::move(step))});
+}
+
+void GardenNewbieGuide::RemoveMenuSteps(engine::Button* button) {
+    std::erase_if(menuSteps_, [&](Step& s) {
+        if (s.button.Get() != button) return false;
+        if (button) button->onClick.RemoveListener(s.id);
+        return true;
+    });
+}
+
+void GardenNewbieGuide::DailyBonusGuide(engine::Button& doubleClaimBtn, engine::Button& claimBtn) {
+    engine::GameObject* f = ShowMenuFinger(doubleClaimBtn, 2);
+    engine::Ref<engine::GameObject> fingerRef(f);
+    engine::Ref<engine::Button> a(&doubleClaimBtn), b(&claimBtn);
+    auto done = [this, fingerRef, a, b] {
+        HideMenuFinger(fingerRef.Get());
+        RemoveMenuSteps(a.Get());
+        RemoveMenuSteps(b.Get());
+    };
+    AddMenuStep(doubleClaimBtn, done);
+    AddMenuStep(claimBtn, done);
+}
+
+void GardenNewbieGuide::StagRewardGuide(engine::Button& stageRewardBtn, std::function<engine::Button*()> receiveBtn) {
+    engine::Ref<engine::GameObject> first(ShowMenuFinger(stageRewardBtn, 2));
+    engine::Ref<engine::Button> menuBtn(&stageRewardBtn);
+    AddMenuStep(stageRewardBtn, [this, first, menuBtn, receiveBtn] {
+        RemoveMenuSteps(menuBtn.Get());
+        HideMenuFinger(first.Get());
+        engine::Button* receive = receiveBtn ? receiveBtn() : nullptr;
+        if (!receive) return;
+        engine::Ref<engine::GameObject> second(ShowMenuFinger(*receive, 1));
+        engine::Ref<engine::Button> receiveRef(receive);
+        AddMenuStep(*receive, [this, second, receiveRef] {
+            RemoveMenuSteps(receiveRef.Get());
+            HideMenuFinger(second.Get());
+        });
+    });
+}
+
+void GardenNewbieGuide::LuckWheelGuide(engine::Button& luckyWheelBtn, std::function<engine::Button*()> startButton) {
+    engine::Transform* named = luckyWheelBtn.GetTransform().Find("Finger");
+    engine::GameObject* f = nullptr;
+    if (named) {
+        f = &named->GetGameObject();
+        f->SetActive(true);
+        menuPulses_.emplace_back(engine::Ref<engine::GameObject>(f),
+                                 engine::TweenScale(f->GetTransform(), 0.8f, 0.5f).SetLoops(-1, engine::LoopType::Yoyo).SetLink(*f));
+    } else {
+        engine::Log::Error("[Guide] " + luckyWheelBtn.GetGameObject().Name() + " has no child named Finger");
+    }
+    engine::Ref<engine::GameObject> first(f);
+    engine::Ref<engine::Button> menuBtn(&luckyWheelBtn);
+    AddMenuStep(luckyWheelBtn, [this, first, menuBtn, startButton] {
+        RemoveMenuSteps(menuBtn.Get());
+        HideMenuFinger(first.Get());
+        engine::Button* start = startButton ? startButton() : nullptr;
+        if (!start) return;
+        engine::Ref<engine::GameObject> second(ShowMenuFinger(*start, 2));
+        engine::Ref<engine::Button> startRef(start);
+        AddMenuStep(*start, [this, second, startRef] {
+            RemoveMenuSteps(startRef.Get());
+            HideMenuFinger(second.Get());
+        });
+    });
 }
 
 }  // namespace UI::NurturingSystem

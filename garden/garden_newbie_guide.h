@@ -3,6 +3,7 @@
 // shows a pulsing finger, lifts its target above the dark overlay and chains one click
 // handler to the next; each step exists only as a handler on its target, removed by its id.
 
+#include <functional>
 #include <vector>
 
 #include "engine/tween/tween.h"
@@ -32,6 +33,15 @@ public:
     void ClickBack();
     void ClickShop();
     void ClickShopItem();
+    // The main menu's pointers. Each shows and pulses a finger child of its target and
+    // chains one step per click; the next target is asked for when the click opens it.
+    // Daily bonus: the double-claim button's third child; either claim ends it.
+    void DailyBonusGuide(engine::Button& doubleClaimBtn, engine::Button& claimBtn);
+    // Star rewards: the menu button's third child, then the panel's receive button's second.
+    void StagRewardGuide(engine::Button& stageRewardBtn, std::function<engine::Button*()> receiveBtn);
+    // Lucky wheel: the menu button's child "Finger", then the wheel start button's third child.
+    void LuckWheelGuide(engine::Button& luckyWheelBtn, std::function<engine::Button*()> startButton);
+
     // The pot's change to bloom takes every handler off its button; a lifted pot gives the
     // bloom step back when its feed animation ends.
     void ClickBloomAfterFeed(engine::Button* stateBtn);
@@ -56,6 +66,11 @@ private:
     void SetActive(bool on);
     void End();
     void ShowWelcome();
+    // Shows and pulses a finger of the menu guides; null when the target lacks it.
+    engine::GameObject* ShowMenuFinger(engine::Button& target, int childIndex);
+    void HideMenuFinger(engine::GameObject* finger);
+    void AddMenuStep(engine::Button& button, std::function<void()> step);
+    void RemoveMenuSteps(engine::Button* button);
     void AfterWelcome();
     engine::GameObject* FirstPot() const;
     engine::Button* FirstStateBtn() const;
@@ -65,6 +80,8 @@ private:
     engine::Tween delay_;
     std::vector<Step> steps_;
     std::vector<Step> bagSteps_;
+    std::vector<Step> menuSteps_;
+    std::vector<std::pair<engine::Ref<engine::GameObject>, engine::Tween>> menuPulses_;
     engine::Ref<engine::GameObject> lifted_;
     engine::Ref<engine::GameObject> placeholder_;
     engine::Ref<engine::GameObject> liftedParent_;

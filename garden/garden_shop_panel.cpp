@@ -237,8 +237,8 @@ void GardenShopPanel::ShowTip() {
     tipTween_.Kill();
     group->SetAlpha(1.f);
     tipTween_ = engine::Sequence::Create()
-                    .Append(engine::DOFade(*group, 1.f, 2.f))
-                    .Append(engine::DOFade(*group, 0.f, 0.5f));
+                    .Append(engine::TweenFade(*group, 1.f, 2.f))
+                    .Append(engine::TweenFade(*group, 0.f, 0.5f));
     tipTween_.SetLink(*this);
 }
 

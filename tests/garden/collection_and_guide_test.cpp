@@ -180,3 +180,65 @@ TEST_F(GuideTest, WithoutFertiliserTheGuideGoesOnOnceTheAdRipensThePot) {
 
 }  // namespace
 }  // namespace garden_test
+
+namespace garden_test {
+namespace {
+
+// The menu's guides on plain buttons whose children stand for the fingers of the templates.
+class MenuGuideTest : public GardenFixture {
+protected:
+    void SetUp() override {
+        GardenFixture::SetUp();
+        guide = &engine::GameObject::Create("Guide", canvas).AddComponent<GardenNewbieGuide>();
+    }
+    engine::Button& MakeButton(const char* name, std::vector<const char*> children) {
+        engine::GameObject& go = engine::GameObject::Create(name, canvas);
+        for (const char* child : children) engine::GameObject::Create(child, &go).SetActive(false);
+        return go.AddComponent<engine::Button>();
+    }
+    static engine::GameObject& Child(engine::Button& b, int i) { return b.GetTransform().GetChild(i).GetGameObject(); }
+    GardenNewbieGuide* guide = nullptr;
+};
+
+TEST_F(MenuGuideTest, TheDailyBonusFingerGoesWithEitherClaim) {
+    engine::Button& dbl = MakeButton("DoubleClaim", {"Text", "Ad", "Finger"});
+    engine::Button& claim = MakeButton("Claim", {});
+    guide->DailyBonusGuide(dbl, claim);
+    EXPECT_TRUE(Child(dbl, 2).IsActiveSelf());
+    EXPECT_EQ(dbl.onClick.ListenerCount(), 1u);
+    EXPECT_EQ(claim.onClick.ListenerCount(), 1u);
+    claim.Click();
+    EXPECT_FALSE(Child(dbl, 2).IsActiveSelf());
+    EXPECT_EQ(dbl.onClick.ListenerCount(), 0u);
+    EXPECT_EQ(claim.onClick.ListenerCount(), 0u);
+}
+
+TEST_F(MenuGuideTest, TheStarRewardAndWheelGuidesMoveToTheButtonTheFirstClickOpened) {
+    engine::Button& stars = MakeButton("StageRewardBtn", {"Icon", "Badge", "Finger"});
+    engine::Button& receive = MakeButton("Receive", {"Text", "Finger"});
+    guide->StagRewardGuide(stars, [&] { return &receive; });
+    EXPECT_TRUE(Child(stars, 2).IsActiveSelf());
+    stars.Click();
+    EXPECT_FALSE(Child(stars, 2).IsActiveSelf());
+    EXPECT_EQ(stars.onClick.ListenerCount(), 0u);
+    EXPECT_TRUE(Child(receive, 1).IsActiveSelf());
+    EXPECT_EQ(receive.onClick.ListenerCount(), 1u);
+    receive.Click();
+    EXPECT_FALSE(Child(receive, 1).IsActiveSelf());
+    EXPECT_EQ(receive.onClick.ListenerCount(), 0u);
+
+    engine::Button& wheel = MakeButton("LuckyWheelBtn", {"Icon", "Finger"});
+    engine::Button& start = MakeButton("Start", {"Text", "Arrow", "Finger"});
+    guide->LuckWheelGuide(wheel, [&] { return &start; });
+    EXPECT_TRUE(Child(wheel, 1).IsActiveSelf());
+    wheel.Click();
+    EXPECT_FALSE(Child(wheel, 1).IsActiveSelf());
+    EXPECT_TRUE(Child(start, 2).IsActiveSelf());
+    EXPECT_EQ(start.onClick.ListenerCount(), 1u);
+    start.Click();
+    EXPECT_FALSE(Child(start, 2).IsActiveSelf());
+    EXPECT_EQ(start.onClick.ListenerCount(), 0u);
+}
+
+}  // namespace
+}  // namespace garden_test
