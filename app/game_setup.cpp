@@ -10,6 +10,7 @@
 #include "ads/native/oppo_native_ads_core.h"
 #include "ads/threaded_callback.h"
 #include "app/ads_setup.h"
+#include "app/garden_features.h"
 #include "app/shell_services.h"
 #include "battle/battle.h"
 #include "battle/battle_scene.h"
@@ -44,6 +45,8 @@
 #include "features/lucky_wheel/lucky_wheel.h"
 #include "features/planet/guard_bubble_planet_manager.h"
 #include "features/star_rewards/stage_rewards.h"
+#include "garden/garden_art.h"
+#include "garden/garden_scene.h"
 #include "platform/analytics.h"
 #include "platform/desktop_java_classes.h"
 #include "platform/http_client.h"
@@ -86,19 +89,26 @@ class RewardArt final : public UI::IRewardArt {
 public:
     std::string RewardSprite(int code) override {
         Battle::PrefabMap* map = Battle::PrefabMap::Current();
-        return map ? map->rewardSpriteMap.GetSpriteByIndex(code) : std::string();
+        std::string sprite = map ? map->rewardSpriteMap.GetSpriteByIndex(code) : std::string();
+        // Outside a battle the garden's own art stands in.
+        if (sprite.empty() && code == static_cast<int>(Common::RewardsPropType::Fertilizer))
+            sprite = UI::NurturingSystem::FertilizerSprite();
+        return sprite;
     }
     std::string FlowerSprite(int id) override {
         Battle::PrefabMap* map = Battle::PrefabMap::Current();
-        return map ? map->flowerSpriteMap.GetSpriteByIndex(id) : std::string();
+        std::string sprite = map ? map->flowerSpriteMap.GetSpriteByIndex(id) : std::string();
+        return sprite.empty() ? UI::NurturingSystem::FlowerSprite(id) : sprite;
     }
 };
 
 class PopupHost final : public UI::IPopupHost {
 public:
     engine::GameObject* PopupParent() override {
-        Battle::Battle* battle = Common::Global::Object::battle.Get();
-        return battle ? &battle->GetGameObject() : nullptr;
+        if (Battle::Battle* battle = Common::Global::Object::battle.Get()) return &battle->GetGameObject();
+        // On the menu the pop-up lies on the menu's canvas, over its screens.
+        ::Main* menu = Common::Global::Object::main.Get();
+        return menu ? &menu->GetGameObject() : nullptr;
     }
 };
 
@@ -149,6 +159,7 @@ void InstallServices(const Options& options) {
     Daily::ProvideDailyFeatures();
     Features::ApplyEventSwitches({options.plantConfig, options.plantDate, options.activity});
     Features::ProvideEventFeatures();
+    ProvideGardenFeatures();
 
     // Native ads: off unless an exchange is given; the start-up component decides by region.
     platform::HttpClient::Instance().AttachToLoop();
@@ -215,6 +226,7 @@ std::string SetUpGame(const Options& options, std::string& error) {
     Battle::RegisterBattleScene();
     RegisterDailyPanelScenes();
     Shell::InstallShell();
+    UI::NurturingSystem::RegisterGardenScene();
     RegisterGameTemplates();
 #if BUBBLE_DEV
     Common::CreateDebugPanel();

@@ -421,6 +421,114 @@ RecipeParams Params(Color primary, Color secondary = Color::White(), float a = 0
 
 }  // namespace
 
+namespace {
+
+// Garden art: flowers (kind = petal count, a = petal length), the seed, the pot, the
+// fertiliser, the shop, bag and ad marks, the background and the collection frames.
+void PaintFlower(Image& img, const RecipeParams& p) {
+    const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
+    const float s = Min(w, h), cx = w * 0.5f, cy = h * 0.42f;
+    Color stem = Color::FromHex(0x3F9B3A);
+    FillShape(img, [=](float x, float y) { return SegmentSdf(x, y, cx, cy, cx, h * 0.97f, s * 0.035f); }, stem);
+    FillShape(img, [=](float x, float y) {
+        float dx = (x - (cx + s * 0.12f)) / 1.8f, dy = y - h * 0.78f;
+        return std::hypot(dx, dy) - s * 0.06f;
+    }, Shade(stem, 1.1f));
+    const int petals = std::max(3, p.kind);
+    const float len = s * (p.a > 0.f ? p.a : 0.22f);
+    for (int i = 0; i < petals; ++i) {
+        const float ang = 6.2831853f * static_cast<float>(i) / static_cast<float>(petals) - 1.5707963f;
+        const float px = cx + std::cos(ang) * len, py = cy + std::sin(ang) * len;
+        FillShape(img, [=](float x, float y) { return CircleSdf(x, y, px, py, s * 0.15f); },
+                  [=](float x, float y) { return Mix(Shade(p.primary, 1.15f), Shade(p.primary, 0.8f), std::hypot(x - cx, y - cy) / (len + s * 0.15f)); });
+    }
+    FillShape(img, [=](float x, float y) { return CircleSdf(x, y, cx, cy, s * 0.12f); }, p.secondary);
+    FillShape(img, [=](float x, float y) { return CircleSdf(x, y, cx - s * 0.04f, cy - s * 0.04f, s * 0.04f); }, Color::White().WithAlpha(0.5f));
+}
+
+void PaintSeed(Image& img, const RecipeParams& p) {
+    const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
+    const float s = Min(w, h), cx = w * 0.5f, cy = h * 0.55f;
+    FillShape(img, [=](float x, float y) { return std::hypot((x - cx) / 0.75f, y - cy) - s * 0.28f; },
+              [=](float x, float y) { return Mix(Color::FromHex(0xC9924F), Color::FromHex(0x7A4E24), (y - cy + s * 0.3f) / (s * 0.6f)); });
+    FillShape(img, [=](float x, float y) { return SegmentSdf(x, y, cx, cy - s * 0.26f, cx + s * 0.12f, cy - s * 0.44f, s * 0.03f); },
+              Color::FromHex(0x4CC84A));
+    FillShape(img, [=](float x, float y) { return std::hypot((x - (cx + s * 0.2f)) / 1.6f, y - (cy - s * 0.44f)) - s * 0.06f; },
+              Color::FromHex(0x6BDD5A));
+}
+
+void PaintPot(Image& img, const RecipeParams& p) {
+    const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
+    std::array<float, 8> body = {w * 0.14f, h * 0.30f, w * 0.86f, h * 0.30f, w * 0.72f, h * 0.96f, w * 0.28f, h * 0.96f};
+    FillShape(img, [&](float x, float y) { return PolygonSdf(x, y, body); },
+              [=](float x, float) { return Mix(Shade(p.primary, 1.15f), Shade(p.primary, 0.75f), x / w); });
+    FillShape(img, [=](float x, float y) { return RoundedBoxSdf(x, y, w * 0.5f, h * 0.24f, w * 0.45f, h * 0.1f, h * 0.04f); },
+              Shade(p.primary, 0.9f));
+    FillShape(img, [=](float x, float y) { return RoundedBoxSdf(x, y, w * 0.5f, h * 0.2f, w * 0.4f, h * 0.03f, h * 0.02f); },
+              Color::FromHex(0x5A3A1E));
+}
+
+void PaintSack(Image& img, const RecipeParams& p) {
+    const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
+    const float s = Min(w, h), cx = w * 0.5f;
+    FillShape(img, [=](float x, float y) { return RoundedBoxSdf(x, y, cx, h * 0.62f, s * 0.34f, s * 0.32f, s * 0.14f); },
+              [=](float x, float) { return Mix(Shade(p.primary, 1.15f), Shade(p.primary, 0.8f), x / w); });
+    FillShape(img, [=](float x, float y) { return RoundedBoxSdf(x, y, cx, h * 0.24f, s * 0.2f, s * 0.1f, s * 0.05f); }, Shade(p.primary, 0.85f));
+    FillShape(img, [=](float x, float y) { return RoundedBoxSdf(x, y, cx, h * 0.33f, s * 0.22f, s * 0.03f, s * 0.02f); }, p.secondary);
+    if (p.kind == 1) {  // a drop of fertiliser on the sack
+        FillShape(img, [=](float x, float y) { return CircleSdf(x, y, cx, h * 0.66f, s * 0.13f); }, Color::FromHex(0x4CC84A));
+    } else if (p.kind == 2) {  // the shop's awning stripes
+        for (int i = 0; i < 3; ++i) {
+            const float x0 = cx - s * 0.2f + static_cast<float>(i) * s * 0.2f;
+            FillShape(img, [=](float x, float y) { return RoundedBoxSdf(x, y, x0, h * 0.6f, s * 0.05f, s * 0.2f, s * 0.02f); }, p.secondary);
+        }
+    }
+}
+
+void PaintAdMark(Image& img, const RecipeParams&) {
+    const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
+    const float s = Min(w, h), cx = w * 0.5f, cy = h * 0.5f;
+    FillShape(img, [=](float x, float y) { return RoundedBoxSdf(x, y, cx, cy, s * 0.44f, s * 0.34f, s * 0.1f); }, Color::FromHex(0x7B4BD6));
+    std::array<float, 6> play = {cx - s * 0.12f, cy - s * 0.18f, cx - s * 0.12f, cy + s * 0.18f, cx + s * 0.2f, cy};
+    FillShape(img, [&](float x, float y) { return PolygonSdf(x, y, play); }, Color::White());
+}
+
+void AddGardenRecipes(SpriteAtlas& atlas) {
+    struct FlowerLook { unsigned petal, centre; int petals; float len; };
+    // Flowers 1..10, then the two mystery seeds as question-mark blooms.
+    const FlowerLook kFlowers[12] = {
+        {0xFFFFFF, 0xFFD23A, 8, 0.22f}, {0xF2547A, 0xFFE27A, 3, 0.17f}, {0xFFC629, 0x7A4E24, 12, 0.24f},
+        {0xE23B3B, 0xB01E2E, 5, 0.14f}, {0xFFB6D9, 0xFFE27A, 6, 0.22f}, {0xC77DFF, 0xFFF6E6, 5, 0.2f},
+        {0x9B7BFF, 0x6A4BD6, 7, 0.18f}, {0xFF8FB0, 0xE2476E, 9, 0.16f}, {0xFFD0E6, 0xFFC629, 8, 0.24f},
+        {0xBFD8FF, 0xFFFFFF, 6, 0.24f}, {0xB0B6C8, 0xFFFFFF, 5, 0.2f},  {0x56DBFF, 0xFFFFFF, 6, 0.2f},
+    };
+    for (int i = 0; i < 12; ++i) {
+        const FlowerLook& f = kFlowers[i];
+        atlas.AddRecipe("flower_" + std::to_string(i + 1),
+                        Make(128, 128, PaintFlower, Params(Color::FromHex(f.petal), Color::FromHex(f.centre), f.len, 0, f.petals)));
+    }
+    atlas.AddRecipe("flower_seed", Make(128, 128, PaintSeed));
+    atlas.AddRecipe("flower_pot", Make(128, 96, PaintPot, Params(Color::FromHex(0xD9733A))));
+    atlas.AddRecipe("garden_fertilizer", Make(128, 128, PaintSack, Params(Color::FromHex(0xC9955A), Color::FromHex(0x7A4E24), 0, 0, 1)));
+    atlas.AddRecipe("garden_bag", Make(128, 128, PaintSack, Params(Color::FromHex(0xE0B070), Color::FromHex(0x8A5A2A))));
+    atlas.AddRecipe("garden_shop", Make(128, 128, PaintSack, Params(Color::FromHex(0xF0433A), Color::White(), 0, 0, 2)));
+    atlas.AddRecipe("garden_ad", Make(96, 96, PaintAdMark));
+    atlas.AddRecipe("garden_background", Make(64, 128, [](Image& img, const RecipeParams&) {
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x) {
+                const float t = static_cast<float>(y) / static_cast<float>(img.height);
+                img.SetPixel(x, y, t < 0.35f ? Mix(Color::FromHex(0x8FD3FF), Color::FromHex(0xCDEEFF), t / 0.35f)
+                                         : Mix(Color::FromHex(0x8CCB6A), Color::FromHex(0x4E9A3A), (t - 0.35f) / 0.65f));
+            }
+    }));
+    const SpriteBorder frameBorder{30, 30, 30, 30};
+    atlas.AddRecipe("garden_frame_ordinary", Make(128, 128, PaintPanel, Params(Color::FromHex(0xEAF7E2), Color::FromHex(0x77E941), 24.f, 6.f), frameBorder));
+    atlas.AddRecipe("garden_frame_rare", Make(128, 128, PaintPanel, Params(Color::FromHex(0xE2F4FF), Color::FromHex(0x56DBFF), 24.f, 6.f), frameBorder));
+    atlas.AddRecipe("garden_frame_legend", Make(128, 128, PaintPanel, Params(Color::FromHex(0xF3E2FF), Color::FromHex(0x8000C2), 24.f, 6.f), frameBorder));
+}
+
+}  // namespace
+
 void AddBuiltInRecipes(SpriteAtlas& atlas) {
     for (const NamedColor& c : kBubbleColors) {
         std::string n(c.name);
@@ -479,6 +587,7 @@ void AddBuiltInRecipes(SpriteAtlas& atlas) {
     bar.readsMaterialFloats = {"_WaterDeep"};
     bar.border = {24, 0, 24, 0};
     atlas.AddRecipe("energy_bar", std::move(bar));
+    AddGardenRecipes(atlas);
 }
 
 }  // namespace engine::recipes
