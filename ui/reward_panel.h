@@ -54,6 +54,7 @@ public:
 
     void Init(const Config::RewardParam& rewardParam) override;
     // Init, then opens the pop-up.
+    using Common::Panel::Show;
     void Show(const Config::RewardParam& rewardParam);
     void Hide() override;
     void Reset();

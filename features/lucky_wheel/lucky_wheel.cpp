@@ -132,9 +132,9 @@ bool LuckyWheel::TurntableReward() {
     // the screen the panel stands on, not to the panel's own (then inactive) object.
     engine::GameObject* parent = GetGameObject().Parent();
     engine::Ref<LuckyWheel> self = this;
-    const int waitMs = static_cast<int>(kSpinSeconds * 1000.f) + 500;
+    static constexpr int waitMs = static_cast<int>(kSpinSeconds * 1000.f) + 500;
     engine::Spawn(parent ? static_cast<const engine::Object&>(*parent) : static_cast<const engine::Object&>(*this),
-                  [self, row, waitMs]() -> engine::Task<> {
+                  [self, row]() -> engine::Task<> {
                       co_await engine::Delay(waitMs);
                       LuckyWheel* wheel = self.Get();
                       if (!wheel) co_return;

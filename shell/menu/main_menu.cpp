@@ -145,7 +145,7 @@ void Main::Awake() {
     engine::Ref<engine::GameObject> bars;
     if (Bind(bars, *this, "Bars")) {
         StaticUI& ui = bars->AddComponent<StaticUI>();
-        engine::Ref<engine::GameObject> topBar, bottomBar, coins;
+        engine::Ref<engine::GameObject> topBar, bottomBar;
         Bind(topBar, *bars, "Top");
         Bind(bottomBar, *bars, "Bottom");
         if (topBar) ui.upObj.push_back(topBar);
