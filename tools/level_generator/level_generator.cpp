@@ -56,58 +56,6 @@ int MirrorKind(int code) {
     }
 }
 
-// Levels 21..60: what each one practises (kinds, attachment flags, mode).
-struct Lesson {
-    std::vector<int> kinds;
-    std::vector<int> flags;
-    int mode = 0;
-};
-
-Lesson LessonOf(int id) {
-    switch (id) {
-        case 21: return {{}, {}, 0};
-        case 22: return {{kBoom}, {}, 0};
-        case 23: return {{kLightning}, {}, 0};
-        case 24: return {{}, {kIce}, 0};
-        case 25: return {{}, {}, 1};
-        case 26: return {{kRocket}, {}, 0};
-        case 27: return {{}, {}, 2};
-        case 28: return {{}, {kCloud}, 0};
-        case 29: return {{kPaintball}, {}, 0};
-        case 30: return {{kDouble}, {}, 0};
-        case 31: return {{kBoom, kRocket}, {}, 0};
-        case 32: return {{kArrowRight, kArrowTopLeft}, {}, 0};
-        case 33: return {{}, {kNet}, 0};
-        case 34: return {{kWindmill}, {}, 0};
-        case 35: return {{}, {kIce}, 1};
-        case 36: return {{kBoom}, {}, 0};
-        case 37: return {{}, {kRandom}, 0};
-        case 38: return {{}, {kShellClose, kShellOpen}, 0};
-        case 39: return {{kLightning}, {}, 2};
-        case 40: return {{kRoadBlock, kAddBall}, {}, 0};
-        case 41: return {{kStone}, {}, 0};
-        case 42: return {{kSpiked}, {}, 0};
-        case 43: return {{kBrush}, {}, 0};
-        case 44: return {{kAir}, {}, 0};
-        case 45: return {{}, {kCloud}, 1};
-        case 46: return {{kLightning}, {kIce}, 0};
-        case 47: return {{kDouble, kArrowRight}, {}, 0};
-        case 48: return {{kStone}, {}, 2};
-        case 49: return {{kWindmill}, {kNet}, 0};
-        case 50: return {{kBoom, kPaintball, kDouble}, {kIce, kCloud}, 0};
-        case 51: return {{kBoom, kRocket}, {kIce}, 0};
-        case 52: return {{}, {kShellClose, kCloud}, 0};
-        case 53: return {{kPaintball}, {}, 1};
-        case 54: return {{kPaintball, kDouble}, {}, 0};
-        case 55: return {{kRocket}, {kCloud}, 2};
-        case 56: return {{kLightning}, {kNet}, 0};
-        case 57: return {{kArrowTopRight, kWindmill}, {}, 0};
-        case 58: return {{kStone, kSpiked}, {kIce}, 0};
-        case 59: return {{kBoom}, {kRandom, kIce}, 1};
-        default: return {{kBoom, kLightning, kDouble, kStone}, {kIce, kCloud, kNet}, 0};
-    }
-}
-
 const std::vector<int> kAllKinds = {kBoom,      kRocket,  kRoadBlock, kLightning, kStone,       kPaintball,
                                     kAir,       kBrush,   kSpiked,    kDouble,    kArrowRight,  kArrowLeft,
                                     kArrowTopLeft, kArrowTopRight, kWindmill, kAddBall};
@@ -134,12 +82,7 @@ std::vector<int> WowLevelIds() {
     return ids;
 }
 
-bool IsHandMadeMain(int id) {
-    // The first twenty, the tip levels and the first level of each mode, kind or attachment
-    // met after them.
-    static constexpr int kHand[] = {23, 25, 27, 28, 30, 33, 36, 38, 41, 44, 50};
-    return id <= 20 || std::find(std::begin(kHand), std::end(kHand), id) != std::end(kHand);
-}
+bool IsHandMadeMain(int id) { return id >= 1 && id <= kHandMadeMain; }
 
 bool IsHandMadeWow(int id) { return id == 10005 || id == 10006 || id == 10007; }
 
@@ -162,43 +105,30 @@ LevelPlan PlanLevel(int mode, int id, int variant) {
         tier = 0.55 + 0.45 * std::clamp(n / 4000.0, 0.0, 1.0);
     }
     const int saw = Saw(n);
-    if (mode <= 2 && id <= kHandMadeMain) {
-        const Lesson lesson = LessonOf(id);
-        p.mode = lesson.mode;
-        p.kinds = lesson.kinds;
-        p.attachmentFlags = lesson.flags;
-        p.colors = id < 31 ? 4 : 5;
-        p.rows = 8 + (id - 21) / 6 + (saw > 2 ? 1 : 0);
-        p.patch = 3.4 - 0.01 * (id - 21);
-        p.kindDensity = p.kinds.empty() ? 0.0 : 0.05;
-        p.attachmentDensity = p.attachmentFlags.empty() ? 0.0 : 0.08;
-        p.goalCount = p.mode == 1 ? 10 + (id % 4) : 0;
-    } else {
-        if (mode <= 2) p.mode = MainMode(id);
-        p.rows = 9 + static_cast<int>(std::lround(tier * 10.0)) + saw;
-        if (mode == 5) p.rows += 2;
-        if (mode == 3 || mode == 4) p.rows = 8 + static_cast<int>(std::lround(tier * 10.0)) + saw / 2;
-        p.colors = tier < 0.05 ? 4 : (tier > 0.4 && saw >= 4 ? 6 : 5);
-        if (mode == 3 || mode == 4) p.colors = std::min(p.colors, 5);
-        p.patch = 3.2 - 0.9 * tier - 0.06 * saw;
-        // One to three kinds and up to two attachments, more of them later on.
-        const int kindCount = 1 + (tier > 0.3 ? 1 : 0) + (saw >= 4 ? 1 : 0);
-        for (int k = 0; k < kindCount; ++k) {
-            const int kind = rng.Pick(kAllKinds);
-            if (std::find(p.kinds.begin(), p.kinds.end(), kind) == p.kinds.end()) p.kinds.push_back(kind);
-        }
-        const int flagCount = (tier > 0.1 ? 1 : 0) + (saw >= 2 ? 1 : 0);
-        for (int k = 0; k < flagCount; ++k) {
-            const int flag = rng.Pick(kAllFlags);
-            if (std::find(p.attachmentFlags.begin(), p.attachmentFlags.end(), flag) == p.attachmentFlags.end())
-                p.attachmentFlags.push_back(flag);
-        }
-        p.kindDensity = 0.03 + 0.04 * tier;
-        p.attachmentDensity = p.attachmentFlags.empty() ? 0.0 : 0.04 + 0.08 * tier;
-        if (p.mode == 1) p.goalCount = 10 + static_cast<int>(tier * 8);
-        if (p.mode == 3) p.goalCount = 4 + id % 5;
-        if (p.mode == 4) p.goalCount = 5 + id % 6;
+    if (mode <= 2) p.mode = MainMode(id);
+    p.rows = 9 + static_cast<int>(std::lround(tier * 10.0)) + saw;
+    if (mode == 5) p.rows += 2;
+    if (mode == 3 || mode == 4) p.rows = 8 + static_cast<int>(std::lround(tier * 10.0)) + saw / 2;
+    p.colors = tier < 0.05 ? 4 : (tier > 0.4 && saw >= 4 ? 6 : 5);
+    if (mode == 3 || mode == 4) p.colors = std::min(p.colors, 5);
+    p.patch = 3.2 - 0.9 * tier - 0.06 * saw;
+    // One to three kinds and up to two attachments, more of them later on.
+    const int kindCount = 1 + (tier > 0.3 ? 1 : 0) + (saw >= 4 ? 1 : 0);
+    for (int k = 0; k < kindCount; ++k) {
+        const int kind = rng.Pick(kAllKinds);
+        if (std::find(p.kinds.begin(), p.kinds.end(), kind) == p.kinds.end()) p.kinds.push_back(kind);
     }
+    const int flagCount = (tier > 0.1 ? 1 : 0) + (saw >= 2 ? 1 : 0);
+    for (int k = 0; k < flagCount; ++k) {
+        const int flag = rng.Pick(kAllFlags);
+        if (std::find(p.attachmentFlags.begin(), p.attachmentFlags.end(), flag) == p.attachmentFlags.end())
+            p.attachmentFlags.push_back(flag);
+    }
+    p.kindDensity = 0.03 + 0.04 * tier;
+    p.attachmentDensity = p.attachmentFlags.empty() ? 0.0 : 0.04 + 0.08 * tier;
+    if (p.mode == 1) p.goalCount = 10 + static_cast<int>(tier * 8);
+    if (p.mode == 3) p.goalCount = 4 + id % 5;
+    if (p.mode == 4) p.goalCount = 5 + id % 6;
     p.mirrored = (n % 7) != 3;
     // Each later variant is easier: fewer rows, bigger patches, fewer kinds.
     p.rows = std::max(6, p.rows - 2 * variant);

@@ -14,8 +14,7 @@
 namespace tools {
 
 inline constexpr int kMaxLevel = 5500;
-// Main levels 1..60 are the lessons: 1..20, the tip levels and a few first meetings are made
-// by hand, the rest of them are drawn from a lesson plan each.
+// Main levels 1..60 are the lessons, all made by hand; the generator draws the levels after them.
 inline constexpr int kHandMadeMain = 60;
 bool IsHandMadeMain(int id);
 inline constexpr int kHandMadeEvent = 3;      // challenge and plant levels 1..3 are made by hand
