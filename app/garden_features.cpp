@@ -3,11 +3,16 @@
 #include "core/global.h"
 #include "core/services.h"
 #include "core/settings_store_manager.h"
+#include "engine/ui/rect_transform.h"
+#include "features/daily_bonus/daily_bonus.h"
+#include "features/lucky_wheel/lucky_wheel.h"
+#include "features/star_rewards/stage_rewards.h"
 #include "garden/garden_newbie_guide.h"
 #include "garden/garden_services.h"
 #include "garden/nurturing_main_panel.h"
 #include "shell/menu/main_menu.h"
 #include "shell/menu/menu_services.h"
+#include "ui/panel_manager.h"
 #include "ui/util.h"
 
 namespace app {
@@ -46,9 +51,59 @@ public:
     bool BadgeDue(Shell::MenuFeature feature) override { return previous_.BadgeDue(feature); }
     void OpenLevel(int levelId) override { previous_.OpenLevel(levelId); }
 
+    // The menu's guides are the garden guide's: the sign-in's on its open panel, the star
+    // rewards' and the wheel's on the menu button and then on the panel its click opened.
+    bool Guide(Shell::MenuFeature feature, engine::Button* menuButton) override {
+        using Shell::MenuFeature;
+        Common::PanelManager& panels = Common::PanelManager::Instance();
+        switch (feature) {
+            case MenuFeature::DailyBonus: {
+                UI::Panel::DailyBonus* panel = panels.Obtain<UI::Panel::DailyBonus>();
+                engine::Button* doubleClaim = panel ? panel->doubleClaimBtn.Get() : nullptr;
+                engine::Button* claim = panel ? panel->claimBtn.Get() : nullptr;
+                GardenNewbieGuide* guide = MenuGuide();
+                if (!doubleClaim || !claim || !guide) return false;
+                guide->DailyBonusGuide(*doubleClaim, *claim);
+                return true;
+            }
+            case MenuFeature::StageRewards: {
+                GardenNewbieGuide* guide = MenuGuide();
+                if (!menuButton || !guide) return false;
+                guide->StagRewardGuide(*menuButton, [] {
+                    UI::StageRewards* panel = Common::PanelManager::Instance().Obtain<UI::StageRewards>();
+                    return panel ? panel->receiveBtn.Get() : nullptr;
+                });
+                return true;
+            }
+            case MenuFeature::LuckyWheel: {
+                GardenNewbieGuide* guide = MenuGuide();
+                if (!menuButton || !guide) return false;
+                guide->LuckWheelGuide(*menuButton, [] {
+                    UI::LuckyWheel* panel = Common::PanelManager::Instance().Obtain<UI::LuckyWheel>();
+                    return panel ? panel->startButton.Get() : nullptr;
+                });
+                return true;
+            }
+            default: return previous_.Guide(feature, menuButton);
+        }
+    }
+
 private:
+    // The guide of this menu scene's pointers, made on a menu object so it goes with the scene.
+    GardenNewbieGuide* MenuGuide() {
+        if (GardenNewbieGuide* guide = menuGuide_.Get()) return guide;
+        ::Main* menu = Common::Global::Object::main.Get();
+        if (!menu) return nullptr;
+        engine::GameObject& holder = engine::GameObject::Create("MenuGuides", &menu->GetGameObject());
+        holder.AddComponent<engine::RectTransform>();
+        GardenNewbieGuide& guide = holder.AddComponent<GardenNewbieGuide>();
+        menuGuide_ = &guide;
+        return &guide;
+    }
+
     Shell::IMenuFeatures& previous_;
     engine::Ref<NurturingMainPanel> screen_;
+    engine::Ref<GardenNewbieGuide> menuGuide_;
 };
 
 // The next pot to unlock opens the play panel of the player's level.

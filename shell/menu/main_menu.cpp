@@ -337,7 +337,13 @@ void Main::InitPlantBtn() {
 void Main::InitAbTest() {
     const int cur = Common::Global::Config::save.curLevelId;
     Shell::IMenuFeatures& features = Common::Services::Get<Shell::IMenuFeatures>();
-    if (cur == 4 && features.BadgeDue(MenuFeature::DailyBonus)) features.Open(MenuFeature::DailyBonus);
+    // First-time guides: each points at a feature on the one level where it is new.
+    if (cur == 4 && features.BadgeDue(MenuFeature::DailyBonus) && features.Open(MenuFeature::DailyBonus))
+        features.Guide(MenuFeature::DailyBonus, ButtonOf(Button::DailyBonus));
+    if (cur == 6 && features.BadgeDue(MenuFeature::StageRewards))
+        features.Guide(MenuFeature::StageRewards, ButtonOf(Button::StageReward));
+    if (cur == LuckyWheelOpenLv && features.BadgeDue(MenuFeature::LuckyWheel))
+        features.Guide(MenuFeature::LuckyWheel, ButtonOf(Button::LuckyWheel));
     if (cur == DailyTaskOpenLv) features.Open(MenuFeature::DailyTask);
 }
 

@@ -10,6 +10,10 @@
 #include <utility>
 #include <vector>
 
+namespace engine {
+class Button;
+}
+
 namespace Shell {
 
 enum class MenuFeature {
@@ -41,6 +45,10 @@ public:
     // A level button or the level label: opens the play panel of the level. The default
     // starts the level's battle at once.
     virtual void OpenLevel(int levelId);
+    // A first-time guide: a pulsing finger on the feature's menu button (or, for the sign-in,
+    // on its open panel) that follows the player's clicks into the panel. The guide lives
+    // with the menu scene. False when this build has no guide for the feature.
+    virtual bool Guide(MenuFeature feature, engine::Button* menuButton) { return false; }
 };
 
 // The timed events' progress as the menu and the level panels step it: a race or wow level
