@@ -61,14 +61,15 @@ public:
                 UI::Panel::DailyBonus* panel = panels.Obtain<UI::Panel::DailyBonus>();
                 engine::Button* doubleClaim = panel ? panel->doubleClaimBtn.Get() : nullptr;
                 engine::Button* claim = panel ? panel->claimBtn.Get() : nullptr;
+                if (!doubleClaim || !claim) return false;
                 GardenNewbieGuide* guide = MenuGuide();
-                if (!doubleClaim || !claim || !guide) return false;
+                if (!guide) return false;
                 guide->DailyBonusGuide(*doubleClaim, *claim);
                 return true;
             }
             case MenuFeature::StageRewards: {
-                GardenNewbieGuide* guide = MenuGuide();
-                if (!menuButton || !guide) return false;
+                GardenNewbieGuide* guide = menuButton ? MenuGuide() : nullptr;
+                if (!guide) return false;
                 guide->StagRewardGuide(*menuButton, [] {
                     UI::StageRewards* panel = Common::PanelManager::Instance().Obtain<UI::StageRewards>();
                     return panel ? panel->receiveBtn.Get() : nullptr;
@@ -76,8 +77,8 @@ public:
                 return true;
             }
             case MenuFeature::LuckyWheel: {
-                GardenNewbieGuide* guide = MenuGuide();
-                if (!menuButton || !guide) return false;
+                GardenNewbieGuide* guide = menuButton ? MenuGuide() : nullptr;
+                if (!guide) return false;
                 guide->LuckWheelGuide(*menuButton, [] {
                     UI::LuckyWheel* panel = Common::PanelManager::Instance().Obtain<UI::LuckyWheel>();
                     return panel ? panel->startButton.Get() : nullptr;
