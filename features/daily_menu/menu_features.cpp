@@ -52,6 +52,9 @@ public:
     }
 
     void OpenLevel(int levelId) override { previous_.OpenLevel(levelId); }
+    bool Guide(MenuFeature feature, engine::Button* menuButton) override {
+        return previous_.Guide(feature, menuButton);
+    }
 
 private:
     Shell::IMenuFeatures& previous_;

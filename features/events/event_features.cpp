@@ -117,6 +117,10 @@ public:
             Shell::IMenuFeatures::OpenLevel(levelId);
     }
 
+    bool Guide(MenuFeature feature, engine::Button* menuButton) override {
+        return next_ && next_->Guide(feature, menuButton);
+    }
+
 private:
     Shell::IMenuFeatures* next_;
 };
