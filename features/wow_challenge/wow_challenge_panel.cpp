@@ -70,6 +70,7 @@ void WowChallengePanel::Init(const int& process) {
         return;
     }
     levelId = WowChallenge::PickLevel(p);
+    starting_ = false;
     InitShoitingPropBtn();
     UpdateCountdownText();
 }
@@ -120,7 +121,9 @@ void WowChallengePanel::UpdateCountdownText() {
 
 void WowChallengePanel::OnPlay() {
     const engine::DateTime now = engine::WallClock::Now();
-    if (WowChallenge::IsLocked(now) || levelId == 0) return;
+    // A second press before the battle loads would spend the boosters twice.
+    if (starting_ || WowChallenge::IsLocked(now) || levelId == 0) return;
+    starting_ = true;
     Common::Global::BattleData::isWowchallenge = true;
     Common::Global::BattleData::GameMode = WowChallenge::GameMode;
     Common::Global::BattleData::levelId = levelId;

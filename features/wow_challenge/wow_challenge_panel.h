@@ -45,6 +45,7 @@ protected:
 private:
     engine::Task<> Tick(int generation);
     int generation_ = 0;
+    bool starting_ = false;
 };
 
 }  // namespace UI::Panel

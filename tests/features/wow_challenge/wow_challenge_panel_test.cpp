@@ -114,6 +114,27 @@ TEST_F(WowChallengePanelTest, ThePlayPressSetsTheFlagsAndSpendsTheSelectedCounte
     EXPECT_TRUE(BD::isWowchallenge);
     EXPECT_EQ(BD::GameMode, WowChallenge::GameMode);
     EXPECT_EQ(BD::levelId, level);
+    // A second press before the battle has loaded spends nothing more.
+    panel->playBtn->Click();
+    EXPECT_EQ(Counters(), (std::array<int, 3>{1, 0, 0}));
+}
+
+TEST_F(WowChallengePanelTest, AnEmptySlotBuysMoreAndComesBackSelected) {
+    Common::Global::Config::save.coin = 5000;
+    WowChallengePanel* panel = Open(0, 0, {0, 0, 0});
+    ASSERT_NE(panel, nullptr);
+    Shell::BoosterItem& rocket = Slot(*panel, 1);
+    ASSERT_TRUE(rocket.addBtn->GetGameObject().IsActiveSelf());
+    rocket.addBtn->Click();
+    auto* shop = engine::FindObjectOfType<Shell::ShoppingPanel>();
+    ASSERT_NE(shop, nullptr);
+    ASSERT_TRUE(shop->IsShown());
+    shop->fiveGoldBtn->Click();
+    EXPECT_EQ(Common::Global::Config::save.roketAssistCount, 5);
+    EXPECT_TRUE(rocket.isGet);
+    panel->playBtn->Click();
+    EXPECT_EQ(Flags(), (std::array<bool, 3>{false, true, false}));
+    EXPECT_EQ(Counters(), (std::array<int, 3>{0, 4, 0}));
 }
 
 struct FreeCase {
