@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 
 #include "core/loader.h"
 #include "engine/ui/button.h"
@@ -160,7 +161,10 @@ INSTANTIATE_TEST_SUITE_P(Streaks, WowChallengeFreeBoosterTest,
                              // A streak of 1 with no laser left: the first slot is selected and used for free.
                              FreeCase{1, {0, 0, 0}, {0, 0, 0}, {true, false, false}},
                              FreeCase{3, {1, 1, 1}, {1, 1, 1}, {true, true, false}},
-                             FreeCase{4, {3, 2, 1}, {3, 2, 1}, {true, true, true}}));
+                             FreeCase{4, {3, 2, 1}, {3, 2, 1}, {true, true, true}}),
+                         [](const ::testing::TestParamInfo<FreeCase>& info) {
+                             return "Streak" + std::to_string(info.param.streak);
+                         });
 
 TEST_F(WowChallengePanelTest, AStreakRunOutBeforeThePressChargesAndStopsAtZero) {
     // The streak selected the laser and then fell: the slot is charged, one counter at 1
