@@ -9,6 +9,8 @@
 #include "engine/ui/ui_look.h"
 #include "features/wow_challenge/wow_challenge.h"
 #include "platform/analytics.h"
+#include "shell/level/play_panel.h"
+#include "shell/level/streak_bonus_system.h"
 #include "ui/util.h"
 
 namespace UI::Panel {
@@ -33,6 +35,9 @@ void WowChallengePanel::BindLook() {
     engine::ui::Bind(helpPanel, root, "HelpPanel");
     engine::ui::Bind(winPanel, root, "Popup/Win");
     engine::ui::Bind(levelContainer, root, "Popup/Stages");
+    engine::ui::Bind(boostersBox, root, "Popup/Boosters");
+    engine::ui::Bind(boostersTitle, root, "Popup/BoostersTitle");
+    shootingPropContant = Shell::BindBoosterSlots(*this);
 }
 
 void WowChallengePanel::Clear() {
@@ -57,12 +62,27 @@ void WowChallengePanel::Init(const int& process) {
     if (engine::GameObject* w = winPanel.Get()) w->SetActive(complete);
     if (engine::Button* b = getCoinBtn.Get()) b->GetGameObject().SetActive(complete);
     if (engine::Button* b = playBtn.Get()) b->GetGameObject().SetActive(!complete);
+    // A completed run has no level to take boosters into.
+    if (engine::GameObject* g = boostersBox.Get()) g->SetActive(!complete);
+    if (engine::GameObject* g = boostersTitle.Get()) g->SetActive(!complete);
     if (complete) {
         currentProcess = 0;
         return;
     }
     levelId = WowChallenge::PickLevel(p);
+    starting_ = false;
+    InitShoitingPropBtn();
     UpdateCountdownText();
+}
+
+void WowChallengePanel::InitShoitingPropBtn() {
+    const int streak = Common::StreakBonusSystem::Instance().StreakCount();
+    for (size_t i = 0; i < shootingPropContant.size(); ++i) {
+        Shell::BoosterItem* slot = shootingPropContant[i].Get();
+        if (!slot) continue;
+        slot->Show(levelId);
+        if (!slot->IsLocked() && WowChallenge::SlotSelectedByStreak(static_cast<int>(i), streak)) slot->Get();
+    }
 }
 
 void WowChallengePanel::Hide() {
@@ -101,11 +121,27 @@ void WowChallengePanel::UpdateCountdownText() {
 
 void WowChallengePanel::OnPlay() {
     const engine::DateTime now = engine::WallClock::Now();
-    if (WowChallenge::IsLocked(now) || levelId == 0) return;
+    // A second press before the battle loads would spend the boosters twice.
+    if (starting_ || WowChallenge::IsLocked(now) || levelId == 0) return;
+    starting_ = true;
     Common::Global::BattleData::isWowchallenge = true;
     Common::Global::BattleData::GameMode = WowChallenge::GameMode;
     Common::Global::BattleData::levelId = levelId;
     if (currentProcess == 0) WowChallenge::OpenWindow(now);
+    // The selected boosters go into the battle; the streak's are free and the save is
+    // written after each.
+    const int streak = Common::StreakBonusSystem::Instance().StreakCount();
+    Common::Save& save = Common::Global::Config::save;
+    for (const auto& ref : shootingPropContant) {
+        const Shell::BoosterItem* slot = ref.Get();
+        if (!slot || !slot->isGet) continue;
+        switch (WowChallenge::UseBooster(save, static_cast<int>(slot->assistType), streak)) {
+        case 1: Common::Global::BattleData::freeBomb = true; break;
+        case 2: Common::Global::BattleData::twoRocket = true; break;
+        case 3: Common::Global::BattleData::addSlot = true; break;
+        default: break;
+        }
+    }
     platform::Analytics::LogEvent("Level_Start", {{"level_id", std::to_string(levelId)}});
     Common::Util::LoadBattle(false);
 }

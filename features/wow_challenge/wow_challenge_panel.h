@@ -1,12 +1,16 @@
 #pragma once
-// The wow challenge's panel: the five stages with their won markers, the play button of the
-// current stage (locked for an hour after a give-up, with its countdown) and, once all five
-// are won, the banner and the 500 coins.
+// The wow challenge's panel: the five stages with their won markers, the three booster slots
+// (the win streak selects some for free), the play button of the current stage (locked for
+// an hour after a give-up, with its countdown) and, once all five are won, the banner and
+// the 500 coins.
+
+#include <vector>
 
 #include "engine/object/game_object.h"
 #include "engine/task/task.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
+#include "shell/level/booster_item.h"
 #include "ui/panel.h"
 
 namespace UI::Panel {
@@ -21,13 +25,16 @@ public:
     void Hide() override;
     // Hides every stage's won marker.
     void Clear();
+    // Shows every slot for the stage's level, then selects the ones the win streak gives.
+    void InitShoitingPropBtn();
     void OnPlay();
     void OnGetCoin();
     void UpdateCountdownText();
 
     engine::Ref<engine::Button> closeBtn, playBtn, getCoinBtn, helpBtn, helpCloseBtn;
     engine::Ref<engine::Text> levelText, countdownText, waitText;
-    engine::Ref<engine::GameObject> countdownBox, helpPanel, winPanel, levelContainer;
+    engine::Ref<engine::GameObject> countdownBox, helpPanel, winPanel, levelContainer, boostersBox, boostersTitle;
+    std::vector<engine::Ref<Shell::BoosterItem>> shootingPropContant;
     int levelId = 0;
     int currentProcess = 0;
 
@@ -38,6 +45,7 @@ protected:
 private:
     engine::Task<> Tick(int generation);
     int generation_ = 0;
+    bool starting_ = false;
 };
 
 }  // namespace UI::Panel
