@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/audio_manager.h"
 #include "core/event_center.h"
 #include "core/global.h"
 #include "engine/base/date_time.h"
@@ -10,6 +11,8 @@
 #include "features/wow_challenge/wow_challenge.h"
 #include "platform/analytics.h"
 #include "shell/level/play_panel.h"
+#include "shell/menu/main_menu.h"
+#include "ui/ami.h"
 #include "shell/level/streak_bonus_system.h"
 #include "ui/util.h"
 
@@ -75,6 +78,33 @@ void WowChallengePanel::Init(const int& process) {
     UpdateCountdownText();
 }
 
+void WowChallengePanel::Show() {
+    // The play button's entrance runs after whatever the opener asked for.
+    if (currentProcess < WowChallenge::Stages && playBtn.Get() && playBtn->GetGameObject().IsActiveSelf()) {
+        onShow = [this, opener = std::move(onShow)] {
+            if (opener) opener();
+            Entrance();
+        };
+    }
+    Common::Panel::Show();
+}
+
+void WowChallengePanel::Entrance() {
+    if (engine::Button* b = playBtn.Get()) b->GetGameObject().SetActive(false);
+    engine::Spawn(*this, PopPlayButton(++entrance_));
+}
+
+engine::Task<> WowChallengePanel::PopPlayButton(int generation) {
+    const float wait = Duration > 0.f ? Duration : duration;
+    co_await engine::DelayRealtime(static_cast<int>(wait * 1000.f));
+    engine::Button* play = playBtn.Get();
+    if (generation != entrance_ || !play || currentProcess >= WowChallenge::Stages) co_return;
+    if (Common::Ami* ami = Common::Global::Object::ami.Get())
+        ami->ButtonAmp({play});
+    else
+        play->GetGameObject().SetActive(true);
+}
+
 void WowChallengePanel::InitShoitingPropBtn() {
     const int streak = Common::StreakBonusSystem::Instance().StreakCount();
     for (size_t i = 0; i < shootingPropContant.size(); ++i) {
@@ -100,6 +130,7 @@ engine::Task<> WowChallengePanel::Tick(int generation) {
         co_await engine::DelayRealtime(1000);
         UpdateCountdownText();
     }
+    if (generation == generation_) Entrance();
 }
 
 void WowChallengePanel::UpdateCountdownText() {
@@ -149,7 +180,9 @@ void WowChallengePanel::OnPlay() {
 void WowChallengePanel::OnGetCoin() {
     Common::Save& save = Common::Global::Config::save;
     if (!WowChallenge::CollectReward(save)) return;
+    if (auto* audio = Common::Global::Object::audioManager.Get()) audio->PlaySounds(Common::MusicName::GetGold);
     Common::EventCenter::Broadcast(Common::EventType::UpdateCoin, save.coin);
+    if (::Main* menu = Common::Global::Object::main.Get()) menu->InitWowChallengeBtn();
     Common::Panel::Hide();
 }
 

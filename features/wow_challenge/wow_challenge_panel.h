@@ -22,6 +22,7 @@ public:
 
     // The stored process (clamped to 0..5).
     void Init(const int& process) override;
+    void Show() override;
     void Hide() override;
     // Hides every stage's won marker.
     void Clear();
@@ -44,7 +45,11 @@ protected:
 
 private:
     engine::Task<> Tick(int generation);
+    // The play button pops in once the panel has popped in, and again when a lock ends.
+    void Entrance();
+    engine::Task<> PopPlayButton(int generation);
     int generation_ = 0;
+    int entrance_ = 0;
     bool starting_ = false;
 };
 

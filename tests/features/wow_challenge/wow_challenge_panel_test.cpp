@@ -40,8 +40,9 @@ protected:
         BD::GameMode = 0;
         BD::levelId = 0;
     }
-    // Opens the panel at a stage with a streak and the three counters (laser, rocket, add-ball).
-    WowChallengePanel* Open(int process, int streak, std::array<int, 3> counters) {
+    // Opens the panel at a stage with a streak and the three counters (laser, rocket, add-ball);
+    // settled, the play button has popped in.
+    WowChallengePanel* Open(int process, int streak, std::array<int, 3> counters, bool settle = true) {
         Common::StreakBonusSystem::Instance().SetStreakCount(streak);
         Common::Save& save = Common::Global::Config::save;
         save.laserAssitCount = counters[0];
@@ -52,6 +53,7 @@ protected:
         eng.Step();
         EXPECT_EQ(engine::ui::BindFailureCount(), misses) << "a node the panel binds is missing";
         EXPECT_NE(panel, nullptr);
+        if (settle) StepSeconds(1.0);
         if (panel) {
             EXPECT_EQ(panel->shootingPropContant.size(), 3u);
         }
@@ -204,6 +206,25 @@ TEST_F(WowChallengePanelTest, ALockedOrCompletedRunSpendsNoBoosters) {
     EXPECT_FALSE(panel->boostersBox->IsActiveSelf());
     EXPECT_FALSE(panel->boostersTitle->IsActiveSelf());
     EXPECT_TRUE(panel->winPanel->IsActiveSelf());
+}
+
+TEST_F(WowChallengePanelTest, ThePlayButtonPopsInAfterThePanelAndAgainWhenTheLockEnds) {
+    WowChallengePanel* panel = Open(1, 0, {0, 0, 0}, false);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->playBtn->GetGameObject().IsActiveSelf()) << "hidden while the panel pops in";
+    StepSeconds(1.0);
+    EXPECT_TRUE(panel->playBtn->GetGameObject().IsActiveSelf());
+    panel->Hide();
+
+    // A give-up lock a second from its end: the button comes back in when it is over.
+    WowChallenge::OnGiveUp(engine::WallClock::Now() - engine::TimeSpan::FromSeconds(3598.0));
+    panel = Open(1, 0, {0, 0, 0}, false);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->playBtn->Interactable());
+    StepSeconds(4.0);
+    EXPECT_TRUE(panel->playBtn->Interactable());
+    EXPECT_TRUE(panel->playBtn->GetGameObject().IsActiveSelf());
+    EXPECT_EQ(panel->countdownText->GetText(), "00:00:00");
 }
 
 }  // namespace
