@@ -37,6 +37,8 @@ public:
     void SetEnabled(bool enabled);
     // Enabled, its object active in the hierarchy, and not being destroyed.
     bool IsActiveAndEnabled() const;
+    // Its destruction has begun: lookups by type no longer find it.
+    bool IsBeingDestroyed() const { return destroying_; }
 
     template <class T>
     T* GetComponent() const;

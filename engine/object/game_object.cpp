@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/layout_epoch.h"
 #include "engine/base/log.h"
 #include "engine/base/redraw.h"
 #include "engine/base/time.h"
@@ -148,6 +149,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         self.scene_ = scene;
         scene->roots_.push_back(std::move(owned));
     }
+    LayoutEpoch::Advance();
 
     if (worldPositionStays) {
         SetPosition(worldPos);
@@ -214,7 +216,10 @@ Transform* Transform::Find(std::string_view path) const {
 
 // ---------------- Component ----------------
 
-Component::~Component() { World::Unregister(*this); }
+Component::~Component() {
+    World::Unregister(*this);
+    LayoutEpoch::Advance();
+}
 
 Transform& Component::GetTransform() const { return gameObject_->GetTransform(); }
 
@@ -226,6 +231,7 @@ void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
     Redraw::Mark();
+    LayoutEpoch::Advance();
     if (enabled) {
         if (awoken_ && !destroying_ && gameObject_->activeInHierarchy_) World::EnableComponent(*this);
     } else {
@@ -238,6 +244,7 @@ void Component::SetEnabled(bool enabled) {
 GameObject::GameObject(std::string name) : name_(std::move(name)), transform_(*this) {}
 
 GameObject::~GameObject() {
+    LayoutEpoch::Advance();
     // Components go before children so no component outlives the objects it may reference by parent.
     components_.clear();
     children_.clear();
@@ -293,6 +300,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     c.gameObject_ = this;
     Redraw::Mark();
     components_.push_back(std::move(component));
+    LayoutEpoch::Advance();
     World::Register(c);
     if (activeInHierarchy_ && !destroying_) {
         ObjectId id = c.GetObjectId();
@@ -467,6 +475,7 @@ void World::RunLateUpdate() {
 void World::RunDestroyHooks(GameObject& object) {
     if (object.destroying_) return;
     object.destroying_ = true;
+    LayoutEpoch::Advance();
     if (!object.IsMarkedForDestroy()) Redraw::Mark();  // else Destroy marked the frame already
     object.MarkForDestroy();
     for (size_t i = 0; i < object.components_.size(); ++i) {
@@ -474,6 +483,7 @@ void World::RunDestroyHooks(GameObject& object) {
         if (c.destroying_) continue;
         c.destroying_ = true;
         c.MarkForDestroy();
+        LayoutEpoch::Advance();
         DisableComponent(c);
         if (c.awoken_) c.OnDestroy();
         TaskScheduler::CancelOwner(c.GetObjectId());
@@ -484,12 +494,16 @@ void World::RunDestroyHooks(GameObject& object) {
 }
 
 void World::MarkTree(GameObject& object) {
+    LayoutEpoch::Advance();
     object.MarkForDestroy();
     for (auto& c : object.components_) c->MarkForDestroy();
     for (auto& child : object.children_) MarkTree(*child);
 }
 
-void World::MarkComponent(Component& component) { component.MarkForDestroy(); }
+void World::MarkComponent(Component& component) {
+    LayoutEpoch::Advance();
+    component.MarkForDestroy();
+}
 
 void World::MakePersistent(GameObject& object) {
     GameObject* root = &object;
@@ -524,6 +538,7 @@ void World::DestroyNow(Component& component) {
     if (component.destroying_) return;
     ObjectId id = component.GetObjectId();
     component.destroying_ = true;
+    LayoutEpoch::Advance();
     if (!component.IsMarkedForDestroy()) Redraw::Mark();  // else Destroy marked the frame already
     component.MarkForDestroy();
     DisableComponent(component);

@@ -112,6 +112,7 @@ void Canvas::Awake() {
     RectTransform& rt = EnsureRect(GetGameObject());
     rt.ownCanvas_ = this;
     scaler_ = GetComponent<CanvasScaler>();
+    LayoutEpoch::Advance();
     rt.SyncSelf();  // pinned to the screen from the start
     // A canvas is useless undrawn and untouchable; make sure both are wired.
     UiRenderer::Install();
@@ -122,18 +123,18 @@ void Canvas::OnDestroy() {
     auto& all = AllCanvases();
     all.erase(std::remove(all.begin(), all.end(), Ref<Canvas>(this)), all.end());
     if (auto* rt = GetComponent<RectTransform>(); rt && rt->ownCanvas_ == this) rt->ownCanvas_ = nullptr;
+    LayoutEpoch::Advance();
 }
 
 void CanvasScaler::Awake() {
     if (auto* canvas = GetComponent<Canvas>()) canvas->scaler_ = this;
+    LayoutEpoch::Advance();
 }
 
 Canvas& Canvas::RootCanvas() {
-    Canvas* root = this;
-    for (GameObject* o = GetGameObject().Parent(); o; o = o->Parent()) {
-        if (auto* c = o->GetComponent<Canvas>()) root = c;
-    }
-    return *root;
+    const uint64_t now = LayoutEpoch::Now();
+    if (rootEpoch_ != now) FindRoot(now);
+    return *root_;
 }
 
 float Canvas::ScaleFactor() const {
@@ -147,10 +148,18 @@ float Canvas::ScaleFactor() const {
 Vec2 Canvas::Size() const { return ScreenSize() / ScaleFactor(); }
 
 bool Canvas::IsRootCanvas() const {
+    const uint64_t now = LayoutEpoch::Now();
+    if (rootEpoch_ != now) FindRoot(now);
+    return root_ == this;
+}
+
+void Canvas::FindRoot(uint64_t now) const {
+    const Canvas* root = this;
     for (GameObject* o = GetGameObject().Parent(); o; o = o->Parent()) {
-        if (o->GetComponent<Canvas>()) return false;
+        if (auto* c = o->GetComponent<Canvas>()) root = c;
     }
-    return true;
+    root_ = const_cast<Canvas*>(root);
+    rootEpoch_ = now;
 }
 
 Vec2 Canvas::ScreenToCanvas(Vec2 p) const {
@@ -193,7 +202,9 @@ Vec2 Canvas::ScreenSize() { return ScreenSizeState(); }
 
 void Canvas::SetScreenSize(Vec2 pixels) {
     if (pixels.x <= 0.f || pixels.y <= 0.f) return;
+    if (ScreenSizeState() == pixels) return;
     Redraw::Assign(ScreenSizeState(), pixels);
+    LayoutEpoch::Advance();
 }
 
 float CanvasScaler::ScaleFactorFor(Vec2 screen) const {
@@ -213,15 +224,29 @@ float CanvasScaler::ScaleFactorFor(Vec2 screen) const {
     return cachedFactor_;
 }
 
+namespace {
+
+// Calls fn on each group of an object that GetComponents<CanvasGroup> would list, in order,
+// without building the list: the walks below run for every control every frame.
+template <class Fn>
+void ForEachGroup(const GameObject& object, Fn fn) {
+    for (const auto& owned : object.Components()) {
+        Component* c = owned.get();
+        if (c->HasRole(Component::kRoleCanvasGroup) && !c->IsBeingDestroyed()) fn(*static_cast<CanvasGroup*>(c));
+    }
+}
+
+}  // namespace
+
 float CanvasGroup::AlphaOf(const GameObject& object) {
     float alpha = 1.f;
     for (const GameObject* o = &object; o; o = o->Parent()) {
         bool stop = false;
-        for (CanvasGroup* g : o->GetComponents<CanvasGroup>()) {
-            if (!g->IsEnabled()) continue;
-            alpha *= g->alpha_;
-            stop = stop || g->ignoreParentGroups_;
-        }
+        ForEachGroup(*o, [&](CanvasGroup& g) {
+            if (!g.IsEnabled()) return;
+            alpha *= g.alpha_;
+            stop = stop || g.ignoreParentGroups_;
+        });
         if (stop) break;
     }
     return alpha;
@@ -229,12 +254,13 @@ float CanvasGroup::AlphaOf(const GameObject& object) {
 
 bool CanvasGroup::AllowsInteraction(const GameObject& object) {
     for (const GameObject* o = &object; o; o = o->Parent()) {
-        bool stop = false;
-        for (CanvasGroup* g : o->GetComponents<CanvasGroup>()) {
-            if (!g->IsEnabled()) continue;
-            if (!g->interactable_) return false;
-            stop = stop || g->ignoreParentGroups_;
-        }
+        bool stop = false, blocked = false;
+        ForEachGroup(*o, [&](CanvasGroup& g) {
+            if (blocked || !g.IsEnabled()) return;
+            if (!g.interactable_) blocked = true;
+            stop = stop || g.ignoreParentGroups_;
+        });
+        if (blocked) return false;
         if (stop) break;
     }
     return true;
@@ -242,12 +268,13 @@ bool CanvasGroup::AllowsInteraction(const GameObject& object) {
 
 bool CanvasGroup::AllowsRaycasts(const GameObject& object) {
     for (const GameObject* o = &object; o; o = o->Parent()) {
-        bool stop = false;
-        for (CanvasGroup* g : o->GetComponents<CanvasGroup>()) {
-            if (!g->IsEnabled()) continue;
-            if (!g->blocksRaycasts_) return false;
-            stop = stop || g->ignoreParentGroups_;
-        }
+        bool stop = false, blocked = false;
+        ForEachGroup(*o, [&](CanvasGroup& g) {
+            if (blocked || !g.IsEnabled()) return;
+            if (!g.blocksRaycasts_) blocked = true;
+            stop = stop || g.ignoreParentGroups_;
+        });
+        if (blocked) return false;
         if (stop) break;
     }
     return true;

@@ -12,8 +12,11 @@
 // Waking, a canvas installs the UI draw pass (UiRenderer) and makes sure an
 // EventSystem exists.
 
-#include "engine/base/redraw.h"
+#include <cstdint>
 #include <vector>
+
+#include "engine/base/layout_epoch.h"
+#include "engine/base/redraw.h"
 
 #include "engine/base/math.h"
 #include "engine/object/component.h"
@@ -71,8 +74,12 @@ protected:
 private:
     friend class CanvasScaler;
     static void LayoutNode(GameObject& object);
+    void FindRoot(uint64_t now) const;
 
     Ref<CanvasScaler> scaler_;
+    // The outermost canvas above (or this one) as of a layout epoch.
+    mutable Canvas* root_ = nullptr;
+    mutable uint64_t rootEpoch_ = 0;
 
     int sortingOrder_ = 0;
     bool overrideSorting_ = false;
@@ -83,9 +90,17 @@ private:
 class CanvasScaler final : public Component {
 public:
     Vec2 ReferenceResolution() const { return referenceResolution_; }
-    void SetReferenceResolution(Vec2 r) { Redraw::Assign(referenceResolution_, r); }
+    void SetReferenceResolution(Vec2 r) {
+        if (referenceResolution_ == r) return;
+        Redraw::Assign(referenceResolution_, r);
+        LayoutEpoch::Advance();
+    }
     float MatchWidthOrHeight() const { return match_; }
-    void SetMatchWidthOrHeight(float match) { Redraw::Assign(match_, Clamp01(match)); }
+    void SetMatchWidthOrHeight(float match) {
+        if (match_ == Clamp01(match)) return;
+        Redraw::Assign(match_, Clamp01(match));
+        LayoutEpoch::Advance();
+    }
 
     float ScaleFactorFor(Vec2 screen) const;
 

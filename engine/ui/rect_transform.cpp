@@ -22,12 +22,12 @@ RectTransform& EnsureRect(GameObject& object) {
 
 void RectTransform::Awake() { SyncSelf(); }
 
-void RectTransform::SetAnchorMin(Vec2 v) { SyncSelf(); Redraw::Assign(anchorMin_, v); SyncSelf(); }
-void RectTransform::SetAnchorMax(Vec2 v) { SyncSelf(); Redraw::Assign(anchorMax_, v); SyncSelf(); }
+void RectTransform::SetAnchorMin(Vec2 v) { SyncSelf(); Reshape(anchorMin_, v); SyncSelf(); }
+void RectTransform::SetAnchorMax(Vec2 v) { SyncSelf(); Reshape(anchorMax_, v); SyncSelf(); }
 void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
     SyncSelf();
-    Redraw::Assign(anchorMin_, min);
-    Redraw::Assign(anchorMax_, max);
+    Reshape(anchorMin_, min);
+    Reshape(anchorMax_, max);
     SyncSelf();
 }
 void RectTransform::SetPivot(Vec2 v) { SyncSelf(); Redraw::Assign(pivot_, v); SyncSelf(); }
@@ -53,13 +53,17 @@ Vec2 RectTransform::OffsetMax() const { return AnchoredPosition() + sizeDelta_.S
 
 void RectTransform::SetOffsetMin(Vec2 v) {
     Vec2 offset = v - OffsetMin();
+    if (!(offset == Vec2{})) LayoutEpoch::Advance();
     sizeDelta_ -= offset;
     SetAnchoredPosition(anchoredPosition_ + offset.Scaled(Vec2::One() - pivot_));
 }
 
 void RectTransform::SetOffsetMax(Vec2 v) {
     Vec2 offset = v - OffsetMax();
-    if (!(offset == Vec2{})) Redraw::Mark();
+    if (!(offset == Vec2{})) {
+        Redraw::Mark();
+        LayoutEpoch::Advance();
+    }
     sizeDelta_ += offset;
     SetAnchoredPosition(anchoredPosition_ + offset.Scaled(pivot_));
 }
@@ -67,6 +71,7 @@ void RectTransform::SetOffsetMax(Vec2 v) {
 void RectTransform::Stretch() {
     SyncSelf();
     Redraw::Mark();
+    LayoutEpoch::Advance();
     anchorMin_ = {0.f, 0.f};
     anchorMax_ = {1.f, 1.f};
     sizeDelta_ = {};
@@ -79,7 +84,9 @@ void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
     RectTransform* parent = ParentRect();
     Vec2 parentSize = parent ? parent->Size() : Vec2{};
     Vec2 span = anchorMax_ - anchorMin_;
-    AxisOf(sizeDelta_, a) = size - AxisOf(parentSize, a) * AxisOf(span, a);
+    float want = size - AxisOf(parentSize, a) * AxisOf(span, a);
+    if (AxisOf(sizeDelta_, a) != want) LayoutEpoch::Advance();
+    AxisOf(sizeDelta_, a) = want;
 }
 
 void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size) {
@@ -87,6 +94,9 @@ void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float 
     int axis = (edge == Edge::Top || edge == Edge::Bottom) ? 1 : 0;
     bool end = edge == Edge::Top || edge == Edge::Right;
     float anchor = end ? 1.f : 0.f;
+    if (AxisOf(anchorMin_, axis) != anchor || AxisOf(anchorMax_, axis) != anchor || AxisOf(sizeDelta_, axis) != size) {
+        LayoutEpoch::Advance();
+    }
     AxisOf(anchorMin_, axis) = anchor;
     AxisOf(anchorMax_, axis) = anchor;
     AxisOf(sizeDelta_, axis) = size;
@@ -95,7 +105,9 @@ void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float 
     SyncSelf();
 }
 
-engine::Rect RectTransform::Rect() const {
+Vec2 RectTransform::Size() const {
+    const uint64_t now = LayoutEpoch::Now();
+    if (sizeEpoch_ == now) return size_;
     Vec2 size;
     Canvas* canvas = ownCanvas_;
     if (canvas && canvas->IsRootCanvas()) {
@@ -105,6 +117,13 @@ engine::Rect RectTransform::Rect() const {
         Vec2 parentSize = parent ? parent->Size() : Vec2{};
         size = parentSize.Scaled(anchorMax_ - anchorMin_) + sizeDelta_;
     }
+    size_ = size;
+    sizeEpoch_ = now;
+    return size;
+}
+
+engine::Rect RectTransform::Rect() const {
+    Vec2 size = Size();
     return {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
 }
 
@@ -135,9 +154,19 @@ bool RectTransform::ContainsWorldPoint(Vec2 world) const {
 }
 
 RectTransform* RectTransform::ParentRect() const {
+    // Every size and position query climbs through here; no hierarchy change since the
+    // last answer leaves it standing.
+    const uint64_t now = LayoutEpoch::Now();
+    if (parentEpoch_ == now) return parentRectNow_;
+    parentRectNow_ = FindParentRect();
+    parentEpoch_ = now;
+    return parentRectNow_;
+}
+
+RectTransform* RectTransform::FindParentRect() const {
     GameObject* parent = GetGameObject().Parent();
     if (!parent) return nullptr;
-    // Looked up once per parent: every size and position query climbs through here.
+    // Looked up once per parent.
     if (parent->GetObjectId() == parentRectOf_) {
         RectTransform* cached = parentRect_.Get();
         if (cached && !cached->IsMarkedForDestroy() && &cached->GetGameObject() == parent) return cached;

@@ -10,8 +10,11 @@
 // UI space is y up, in canvas units (the canvas scaler's reference pixels). A root
 // canvas sits with its bottom-left corner at world (0, 0); see Canvas.
 
-#include "engine/base/redraw.h"
 #include <array>
+#include <cstdint>
+
+#include "engine/base/layout_epoch.h"
+#include "engine/base/redraw.h"
 
 #include "engine/base/math.h"
 #include "engine/object/component.h"
@@ -35,7 +38,7 @@ public:
     // Moves the rectangle around the pivot; the pivot point stays where it is.
     void SetPivot(Vec2 v);
     Vec2 SizeDelta() const { return sizeDelta_; }
-    void SetSizeDelta(Vec2 v) { Redraw::Assign(sizeDelta_, v); }
+    void SetSizeDelta(Vec2 v) { Reshape(sizeDelta_, v); }
     Vec2 AnchoredPosition() const;
     void SetAnchoredPosition(Vec2 v);
     Vec3 AnchoredPosition3D() const;
@@ -54,7 +57,7 @@ public:
 
     // The rectangle in local space (relative to the pivot).
     engine::Rect Rect() const;
-    Vec2 Size() const { return Rect().Size(); }
+    Vec2 Size() const;
     // World corners in the order bottom-left, top-left, top-right, bottom-right.
     std::array<Vec3, 4> WorldCorners() const;
     void GetWorldCorners(Vec3 corners[4]) const;
@@ -78,10 +81,23 @@ private:
     friend class Canvas;
     void SyncSelf() const;
     Vec2 AnchorReference() const;
+    RectTransform* FindParentRect() const;
+    // Assigns a value the size depends on; a change marks the frame and the layout epoch.
+    void Reshape(Vec2& field, Vec2 value) {
+        if (field == value) return;
+        field = value;
+        Redraw::Mark();
+        LayoutEpoch::Advance();
+    }
 
     Canvas* ownCanvas_ = nullptr;  // the Canvas on this object, set by it while it lives
     mutable Ref<RectTransform> parentRect_;
     mutable ObjectId parentRectOf_{};
+    // The size and the parent's rectangle as of a layout epoch; every query reads them.
+    mutable Vec2 size_{};
+    mutable uint64_t sizeEpoch_ = 0;
+    mutable RectTransform* parentRectNow_ = nullptr;
+    mutable uint64_t parentEpoch_ = 0;
 
     Vec2 anchorMin_{0.5f, 0.5f};
     Vec2 anchorMax_{0.5f, 0.5f};

@@ -155,6 +155,42 @@ TEST_F(ButtonScene, PressAndReleaseInOneFrameClicks) {
     EXPECT_EQ(clicksA, 1);
 }
 
+TEST_F(UiTest, GroupsMultiplyUpTheTreeUntilOneIgnoresItsParents) {
+    GameObject& a = MakeCanvas("A");
+    GameObject& b = GameObject::Create("B", &a);
+    GameObject& c = GameObject::Create("C", &b);
+    GameObject& d = GameObject::Create("D", &c);
+    a.AddComponent<CanvasGroup>().SetAlpha(0.5f);
+    CanvasGroup& bGroup = b.AddComponent<CanvasGroup>();
+    bGroup.SetAlpha(0.5f);
+    bGroup.SetInteractable(false);
+    CanvasGroup& cGroup = c.AddComponent<CanvasGroup>();
+    cGroup.SetAlpha(0.f);
+    cGroup.SetBlocksRaycasts(false);
+    cGroup.SetEnabled(false);  // a switched-off group counts for nothing
+
+    EXPECT_FLOAT_EQ(CanvasGroup::AlphaOf(d), 0.25f);
+    EXPECT_FALSE(CanvasGroup::AllowsInteraction(d));
+    EXPECT_TRUE(CanvasGroup::AllowsRaycasts(d));
+    EXPECT_TRUE(CanvasGroup::AllowsInteraction(a));
+
+    cGroup.SetEnabled(true);
+    EXPECT_FLOAT_EQ(CanvasGroup::AlphaOf(d), 0.f);
+    EXPECT_FALSE(CanvasGroup::AllowsRaycasts(d));
+
+    // B starts a fresh chain: A's alpha no longer reaches below it.
+    cGroup.SetEnabled(false);
+    bGroup.SetIgnoreParentGroups(true);
+    EXPECT_FLOAT_EQ(CanvasGroup::AlphaOf(d), 0.5f);
+    // Two groups on one object both count.
+    c.AddComponent<CanvasGroup>().SetAlpha(0.5f);
+    EXPECT_FLOAT_EQ(CanvasGroup::AlphaOf(d), 0.25f);
+    // A group taken away counts no more.
+    DestroyImmediate(bGroup);
+    EXPECT_FLOAT_EQ(CanvasGroup::AlphaOf(d), 0.25f);
+    EXPECT_TRUE(CanvasGroup::AllowsInteraction(d));
+}
+
 TEST_F(ButtonScene, NotInteractableButtonsIgnoreClicksAndShowTheDisabledTint) {
     a->GetGameObject().AddComponent<CanvasGroup>().SetInteractable(false);
     b->SetInteractable(false);

@@ -146,6 +146,114 @@ TEST_F(UiTest, ScreenPointsMapIntoRectanglesOnAScaledScreen) {
     EXPECT_FALSE(RectTransformUtility::ScreenPointToLocalPointInRectangle(loose, {1.f, 1.f}, local));
 }
 
+// Sizes are kept between queries; every change that can move one must show in the next
+// query, also three levels down and after the old answer was read.
+struct ResizeChain {
+    GameObject* canvas;
+    GameObject* parent;  // 400 x 200 on the canvas
+    GameObject* mid;     // fills the parent
+    RectTransform* leaf; // fills mid, 20 x 40 smaller
+    GameObject* other;   // 600 x 500 on the canvas
+
+    RectTransform& Rt(GameObject* o) const { return *o->GetComponent<RectTransform>(); }
+    CanvasScaler& Scaler() const { return *canvas->GetComponent<CanvasScaler>(); }
+    void ParentFillsTheCanvas() const {
+        Rt(parent).Stretch();
+        leaf->Size();
+    }
+};
+
+struct ResizeCase {
+    const char* name;
+    void (*change)(ResizeChain&);
+    Vec2 leafSize;
+};
+
+const ResizeCase kResizeCases[] = {
+    {"parent size delta", [](ResizeChain& c) { c.Rt(c.parent).SetSizeDelta({800, 600}); }, {780, 560}},
+    {"parent inset from an edge",
+     [](ResizeChain& c) { c.Rt(c.parent).SetInsetAndSizeFromParentEdge(RectTransform::Edge::Left, 0, 500); },
+     {480, 160}},
+    {"parent size with current anchors",
+     [](ResizeChain& c) { c.Rt(c.parent).SetSizeWithCurrentAnchors(RectTransform::Axis::Vertical, 300); },
+     {380, 260}},
+    {"parent upper corner moved",
+     [](ResizeChain& c) { c.Rt(c.parent).SetOffsetMax(c.Rt(c.parent).OffsetMax() + Vec2{100, 0}); }, {480, 160}},
+    {"parent lower corner moved, pivot there",
+     [](ResizeChain& c) {
+         RectTransform& p = c.Rt(c.parent);
+         p.SetPivot({1, 1});
+         c.leaf->Size();
+         p.SetOffsetMin(p.OffsetMin() - Vec2{0, 100});
+     },
+     {380, 260}},
+    {"mid moved to another parent", [](ResizeChain& c) { c.mid->GetTransform().SetParent(&c.other->GetTransform(), false); },
+     {580, 460}},
+    {"parent rect removed", [](ResizeChain& c) { DestroyImmediate(c.Rt(c.parent)); }, {-20, -40}},
+    {"parent rect made anew",
+     [](ResizeChain& c) {
+         DestroyImmediate(c.Rt(c.parent));
+         c.leaf->Size();
+         RectTransform& fresh = c.parent->AddComponent<RectTransform>();
+         fresh.SetAnchors({0, 0}, {0, 0});
+         fresh.SetSizeDelta({50, 50});
+     },
+     {30, 10}},
+    {"screen resized",
+     [](ResizeChain& c) {
+         c.ParentFillsTheCanvas();
+         Canvas::SetScreenSize({1080, 2400});
+     },
+     {1060, 2360}},
+    {"scaler switched off",
+     [](ResizeChain& c) {
+         c.ParentFillsTheCanvas();
+         Canvas::SetScreenSize({540, 960});
+         c.leaf->Size();
+         c.Scaler().SetEnabled(false);
+     },
+     {520, 920}},
+    {"scaler reference changed",
+     [](ResizeChain& c) {
+         c.ParentFillsTheCanvas();
+         c.Scaler().SetReferenceResolution({540, 960});
+     },
+     {520, 920}},
+    {"canvas nested in a rect",
+     [](ResizeChain& c) {
+         c.ParentFillsTheCanvas();
+         // Under another canvas it is an ordinary rect: 100 x 100 by its own size delta.
+         GameObject& outer = UiTest::MakeCanvas("Outer");
+         c.canvas->GetTransform().SetParent(&UiTest::MakeRect("Holder", outer, {0, 0, 300, 300}).GetTransform(), false);
+     },
+     {80, 60}},
+};
+
+class RectResizeTest : public UiTest, public ::testing::WithParamInterface<ResizeCase> {};
+
+TEST_P(RectResizeTest, ACachedSizeFollowsTheChange) {
+    ResizeChain c;
+    c.canvas = &MakeCanvas("Canvas");
+    c.parent = &MakeRect("Parent", *c.canvas, {100, 300, 400, 200});
+    c.mid = &GameObject::Create("Mid", c.parent);
+    c.mid->AddComponent<RectTransform>().Stretch();
+    c.leaf = &GameObject::Create("Leaf", c.mid).AddComponent<RectTransform>();
+    c.leaf->Stretch();
+    c.leaf->SetSizeDelta({-20, -40});
+    c.other = &MakeRect("Other", *c.canvas, {0, 0, 600, 500});
+    ASSERT_EQ(c.leaf->Size(), Vec2(380, 160));
+
+    GetParam().change(c);
+    EXPECT_NEAR(c.leaf->Size().x, GetParam().leafSize.x, 1e-3f);
+    EXPECT_NEAR(c.leaf->Size().y, GetParam().leafSize.y, 1e-3f);
+    // The corners read the same size.
+    auto corners = c.leaf->WorldCorners();
+    EXPECT_NEAR(corners[2].x - corners[0].x, GetParam().leafSize.x, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RectResizeTest, ::testing::ValuesIn(kResizeCases),
+                         [](const auto& info) { return CaseName(info.param.name); });
+
 TEST_F(UiTest, ACanvasMakesSureAnEventSystemExists) {
     World::Clear();
     ASSERT_EQ(EventSystem::Current(), nullptr);
