@@ -252,12 +252,12 @@ float CanvasGroup::AlphaOf(const GameObject& object) {
     return alpha;
 }
 
-bool CanvasGroup::AllowsInteraction(const GameObject& object) {
+bool CanvasGroup::AllowsAlong(const GameObject& object, bool CanvasGroup::*flag) {
     for (const GameObject* o = &object; o; o = o->Parent()) {
         bool stop = false, blocked = false;
         ForEachGroup(*o, [&](CanvasGroup& g) {
             if (blocked || !g.IsEnabled()) return;
-            if (!g.interactable_) blocked = true;
+            if (!(g.*flag)) blocked = true;
             stop = stop || g.ignoreParentGroups_;
         });
         if (blocked) return false;
@@ -266,18 +266,8 @@ bool CanvasGroup::AllowsInteraction(const GameObject& object) {
     return true;
 }
 
-bool CanvasGroup::AllowsRaycasts(const GameObject& object) {
-    for (const GameObject* o = &object; o; o = o->Parent()) {
-        bool stop = false, blocked = false;
-        ForEachGroup(*o, [&](CanvasGroup& g) {
-            if (blocked || !g.IsEnabled()) return;
-            if (!g.blocksRaycasts_) blocked = true;
-            stop = stop || g.ignoreParentGroups_;
-        });
-        if (blocked) return false;
-        if (stop) break;
-    }
-    return true;
-}
+bool CanvasGroup::AllowsInteraction(const GameObject& object) { return AllowsAlong(object, &CanvasGroup::interactable_); }
+
+bool CanvasGroup::AllowsRaycasts(const GameObject& object) { return AllowsAlong(object, &CanvasGroup::blocksRaycasts_); }
 
 }  // namespace engine

@@ -31,6 +31,8 @@ public:
     static bool AllowsRaycasts(const GameObject& object);
 
 private:
+    // False when an enabled group on the object or an ancestor has the flag off.
+    static bool AllowsAlong(const GameObject& object, bool CanvasGroup::*flag);
     static float Clamp01f(float v) { return v < 0.f ? 0.f : (v > 1.f ? 1.f : v); }
 
     float alpha_ = 1.f;
