@@ -1,10 +1,11 @@
 // After the game's set-up, every template the game opens exists and the nodes its
-// components bind are in its look.
+// components bind are in its look; every text a look names by key is translated.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@
 #include "core/services.h"
 #include "core/toast_service.h"
 #include "engine/base/application.h"
+#include "engine/base/file_util.h"
+#include "engine/base/json.h"
 #include "engine/base/kv_store.h"
 #include "engine/base/log.h"
 #include "engine/base/resources.h"
@@ -206,6 +209,41 @@ TEST_F(StartupTest, EveryServiceTheLowerLayersReachIsProvided) {
     ASSERT_TRUE(engine::SceneManager::LoadSceneNow("Battle"));
     eng.Step(2);
     EXPECT_FALSE(Services::IsProvided<UI::IMainMenuTargets>());
+}
+
+// Every text a look names by key reads in each of the five languages.
+TEST(LookTexts, EveryKeyALookNamesIsTranslated) {
+    const fs::path root = fs::path(BUBBLE_SOURCE_DIR) / "resources";
+    const std::optional<std::string> tableText = engine::ReadFile(root / "Localization/Localization.json");
+    ASSERT_TRUE(tableText);
+    const engine::Json table = engine::Json::parse(*tableText, nullptr, false);
+    ASSERT_TRUE(table.is_object());
+    std::vector<std::pair<std::string, std::string>> keys;  // (file, key)
+    auto walk = [&keys](auto& self, const engine::Json& node, const std::string& file) -> void {
+        if (node.is_object()) {
+            if (auto t = node.find("text"); t != node.end() && t->is_object() && t->contains("key"))
+                keys.emplace_back(file, (*t)["key"].get<std::string>());
+            for (const auto& child : node) self(self, child, file);
+        } else if (node.is_array()) {
+            for (const auto& child : node) self(self, child, file);
+        }
+    };
+    for (const auto& entry : fs::directory_iterator(root / "UI")) {
+        if (entry.path().extension() != ".json") continue;
+        const std::optional<std::string> text = engine::ReadFile(entry.path());
+        ASSERT_TRUE(text) << entry.path();
+        walk(walk, engine::Json::parse(*text, nullptr, false), entry.path().filename().string());
+    }
+    EXPECT_GT(keys.size(), 100u);
+    for (const auto& [file, key] : keys) {
+        auto row = table.find(key);
+        if (row == table.end()) {
+            ADD_FAILURE() << file << ": \"" << key << "\" has no row";
+            continue;
+        }
+        for (const char* language : {"en", "ru", "vi", "th", "id"})
+            EXPECT_TRUE(row->contains(language)) << file << ": \"" << key << "\" lacks " << language;
+    }
 }
 
 }  // namespace
