@@ -55,6 +55,7 @@
 #include "services/oppo_game_analytics_manager.h"
 #include "shell/debug_panel.h"
 #include "shell/level/level_services.h"
+#include "shell/login/loading_progress.h"
 #include "shell/menu/main_menu.h"
 #include "shell/shell.h"
 #include "ui/reward_manager.h"
@@ -245,6 +246,8 @@ std::string SetUpGame(const Options& options, std::string& error) {
         error = "unknown scene " + scene;
         return {};
     }
+    // The loading scene picks the language; a development start skips it.
+    if (scene != "Login") Shell::ApplyLanguage();
     if (scene == "Battle") {
         int level = options.level.value_or(0);
         if (level == 0) level = Config::LevelConfigTable::LastShippedLevel(Common::Global::Config::save.curLevelId);

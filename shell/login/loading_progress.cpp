@@ -55,14 +55,14 @@ const Rizor::AdsInfoSetting& Setting() {
     return s ? *s : fallback;
 }
 
+}  // namespace
+
 void ApplyLanguage() {
     const engine::SystemLanguage system = engine::Application::GetSystemLanguage();
     engine::Log::Info(std::string("当前语言:") + engine::SystemLanguageName(system));
     if (std::optional<int> index = ChooseLanguage(engine::KeyValueStore::GetInt("LanguageType", -1), system))
         engine::Localization::SetLanguage(static_cast<engine::Language>(*index));
 }
-
-}  // namespace
 
 void LoadingProgress::Awake() {
     Common::Loader::LoadConfig();

@@ -21,6 +21,8 @@ namespace Shell {
 // The language to show: a stored choice 0..4 wins; -1 follows the system language (an
 // unknown one sets none). A stored value outside -1..4 is ignored as if absent.
 std::optional<int> ChooseLanguage(int storedLanguageType, engine::SystemLanguage system);
+// Sets the language ChooseLanguage picks from the stored choice and the system's.
+void ApplyLanguage();
 // The bar's share after `timer` seconds of a run of `duration` seconds; a duration of 0 or
 // less fills it at once.
 float LoadingShare(float timer, float duration);

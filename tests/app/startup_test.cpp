@@ -35,6 +35,7 @@
 #include "engine/object/scene_manager.h"
 #include "engine/object/templates.h"
 #include "engine/object/world.h"
+#include "engine/render/localization.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_look.h"
@@ -180,6 +181,22 @@ TEST_F(StartupTest, EveryTemplateTheGameOpensExistsAndItsBoundNodesResolve) {
     EXPECT_TRUE(battle->battleUI->outcomePanel.Live());
     EXPECT_TRUE(battle->battleUI->pausePanel.Live());
     EXPECT_TRUE(battle->animation->mask.Live());
+}
+
+TEST_F(StartupTest, ADevelopmentStartShowsTheStoredLanguage) {
+    // The loading scene picks the language; a start in another scene must pick it too.
+    {
+        ASSERT_TRUE(engine::KeyValueStore::Open(data / "settings.json"));
+        engine::KeyValueStore::SetInt("LanguageType", 1);
+        engine::KeyValueStore::Close();
+    }
+    engine::Localization::SetLanguage(engine::Language::English);
+    app::Options options;
+    options.scene = "Main";
+    std::string error;
+    ASSERT_EQ(app::SetUpGame(options, error), "Main") << error;
+    EXPECT_EQ(engine::Localization::CurrentLanguage(), engine::Language::Russian);
+    engine::Localization::SetLanguage(engine::Language::English);
 }
 
 TEST_F(StartupTest, EveryServiceTheLowerLayersReachIsProvided) {
