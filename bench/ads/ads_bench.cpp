@@ -9,16 +9,15 @@
 #include "ads/sdk_switcher.h"
 #include "battle/battle.h"
 #include "battle/battle_scene.h"
+#include "bench/support/battle_start.h"
+#include "bench/support/bench_support.h"
 #include "core/global.h"
 #include "core/loader.h"
-#include "engine/loop/engine.h"
 #include "engine/loop/headless.h"
 #include "engine/object/game_object.h"
 #include "engine/object/scene_manager.h"
 #include "engine/object/world.h"
 #include "engine/render/camera.h"
-#include "engine/render/null_renderer.h"
-#include "engine/render/render_pipeline.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -62,15 +61,8 @@ void BattleFrame(benchmark::State& state, bool withAds) {
         BaseAdsManager::INSTANCE->NotShowOpenAd();
         AddBackdrop();
     }
-    if (!engine::SceneManager::LoadSceneNow("Battle")) {
-        state.SkipWithError("no battle scene");
-        return;
-    }
-    Battle::Battle* battle = Common::Global::Object::battle.Get();
-    if (!eng.StepUntil([&] { return battle && battle->IsStarted(); }, 2000)) {
-        state.SkipWithError("the battle did not start");
-        return;
-    }
+    Battle::Battle* battle = bench::StartBattle(eng, state);
+    if (!battle) return;
     if (withAds) {
         BaseAdsManager::INSTANCE->ShowBanner(true);
         if (!eng.StepUntil([] { return MediationSdk::IsBannerShown(); }, 600)) {
@@ -78,12 +70,8 @@ void BattleFrame(benchmark::State& state, bool withAds) {
             return;
         }
     }
-    engine::NullRenderer renderer;
-    const int hook = engine::Engine::AddHook(engine::FramePhase::Render, [&renderer] {
-        engine::RenderPipeline::RenderFrame(renderer);
-    });
+    bench::NullRenderEachFrame frames;
     for (auto _ : state) eng.Step();
-    engine::Engine::RemoveHook(hook);
     if (withAds && !MediationSdk::IsBannerShown()) state.SkipWithError("the banner went away");
     MediationSdk::Reset();
     BaseAdsManager::ResetForTests();

@@ -12,6 +12,7 @@
 #include "ads/native/oppo_native_ads_core.h"
 #include "ads/native/oppo_native_ads_manager.h"
 #include "ads/native/simple_mail.h"
+#include "bench/support/bench_support.h"
 #include "engine/base/application.h"
 #include "engine/base/log.h"
 #include "engine/loop/engine.h"
@@ -19,9 +20,7 @@
 #include "engine/object/scene_manager.h"
 #include "engine/render/camera.h"
 #include "engine/render/image.h"
-#include "engine/render/null_renderer.h"
 #include "engine/render/sprite_atlas.h"
-#include "engine/render/render_pipeline.h"
 #include "platform/desktop_java_classes.h"
 #include "platform/http_client.h"
 #include "tools/bid_exchange/bid_exchange.h"
@@ -89,10 +88,7 @@ void BM_Frame(benchmark::State& state) {
     engine::Camera::SetScreenSize({1080.f, 1920.f});
     engine::SceneManager::Register("Battle", 1, [] {});
     engine::SceneManager::LoadSceneNow("Battle");
-    engine::NullRenderer renderer;
-    const int hook = engine::Engine::AddHook(engine::FramePhase::Render, [&renderer] {
-        engine::RenderPipeline::RenderFrame(renderer);
-    });
+    bench::NullRenderEachFrame frames;
     const int pump = engine::Engine::AddHook(engine::FramePhase::EndOfFrame, [] { SimpleMailManager::Instance().Update(); });
     if (withAds) {
         RegisterNativeAdsTemplates();
@@ -114,7 +110,6 @@ void BM_Frame(benchmark::State& state) {
         if (!icon->IsShown() || !banner->IsActiveInHierarchy()) state.SkipWithError("the ads are not on screen");
     }
     for (auto _ : state) eng.Step();
-    engine::Engine::RemoveHook(hook);
     engine::Engine::RemoveHook(pump);
     OppoNativeAdsManager::Instance().Reset();
     engine::Log::SetMinimumLevel(engine::LogLevel::Info);

@@ -8,10 +8,10 @@
 
 #include "battle/battle.h"
 #include "battle/battle_scene.h"
+#include "bench/support/battle_start.h"
 #include "core/global.h"
 #include "core/loader.h"
 #include "engine/loop/headless.h"
-#include "engine/object/scene_manager.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_pipeline.h"
 #include "engine/render/sdl_renderer.h"
@@ -33,15 +33,8 @@ void BM_BattleSoftwareRender(benchmark::State& state) {
     Common::Loader::LoadConfig();
     Battle::RegisterBattleScene();
     Common::Global::BattleData::levelId = static_cast<int>(state.range(0));
-    if (!engine::SceneManager::LoadSceneNow("Battle")) {
-        state.SkipWithError("no battle scene");
-        return;
-    }
-    Battle::Battle* battle = Common::Global::Object::battle.Get();
-    if (!eng.StepUntil([&] { return battle && battle->IsStarted(); }, 2000)) {
-        state.SkipWithError("the battle did not start");
-        return;
-    }
+    Battle::Battle* battle = bench::StartBattle(eng, state);
+    if (!battle) return;
     eng.Step(120);  // past the start animation and into the guide, if any
     // Warm the sprite, text and resampling caches as the first frames of a battle do.
     for (int i = 0; i < 5; ++i) engine::RenderPipeline::RenderFrame(*renderer);

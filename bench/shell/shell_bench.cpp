@@ -3,18 +3,14 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <filesystem>
 
+#include "bench/support/bench_support.h"
 #include "core/global.h"
 #include "core/loader.h"
-#include "engine/base/application.h"
 #include "engine/base/kv_store.h"
 #include "engine/base/log.h"
-#include "engine/loop/engine.h"
 #include "engine/loop/headless.h"
 #include "engine/object/scene_manager.h"
-#include "engine/render/null_renderer.h"
-#include "engine/render/render_pipeline.h"
 #include "engine/ui/rect_transform.h"
 #include "shell/map/level_map.h"
 #include "shell/menu/main_menu.h"
@@ -22,25 +18,11 @@
 
 namespace {
 
-struct DataDir {
-    std::filesystem::path path = std::filesystem::temp_directory_path() / "shell-bench";
-    DataDir() {
-        std::filesystem::create_directories(path);
-        engine::Application::SetDataPath(path);
-        engine::KeyValueStore::Open(path / "prefs.json");
-        engine::KeyValueStore::SetInt("init", 1);
-    }
-    ~DataDir() {
-        engine::KeyValueStore::Close();
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
 void BM_MainFrameWhileFlung(benchmark::State& state) {
     engine::Log::SetMinimumLevel(engine::LogLevel::Error);
     engine::Log::SetStderrEnabled(false);
-    DataDir dir;
+    bench::DataDir dir("shell-bench");
+    engine::KeyValueStore::SetInt("init", 1);
     engine::test::HeadlessEngine eng;
     Common::Loader::LoadConfig();
     Common::Global::Config::save.curLevelId = 2000;
@@ -57,10 +39,7 @@ void BM_MainFrameWhileFlung(benchmark::State& state) {
         state.SkipWithError("no map");
         return;
     }
-    engine::NullRenderer renderer;
-    const int hook = engine::Engine::AddHook(engine::FramePhase::Render, [&renderer] {
-        engine::RenderPipeline::RenderFrame(renderer);
-    });
+    bench::NullRenderEachFrame frames;
     const float lineHigh = main->levelScroll->layout.lineHigh;
     const bool fling = state.range(0) != 0;
     int step = 0;
@@ -72,14 +51,14 @@ void BM_MainFrameWhileFlung(benchmark::State& state) {
         main->levelScroll->ScrollerValueChange();
         eng.Step();
     }
-    engine::Engine::RemoveHook(hook);
 }
 BENCHMARK(BM_MainFrameWhileFlung)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 void BM_LoginToFirstMainFrame(benchmark::State& state) {
     engine::Log::SetMinimumLevel(engine::LogLevel::Error);
     engine::Log::SetStderrEnabled(false);
-    DataDir dir;
+    bench::DataDir dir("shell-bench");
+    engine::KeyValueStore::SetInt("init", 1);
     for (auto _ : state) {
         engine::test::HeadlessEngine eng;
         engine::SceneManager::Reset();

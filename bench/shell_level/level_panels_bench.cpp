@@ -3,18 +3,14 @@
 // iteration destroys the panel again.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 
+#include "bench/support/bench_support.h"
 #include "core/global.h"
 #include "core/loader.h"
-#include "engine/base/application.h"
 #include "engine/base/kv_store.h"
 #include "engine/base/log.h"
-#include "engine/loop/engine.h"
 #include "engine/loop/headless.h"
 #include "engine/object/scene_manager.h"
-#include "engine/render/null_renderer.h"
-#include "engine/render/render_pipeline.h"
 #include "engine/ui/ui_look.h"
 #include "shell/level/battle_panels.h"
 #include "shell/level/play_panel.h"
@@ -23,26 +19,12 @@
 
 namespace {
 
-struct DataDir {
-    std::filesystem::path path = std::filesystem::temp_directory_path() / "shell-level-bench";
-    DataDir() {
-        std::filesystem::create_directories(path);
-        engine::Application::SetDataPath(path);
-        engine::KeyValueStore::Open(path / "prefs.json");
-        engine::KeyValueStore::SetInt("init", 1);
-    }
-    ~DataDir() {
-        engine::KeyValueStore::Close();
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
 template <class Panel, class Param>
 void OpenPanel(benchmark::State& state, const Param& param) {
     engine::Log::SetMinimumLevel(engine::LogLevel::Error);
     engine::Log::SetStderrEnabled(false);
-    DataDir dir;
+    bench::DataDir dir("shell-level-bench");
+    engine::KeyValueStore::SetInt("init", 1);
     engine::test::HeadlessEngine eng;
     Common::Loader::LoadConfig();
     engine::ui::RegisterLooks();
@@ -58,10 +40,7 @@ void OpenPanel(benchmark::State& state, const Param& param) {
         state.SkipWithError("no menu");
         return;
     }
-    engine::NullRenderer renderer;
-    const int hook = engine::Engine::AddHook(engine::FramePhase::Render, [&renderer] {
-        engine::RenderPipeline::RenderFrame(renderer);
-    });
+    bench::NullRenderEachFrame frames;
     for (auto _ : state) {
         Panel* panel = Common::CreatePanel<Panel>(&main->GetGameObject());
         panel->Init(param);
@@ -72,7 +51,6 @@ void OpenPanel(benchmark::State& state, const Param& param) {
         engine::DestroyImmediate(panel->GetGameObject());
         state.ResumeTiming();
     }
-    engine::Engine::RemoveHook(hook);
 }
 
 void BM_OpenPlayPanel(benchmark::State& state) { OpenPanel<Shell::PlayPanel>(state, 12); }
