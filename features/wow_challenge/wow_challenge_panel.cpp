@@ -55,6 +55,7 @@ void WowChallengePanel::Init(const int& process) {
     if (engine::GameObject* h = helpPanel.Get()) h->SetActive(false);
     const int p = std::clamp(process, 0, WowChallenge::Stages);
     currentProcess = p;
+    ++entrance_;  // a pop-in still pending belongs to the last opening
     Clear();
     if (engine::GameObject* stages = levelContainer.Get()) {
         engine::Transform& t = stages->GetTransform();
@@ -80,7 +81,8 @@ void WowChallengePanel::Init(const int& process) {
 
 void WowChallengePanel::Show() {
     // The play button's entrance runs after whatever the opener asked for.
-    if (currentProcess < WowChallenge::Stages && playBtn.Get() && playBtn->GetGameObject().IsActiveSelf()) {
+    // Only a run under way shows its play button.
+    if (playBtn.Get() && playBtn->GetGameObject().IsActiveSelf()) {
         onShow = [this, opener = std::move(onShow)] {
             if (opener) opener();
             Entrance();
@@ -98,7 +100,7 @@ engine::Task<> WowChallengePanel::PopPlayButton(int generation) {
     const float wait = Duration > 0.f ? Duration : duration;
     co_await engine::DelayRealtime(static_cast<int>(wait * 1000.f));
     engine::Button* play = playBtn.Get();
-    if (generation != entrance_ || !play || currentProcess >= WowChallenge::Stages) co_return;
+    if (generation != entrance_ || !play) co_return;
     if (Common::Ami* ami = Common::Global::Object::ami.Get())
         ami->ButtonAmp({play});
     else
