@@ -107,17 +107,18 @@ void RewardManager::Show(RewardType rewardType, const Config::RewardData& reward
 }
 
 bool RewardManager::DoubleClaim(RewardType rewardType, const Config::RewardData& rewardData,
-                                std::function<void()> callback) {
+                                std::function<void()> callback, std::function<void()> onClaimed) {
     if (!Services::IsProvided<IAdService>()) {
         engine::Log::Error("RewardManager: no rewarded-ad service is provided");
         return false;
     }
     engine::Ref<RewardManager> self(this);
-    Services::Get<IAdService>().ShowRewardAds(AdRewardType::DoubleReward, [self, rewardType, rewardData, callback = std::move(callback)] {
+    Services::Get<IAdService>().ShowRewardAds(AdRewardType::DoubleReward, [self, rewardType, rewardData, callback = std::move(callback),
+                                                                           onClaimed = std::move(onClaimed)] {
         RewardManager* manager = self.Get();
         if (!manager) return;
         PlaySound(MusicName::GetGold);
-        manager->Claim(rewardType, rewardData, 2, callback);
+        if (manager->Claim(rewardType, rewardData, 2, callback) && onClaimed) onClaimed();
     });
     return true;
 }

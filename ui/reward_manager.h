@@ -33,8 +33,10 @@ public:
     // Opens the pop-up for a record with the plain and (when allowed) doubled claim.
     void Show(RewardType rewardType, const Config::RewardData& rewardData, bool canDoubleClaim);
     // Claims with ratio 2 once a rewarded ad pays; nothing happens otherwise. False (logged)
-    // when no ad service is provided, so the caller can offer its buttons again.
-    bool DoubleClaim(RewardType rewardType, const Config::RewardData& rewardData, std::function<void()> callback);
+    // when no ad service is provided, so the caller can offer its buttons again. onClaimed
+    // runs right after the doubled claim credited the record.
+    bool DoubleClaim(RewardType rewardType, const Config::RewardData& rewardData, std::function<void()> callback,
+                     std::function<void()> onClaimed = {});
     // Grants the record. Returns false (logged, nothing credited or written) for a source
     // outside the table or a reward code above kMaxRewardCode. A claim that starts no
     // flight runs callback at once so its pop-up can close.

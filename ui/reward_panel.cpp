@@ -122,6 +122,8 @@ void RewardPanel::Show(const Config::RewardParam& rewardParam) {
 
 void RewardPanel::Init(const Config::RewardParam& rewardParam) {
     param_ = rewardParam;
+    pendingCallback_ = param_.callback;
+    ++opening_;
     // The flights of an earlier claim left the slots hidden.
     for (const auto& ref : rewardList) {
         RewardItem* item = ref.Get();
@@ -135,10 +137,12 @@ void RewardPanel::Init(const Config::RewardParam& rewardParam) {
         auto [code, number] = data.Slot(i + 1);
         FillSlot(i, code, number);
     }
-    // Wired for this opening only: Reset takes the listeners off again when it closes.
+    // Wired for this opening only: Reset takes the listeners off again when it closes. An
+    // earlier opening replaced before it closed may have left them disabled.
     for (engine::Button* b : {claimBtn.Get(), doubleClaimBtn.Get()}) {
         if (b) b->onClick.RemoveAllListeners();
     }
+    SetButtonsInteractable(true);
     if (auto* b = doubleClaimBtn.Get()) b->GetGameObject().SetActive(param_.canDoubleClaim);
     Common::WireButton(doubleClaimBtn, *this, [this] { OnDoubleClaim(); });
     Common::WireButton(claimBtn, *this, [this] { OnClaim(); });
@@ -198,13 +202,31 @@ void RewardPanel::SetButtonsInteractable(bool on) {
     if (auto* b = doubleClaimBtn.Get()) b->SetInteractable(on);
 }
 
+std::function<void()> RewardPanel::CloserFor(int opening) {
+    engine::Ref<RewardPanel> self(this);
+    return [self, opening] {
+        if (auto* p = self.Get(); p && p->opening_ == opening) p->Hide();
+    };
+}
+
+void RewardPanel::RunCallbackOnce() {
+    std::function<void()> callback = std::move(pendingCallback_);
+    pendingCallback_ = nullptr;
+    if (callback) callback();
+}
+
 void RewardPanel::OnClaim() {
     SetButtonsInteractable(false);
     if (!param_.isGarden) {
-        engine::Ref<RewardPanel> self(this);
-        Common::RewardManager::Instance().Claim(param_.rewardType, param_.rewardData, 1, [self] {
-            if (auto* p = self.Get()) p->Hide();
-        });
+        // The callback runs as soon as the reward is credited, not when the flights land: a
+        // quit during the flight must not leave the source thinking it was never paid.
+        const bool claimed =
+            Common::RewardManager::Instance().Claim(param_.rewardType, param_.rewardData, 1, CloserFor(opening_));
+        if (claimed) {
+            RunCallbackOnce();
+        } else {
+            Hide();
+        }
         return;
     }
     engine::GameObject* target = Common::Services::Get<IGardenTargets>().GardenTarget(param_.isSeeds);
@@ -218,16 +240,18 @@ void RewardPanel::OnClaim() {
             if (RewardPanel* live = LivePanel().Get()) live->ShowGardenGuideOnFirstFlowerHarvest();
         });
     }
-    if (param_.callback) param_.callback();
+    // Closing runs the callback, after the pop-up is down.
     Hide();
 }
 
 void RewardPanel::OnDoubleClaim() {
     SetButtonsInteractable(false);
     engine::Ref<RewardPanel> self(this);
-    const bool requested = Common::RewardManager::Instance().DoubleClaim(param_.rewardType, param_.rewardData, [self] {
-        if (auto* p = self.Get()) p->Hide();
-    });
+    const int opening = opening_;
+    const bool requested = Common::RewardManager::Instance().DoubleClaim(
+        param_.rewardType, param_.rewardData, CloserFor(opening), [self, opening] {
+            if (auto* p = self.Get(); p && p->opening_ == opening) p->RunCallbackOnce();
+        });
     if (!requested) SetButtonsInteractable(true);
 }
 
@@ -245,11 +269,15 @@ void RewardPanel::Reset() {
 }
 
 void RewardPanel::Hide() {
+    // Taken first and run last: a callback may open the pop-up again.
+    std::function<void()> unclaimed = std::move(pendingCallback_);
+    pendingCallback_ = nullptr;
     IMainMenuTargets& menu = Common::Services::Get<IMainMenuTargets>();
     menu.UpdateMainBtn();
     Reset();
     Common::Panel::Hide();
     menu.RestoreHighlightCoinObj();
+    if (unclaimed) unclaimed();
 }
 
 void RewardPanel::ShowGardenGuideOnFirstFlowerHarvest() {

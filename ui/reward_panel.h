@@ -56,6 +56,7 @@ public:
     // Init, then opens the pop-up.
     using Common::Panel::Show;
     void Show(const Config::RewardParam& rewardParam);
+    // Closes the pop-up; an opening closed without a claim runs its callback here.
     void Hide() override;
     void Reset();
     void ShowGardenGuideOnFirstFlowerHarvest();
@@ -72,8 +73,16 @@ private:
     void OnClaim();
     void OnDoubleClaim();
     void SetButtonsInteractable(bool on);
+    // Runs this opening's callback unless it already ran: once per opening, whichever way
+    // the opening ends (plain claim, doubled claim, close).
+    void RunCallbackOnce();
+    // Closes the pop-up when it still shows the given opening: a late flight of an earlier
+    // claim must not close the next reward.
+    std::function<void()> CloserFor(int opening);
 
     Config::RewardParam param_;
+    std::function<void()> pendingCallback_;
+    int opening_ = 0;
     engine::Sequence doubleSequence_;
 };
 

@@ -177,3 +177,94 @@ TEST_F(RewardPanelTest, DoubleClaimPaysTwiceOnlyAfterTheAdAndClosesThePopup) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every way an opening ends runs its callback exactly once, whatever number of flights (and
+// so of close requests) the claim starts.
+class RewardPanelCallbackTest : public RewardPanelTest {
+protected:
+    void SetUp() override {
+        RewardPanelTest::SetUp();
+        coinLabel = &engine::GameObject::Create("CoinLabel").AddComponent<engine::Text>();
+        coins.label = coinLabel;
+    }
+    // The menu's coin label, so a coin record flies twice (coins and items).
+    struct CoinMenu final : UI::IMainMenuTargets {
+        engine::Text* label = nullptr;
+        engine::Text* MainCoinText() override { return label; }
+    };
+    engine::Text* coinLabel = nullptr;
+    CoinMenu coins;
+    Common::Services::Scope<UI::IMainMenuTargets> coinScope{coins};
+    testing_support::Scoped<Common::IAdService, testing_support::FakeAdService> ads;
+};
+
+enum class Ending { PlainClaim, DoubleClaim, Close, GardenClaim };
+
+TEST_F(RewardPanelCallbackTest, EveryEndingRunsTheCallbackOnce) {
+    auto& garden_target = engine::GameObject::Create("Collection");
+    garden.target = [&](bool) { return &garden_target; };
+    const struct {
+        Ending ending;
+        int coinsCredited;
+        bool creditedAtClick;
+    } cases[] = {
+        {Ending::PlainClaim, 100, true},
+        {Ending::DoubleClaim, 200, true},
+        {Ending::Close, 0, false},
+        {Ending::GardenClaim, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.ending));
+        Global::Config::save.coin = 0;
+        int calls = 0;
+        int coinsAtCall = -1;
+        const bool garden_mode = c.ending == Ending::GardenClaim;
+        RewardPanel::LoadPanel()->Show(Config::RewardParam(RewardType::PenguinRace, Record({{1, 100}, {101, 1}}),
+                                                           c.ending == Ending::DoubleClaim, "", garden_mode, true, [&] {
+                                                               ++calls;
+                                                               coinsAtCall = Global::Config::save.coin;
+                                                           }));
+        eng.Step(60 * 3);  // past the double offer's slide
+        switch (c.ending) {
+            case Ending::PlainClaim:
+            case Ending::GardenClaim: panel->claimBtn.Get()->Click(); break;
+            case Ending::DoubleClaim: panel->doubleClaimBtn.Get()->Click(); break;
+            case Ending::Close: panel->Hide(); break;
+        }
+        if (c.creditedAtClick) {
+            // Paid at once: the source hears of it with the coins already in the save, before
+            // the flights land.
+            EXPECT_EQ(calls, 1);
+            EXPECT_EQ(coinsAtCall, c.coinsCredited);
+            EXPECT_TRUE(panel->GetGameObject().IsActiveSelf());
+        }
+        eng.Step(60 * 4);
+        EXPECT_EQ(calls, 1);
+        EXPECT_FALSE(panel->GetGameObject().IsActiveSelf());
+        EXPECT_EQ(Global::Config::save.coin, c.coinsCredited);
+        // A later close of the hidden pop-up runs nothing more.
+        panel->Hide();
+        EXPECT_EQ(calls, 1);
+    }
+}
+
+TEST_F(RewardPanelCallbackTest, ALateFlightOfAClaimDoesNotCloseTheNextReward) {
+    int first = 0, second = 0;
+    RewardPanel::LoadPanel()->Show(
+        Config::RewardParam(RewardType::DailyTask, Record({{1, 10}, {101, 1}}), false, "", false, true, [&] { ++first; }));
+    eng.Step(40);
+    panel->claimBtn.Get()->Click();
+    // The next reward opens while the claim's flights are still on their way.
+    RewardPanel::LoadPanel()->Show(
+        Config::RewardParam(RewardType::DailyTask, Record({{102, 1}}), false, "", false, true, [&] { ++second; }));
+    eng.Step(60 * 4);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 0);
+    EXPECT_TRUE(panel->GetGameObject().IsActiveSelf());
+    panel->claimBtn.Get()->Click();
+    EXPECT_EQ(second, 1);
+}
+
+}  // namespace
