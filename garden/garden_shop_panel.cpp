@@ -5,6 +5,7 @@
 #include "core/global.h"
 #include "core/services.h"
 #include "engine/base/log.h"
+#include "engine/base/time.h"
 #include "engine/object/templates.h"
 #include "engine/render/localization.h"
 #include "engine/ui/ui_look.h"
@@ -77,6 +78,10 @@ void ShopItem::Init(const Config::GardenProductData& product, bool isRandom) {
 
 void ShopItem::Buy() {
     Common::Save& save = SaveData();
+    // A quick second tap (or a tap on another cell) while a purchase runs is no new purchase.
+    GardenShopPanel* shopPanel = shop.Get();
+    const bool paysWithCoins = save.coin >= price && purchaseTimes > 0;
+    if (shopPanel && !shopPanel->BeginPurchase(paysWithCoins)) return;
     Common::IAdService& ads = Common::Services::Get<Common::IAdService>();
     engine::Ref<ShopItem> self(this);
     if (save.coin < price) {
@@ -132,11 +137,17 @@ void ShopItem::Buy() {
 void ShopItem::OpenReward() {
     Config::RewardData data;
     data.SetSlot(1, 1000 + flowerId, 1);
+    engine::Ref<GardenShopPanel> panel = shop;
     Config::RewardParam param(Common::RewardType::Garden, data, false,
                               engine::Localization::Get("Welcome to the garden, ") + "\n" +
                                   engine::Localization::Get("please accept your reward"),
-                              false, true, {});
+                              false, true, [panel] {
+                                  if (GardenShopPanel* p = panel.Get()) p->EndPurchase();
+                              });
     NurturingMainPanel::ShowRewardPopup(param);
+    // Without a pop-up nothing would ever end the purchase.
+    if (!UI::Panel::RewardPanel::Live())
+        if (GardenShopPanel* p = panel.Get()) p->EndPurchase();
 }
 
 void ShopItem::SetAdFace(bool ad) {
@@ -204,7 +215,17 @@ void GardenShopPanel::Show() {
     Common::Panel::Show();
 }
 
+bool GardenShopPanel::BeginPurchase(bool untilClaimed) {
+    const int64_t frame = engine::Time::FrameCount();
+    if (purchaseOpen_ || lastBuyFrame_ == frame) return false;
+    lastBuyFrame_ = frame;
+    purchaseOpen_ = untilClaimed;
+    return true;
+}
+
 void GardenShopPanel::Init() {
+    // A new opening starts with no purchase on its way.
+    purchaseOpen_ = false;
     UpdateCoinText(SaveData().coin);
     for (auto& cell : shopItems)
         if (ShopItem* c = cell.Get()) engine::Destroy(c->GetGameObject());

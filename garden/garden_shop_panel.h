@@ -4,6 +4,7 @@
 // day's purchases last; otherwise a rewarded ad does. Every purchase ends in the reward
 // pop-up, whose claim puts the seed into the bag.
 
+#include <cstdint>
 #include <vector>
 
 #include "core/nurturing_config_table.h"
@@ -73,11 +74,20 @@ public:
     void UpdateCoinText(int coins);
     void ShowTip();
 
+    // One purchase at a time: false while a coin purchase is on its way to its pop-up's
+    // claim, or when another buy tap came in this frame. True marks the tap's purchase.
+    bool BeginPurchase(bool untilClaimed);
+    // The purchase's pop-up was claimed or closed.
+    void EndPurchase() { purchaseOpen_ = false; }
+    bool PurchaseOpen() const { return purchaseOpen_; }
+
 protected:
     void BindLook() override;
 
 private:
     engine::Tween tipTween_;
+    bool purchaseOpen_ = false;
+    int64_t lastBuyFrame_ = -1;
 };
 
 }  // namespace UI::NurturingSystem

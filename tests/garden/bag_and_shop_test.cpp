@@ -175,5 +175,62 @@ TEST_F(ShopTest, AProductOfAFlowerNeverHarvestedOnlyShowsTheHint) {
     EXPECT_EQ(Shop().shopItems.size(), Global::Config::nurturingConfigTable.gardenProductDataList.size());
 }
 
+
+// A purchase is one action: one charge, one count, one seed and its own pop-up, however fast
+// the taps come.
+TEST_F(ShopTest, AQuickDoubleTapBuysOnce) {
+    Global::Config::save.coin = 1000;
+    OpenGarden();
+    OpenShop();
+    const struct {
+        const char* when;
+        int stepMsBetween;  // 0: both taps in one frame
+    } cases[] = {{"same frame", 0}, {"during the coin flight", 200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        CloseShop();
+        OpenShop();
+        Global::Config::save.coin = 1000;
+        Global::Config::save.bagItems.clear();
+        Click(Ordinary().container);
+        if (c.stepMsBetween > 0) eng.StepMs(c.stepMsBetween);
+        Click(Ordinary().container);
+        EXPECT_EQ(Global::Config::save.coin, 900);
+        EXPECT_NE(dir.ReadSaveText().find("\"coin\": 900,"), std::string::npos);
+        EXPECT_EQ(Ordinary().purchaseTimes, 4);
+        EXPECT_TRUE(ads.shown.empty());
+        eng.StepMs(1000);
+        ASSERT_NE(Popup(), nullptr);
+        ASSERT_TRUE(Popup()->IsShown());
+        EXPECT_EQ(Popup()->tipcontentText->GetText(), "Welcome to the garden, \nplease accept your reward");
+        EXPECT_EQ(Popup()->CurrentParam().rewardData.reward1, 1000 + kRandomOrdinarySeed);
+        EXPECT_FALSE(Popup()->CurrentParam().isGarden);
+        Click(Popup()->claimBtn);
+        eng.StepMs(2500);
+        EXPECT_EQ(Count(kRandomOrdinarySeed, BagItemData::kSeed), 1);
+        EXPECT_FALSE(Popup()->IsShown());
+        // Once claimed, the next tap is a new purchase.
+        Click(Ordinary().container);
+        EXPECT_EQ(Global::Config::save.coin, 800);
+        EXPECT_EQ(Ordinary().purchaseTimes, 3);
+        ClaimPopup();
+        EXPECT_EQ(Count(kRandomOrdinarySeed, BagItemData::kSeed), 2);
+    }
+}
+
+TEST_F(ShopTest, ADoubleTapOnTheAdFaceAsksForOneAd) {
+    Global::Config::save.coin = 50;
+    OpenGarden();
+    OpenShop();
+    ads.payAtOnce = false;
+    Click(Ordinary().container);
+    Click(Ordinary().container);
+    EXPECT_EQ(ads.shown.size(), 1u);
+    eng.Step();
+    // A tap in a later frame (the ad was dismissed unpaid) asks again.
+    Click(Ordinary().container);
+    EXPECT_EQ(ads.shown.size(), 2u);
+}
+
 }  // namespace
 }  // namespace garden_test
