@@ -4,7 +4,9 @@
 #include <string>
 
 #include "core/global.h"
+#include "core/save.h"
 #include "core/settings_store_manager.h"
+#include "engine/base/json.h"
 #include "engine/base/log.h"
 #include "engine/base/random.h"
 #include "engine/tween/transform_tweens.h"
@@ -13,15 +15,62 @@
 #include "features/lucky_wheel/lucky_wheel_rules.h"
 #include "platform/analytics.h"
 #include "ui/reward_manager.h"
+#include "ui/reward_panel.h"
 
 namespace UI {
 
 namespace {
 using Store = Common::SettingsStoreManager;
 const std::vector<Config::LuckyWheelRewardData>& Rows() { return Common::Global::Config::luckyWheelConfig.rewards; }
+
+std::string PendingText(const Config::RewardData& reward) {
+    return engine::JsonDumpCompact(engine::JsonFromFields(reward));
+}
+
+// The spin's pop-up settled its reward: it is no longer owed (unless a newer spin owes its own).
+void ClearPending(const std::string& text) {
+    if (Store::GetString(LuckyWheel::PendingRewardKey) == text) Store::DeleteKey(LuckyWheel::PendingRewardKey);
+}
 }  // namespace
 
 bool LuckyWheel::CanReceiveRewards() { return Store::GetTotalTimes() > 0; }
+
+std::optional<Config::RewardData> LuckyWheel::PendingReward() {
+    if (!Store::HasKey(PendingRewardKey)) return std::nullopt;
+    const std::string text = Store::GetString(PendingRewardKey);
+    std::optional<engine::Json> json = engine::JsonParse(text, PendingRewardKey);
+    if (!json || !json->is_object()) {
+        engine::Log::Error("[LuckyWheel] the stored spin reward is unreadable; it is dropped: " + text);
+        Store::DeleteKey(PendingRewardKey);
+        return std::nullopt;
+    }
+    Config::RewardData reward;
+    engine::JsonReadFields(*json, reward);
+    return reward;
+}
+
+bool LuckyWheel::PayPendingSpin() {
+    const std::optional<Config::RewardData> reward = PendingReward();
+    if (!reward) return false;
+    for (int slot = 1; slot <= 5; ++slot) {
+        if (reward->Slot(slot).first > Common::RewardManager::kMaxRewardCode) {
+            engine::Log::Error("[LuckyWheel] the stored spin reward holds an unknown code; it is dropped");
+            Store::DeleteKey(PendingRewardKey);
+            return false;
+        }
+    }
+    // Credited straight into the save: no screen may be there to show a pop-up.
+    for (int slot = 1; slot <= 5; ++slot) {
+        const auto [code, number] = reward->Slot(slot);
+        Common::RewardManager::GetReward(code, number, 1, slot - 1);
+    }
+    if (auto name = Common::RewardManager::EventName(Common::RewardType::LuckyWheel, 1, reward->id))
+        platform::Analytics::LogEvent(*name);
+    Common::Global::Config::save.WriteData();
+    Store::DeleteKey(PendingRewardKey);
+    engine::Log::Info("[LuckyWheel] paid the reward of an interrupted spin (row " + std::to_string(reward->id) + ")");
+    return true;
+}
 
 void LuckyWheel::BindLook() {
     engine::ui::Bind(wheel, *this, "Popup/Wheel");
@@ -125,6 +174,10 @@ bool LuckyWheel::TurntableReward() {
     float slotAngle = std::fmod(rewardList[slotIndex].root->GetTransform().LocalEulerZ(), 360.f);
     if (slotAngle < 0.f) slotAngle += 360.f;
     const int turns = engine::Random::Range(8, 11);
+    // An earlier spin that never reached its claim is paid before this one takes its place.
+    PayPendingSpin();
+    const std::string pending = PendingText(row);
+    Store::SetString(PendingRewardKey, pending);
     spinning_ = true;
     engine::TweenLocalRotate(w->GetTransform(), {0.f, 0.f, Daily::WheelStopAngle(turns, slotAngle)},
                                                kSpinSeconds, engine::RotateMode::FastBeyond360);
@@ -134,12 +187,15 @@ bool LuckyWheel::TurntableReward() {
     engine::Ref<LuckyWheel> self = this;
     static constexpr int waitMs = static_cast<int>(kSpinSeconds * 1000.f) + 500;
     engine::Spawn(parent ? static_cast<const engine::Object&>(*parent) : static_cast<const engine::Object&>(*this),
-                  [self, row]() -> engine::Task<> {
+                  [self, row, pending]() -> engine::Task<> {
                       co_await engine::Delay(waitMs);
                       LuckyWheel* wheel = self.Get();
                       if (!wheel) co_return;
                       wheel->spinning_ = false;
-                      Common::RewardManager::Instance().Show(Common::RewardType::LuckyWheel, row, true);
+                      if (UI::Panel::RewardPanel* popup = UI::Panel::RewardPanel::LoadPanel()) {
+                          popup->Show(Config::RewardParam(Common::RewardType::LuckyWheel, row, true, "", false, true,
+                                                          [pending] { ClearPending(pending); }));
+                      }
                       if (wheel->IsShown()) wheel->Hide();
                   });
     return true;
