@@ -188,7 +188,7 @@ public:
         Manager::WowChallenge::CheckWindowEnded(now);
         Manager::PenguinRace::CheckRunOut(now);
         if (!Manager::PenguinRace::PrizeDue()) return false;
-        const int penguins = Manager::PenguinRace::GetPenguins();
+        const int penguins = Manager::PenguinRace::PrizePenguins();
         UI::Panel::RewardPanel* panel = UI::Panel::RewardPanel::LoadPanel();
         if (!panel) return false;
         panel->Show(Manager::PenguinRace::PrizeParam(

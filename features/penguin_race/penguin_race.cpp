@@ -60,7 +60,12 @@ bool PenguinRace::CheckRunOut(engine::DateTime now) {
 
 bool PenguinRace::PrizeDue() { return GetProcess() >= Floes; }
 
-int PenguinRace::PrizeCoinsDue() { return PrizeCoins / GetPenguins(); }
+int PenguinRace::PrizePenguins() { return std::clamp(SettingsStoreManager::GetInt(Penguins, Rivals), 0, Rivals); }
+
+int PenguinRace::PrizeCoinsDue() {
+    const int penguins = PrizePenguins();
+    return penguins > 0 ? PrizeCoins / penguins : 0;
+}
 
 Config::RewardParam PenguinRace::PrizeParam(std::string tip) {
     Config::RewardData data;

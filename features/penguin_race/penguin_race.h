@@ -50,7 +50,10 @@ public:
     static bool CheckRunOut(engine::DateTime now);
 
     static bool PrizeDue();
-    // 1000 shared by the rivals left.
+    // The rivals the prize is shared with, as stored (0..50; a race that somehow kept none
+    // shares with nobody and pays nothing).
+    static int PrizePenguins();
+    // 1000 shared by the rivals left; 0 with no rivals.
     static int PrizeCoinsDue();
     // The reward pop-up of the prize; its claim clears the keys.
     static Config::RewardParam PrizeParam(std::string tip);

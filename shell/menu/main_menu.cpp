@@ -365,7 +365,10 @@ void Main::GiveFreeGardenItems() {
 }
 
 void Main::FinishPenguinRace() {
-    if (!Common::Global::BattleData::isPenguinComeHome) return;
+    // The keys go only with the prize's claim, so a prize left open at a quit is still due at
+    // a later start, when no race level was just played.
+    const bool prizeLeft = engine::KeyValueStore::GetInt("PenguinComeHomeProcess", 0) >= 7;
+    if (!Common::Global::BattleData::isPenguinComeHome && !prizeLeft) return;
     if (!Common::Services::Get<Shell::IEventProgress>().PayRaceAtMenuStart()) return;
     InitPenguinComeHomeBtn();
     Common::Global::Misc::showPlaypanel = false;

@@ -89,7 +89,9 @@ TEST_F(PenguinRaceTest, StoredValuesOutOfRangeAreClamped) {
     SettingsStoreManager::SetInt(PenguinRace::Process, 99);
     SettingsStoreManager::SetInt(PenguinRace::Penguins, 0);
     EXPECT_EQ(PenguinRace::GetProcess(), 7);
-    EXPECT_EQ(PenguinRace::PrizeCoinsDue(), 1000);
+    EXPECT_EQ(PenguinRace::PrizeCoinsDue(), 0);  // no rivals: nothing to share
+    SettingsStoreManager::SetInt(PenguinRace::Penguins, 80);
+    EXPECT_EQ(PenguinRace::PrizeCoinsDue(), 20);
     EXPECT_EQ(PenguinRace::CountdownText(engine::TimeSpan(0, 0, 30, 0)), "00:30:00");
     EXPECT_EQ(PenguinRace::CountdownText(engine::TimeSpan(0, 0, 0, -5)), "00:00:00");
 }
