@@ -187,6 +187,9 @@ void RegisterDailyPanelScene(const std::string& name, int index, void (*prepare)
     engine::SceneManager::Register(name, index, [prepare] {
         Daily::BuildPanelScene([prepare] {
             engine::GameObject::Create("PrefabMap").AddComponent<Battle::PrefabMap>();
+            // The reward pop-up lies on this scene's canvas, where it is drawn and tapped: a
+            // rewarded view or a spin pays through its claim as in the game.
+            Common::PanelManager::Instance().Obtain<UI::Panel::RewardPanel>();
             if (prepare) prepare();
             Common::PanelManager::Instance().Show<T>();
         });
@@ -223,6 +226,8 @@ std::string SetUpGame(const Options& options, std::string& error) {
     Common::Loader::LoadConfig();
     InstallServices(options);
     if (!SetUpAds(options, error)) return {};
+    // A wheel spin cut off by a quit is paid now, once.
+    UI::LuckyWheel::PayPendingSpin();
 
     Battle::RegisterBattleScene();
     RegisterDailyPanelScenes();
