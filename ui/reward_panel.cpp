@@ -121,6 +121,8 @@ void RewardPanel::Show(const Config::RewardParam& rewardParam) {
 }
 
 void RewardPanel::Init(const Config::RewardParam& rewardParam) {
+    // The one pop-up is reused: it goes over the panels opened since it was made.
+    GetTransform().SetAsLastSibling();
     param_ = rewardParam;
     pendingCallback_ = param_.callback;
     ++opening_;

@@ -23,6 +23,8 @@
 #include "engine/object/world.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_look.h"
 #include "features/daily_coins/shop_panel.h"
 #include "features/lucky_wheel/lucky_wheel.h"
@@ -84,6 +86,21 @@ protected:
         return popup;
     }
     static int SavedCoins() { return Common::Save::LoadSaveData().coin; }
+    // A player's tap on the button: it lands only when nothing covers the button's centre.
+    static void Tap(engine::Button& button) {
+        auto* rect = button.GetComponent<engine::RectTransform>();
+        ASSERT_NE(rect, nullptr);
+        const auto corners = rect->WorldCorners();
+        const engine::Vec3 centre{(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f, 0.f};
+        engine::GameObject* hit =
+            engine::EventSystem::Raycast(engine::RectTransformUtility::WorldToScreenPoint(*rect, centre));
+        bool onButton = false;
+        for (engine::Transform* t = hit ? &hit->GetTransform() : nullptr; t && !onButton; t = t->Parent())
+            onButton = &t->GetGameObject() == &button.GetGameObject();
+        ASSERT_TRUE(onButton) << button.GetGameObject().Name() << " is covered by "
+                              << (hit ? hit->Name() : std::string("nothing"));
+        button.Click();
+    }
 
     engine::test::HeadlessEngine eng;
     fs::path data;
@@ -94,13 +111,13 @@ TEST_F(DevStartCreditTest, ASpinInTheWheelsDevelopmentStartPays) {
     auto* wheel = Common::PanelManager::Instance().Obtain<UI::LuckyWheel>();
     ASSERT_NE(wheel, nullptr);
     const int before = Common::Global::Config::save.coin;
-    wheel->startButton->Click();
+    Tap(*wheel->startButton);
     ASSERT_TRUE(wheel->IsSpinning());
     StepSeconds(UI::LuckyWheel::kSpinSeconds + 3.0);
     RewardPanel* popup = ShownPopup();
     ASSERT_NE(popup, nullptr);
     Config::RewardData row = popup->CurrentParam().rewardData;
-    popup->claimBtn->Click();
+    Tap(*popup->claimBtn);
     StepSeconds(3.0);
     EXPECT_EQ(ShownPopup(), nullptr);
     EXPECT_FALSE(UI::LuckyWheel::PendingReward().has_value());
@@ -117,14 +134,14 @@ TEST_F(DevStartCreditTest, ARewardedViewInTheShopsDevelopmentStartPays) {
     auto* shop = Common::PanelManager::Instance().Obtain<UI::Panel::ShopPanel>();
     ASSERT_NE(shop, nullptr);
     const int before = Common::Global::Config::save.coin;
-    shop->freeCoinsBtn->Click();
+    Tap(*shop->freeCoinsBtn);
     ASSERT_EQ(ads.shown.size(), 1u);
     StepSeconds(1.0);
     RewardPanel* popup = ShownPopup();
     ASSERT_NE(popup, nullptr);
     const int amount = popup->CurrentParam().rewardData.number1;
     EXPECT_GT(amount, 0);
-    popup->claimBtn->Click();
+    Tap(*popup->claimBtn);
     StepSeconds(3.0);
     EXPECT_EQ(ShownPopup(), nullptr);
     EXPECT_EQ(SavedCoins(), before + amount);
