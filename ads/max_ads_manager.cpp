@@ -252,7 +252,7 @@ void MAXAdsManager::PlayerRewardAds() {
 }
 
 void MAXAdsManager::ProcessGetReward(RewardType reward) {
-    // Claimed once: a second report, or one after the ad closed, finds nothing open.
+    // Claimed once per shown ad, before or after its close: a second report finds it paid.
     const bool open = rewardOpen_.exchange(false);
     const RewardType claimed = rewardType.exchange(RewardType::Null);
     _loopInterstitialTimer = 0.f;
@@ -485,8 +485,7 @@ void MAXAdsManager::OnAdHidden(MediationFormat format, const MediationAdInfo& in
                 if (cb) cb();
             break;
         case MediationFormat::Rewarded:
-            // The ad is over: a reward reported after this pays nothing.
-            rewardOpen_ = false;
+            // The shown ad stays open for its reward: networks often report it after the close.
             ResumeAfterAd();
             LoadRewardedAd();
             break;

@@ -102,7 +102,8 @@ public:
     static float RetryDelaySeconds(int attempt);
     // The last 32 waits scheduled, in order (tests read the backoff sequence).
     const std::vector<float>& ScheduledRetries() const { return scheduledRetries_; }
-    // True while a shown rewarded ad may still pay.
+    // True from the show of a rewarded ad until it pays or fails to show; its close does
+    // not end it, a late reward still pays.
     bool IsRewardOpen() const { return rewardOpen_.load(); }
 
 protected:

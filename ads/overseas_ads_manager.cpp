@@ -137,13 +137,19 @@ std::shared_ptr<OverSeaAdsCallBack> OverseasAdsManager::MakeProxy(Format format)
         platform::Analytics::LogEvent("ad_click", params());
         engine::Log::Info("AdClick");
     };
-    proxy->adErrorCallBack = [params](int, std::string message) {
+    proxy->adErrorCallBack = [params, link, rewarded](int, std::string message) {
         platform::Analytics::LogEvent("ad_load_failed", params({{"error", message.empty() ? "Unknown" : message}}));
+        // An error before the close means the requested ad never showed: it cannot pay. One
+        // after the close is the next ad's load.
+        if (rewarded)
+            link->With([](OverseasAdsManager& self) {
+                if (!self.rewardClosed_) self.rewardOpen_ = false;
+            });
     };
     proxy->AdDismissedCallBack = [] { engine::Log::Info("AdDismissed"); };
     if (rewarded) {
-        // The ad is over: an exposure reported after this pays nothing.
-        proxy->AdCloseCallBack = [link] { link->With([](OverseasAdsManager& self) { self.rewardOpen_ = false; }); };
+        // The shown ad stays open for its exposure: bridges often report it after the close.
+        proxy->AdCloseCallBack = [link] { link->With([](OverseasAdsManager& self) { self.rewardClosed_ = true; }); };
     }
     return proxy;
 }
@@ -279,6 +285,7 @@ bool OverseasAdsManager::RewardedAdsIsReady() const {
 void OverseasAdsManager::PlayerRewardAds() {
     JavaObjectPtr rewarded = Object(rewardedObject);
     if (!rewarded) return;
+    rewardClosed_ = false;
     rewardOpen_ = true;
     try {
         JavaBridge::Call(rewarded, "showRewardAd");

@@ -100,5 +100,7 @@ private:
     platform::JavaObjectPtr interstitialObject, rewardedObject, bannerObject, splashObject;
     std::atomic<bool> isSplashInited{false};
     std::atomic<bool> rewardOpen_{false};
+    // The requested rewarded ad has been closed (its late exposure still pays).
+    std::atomic<bool> rewardClosed_{false};
     static inline engine::Ref<OverseasAdsManager> instance;
 };

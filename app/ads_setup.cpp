@@ -93,9 +93,10 @@ bool SetUpAds(const Options& options, std::string& error) {
     // The variant is the build's A/B test answer; without one the switch picks the mediation provider.
     const std::string abTestingId = options.adsVariant ? std::string(GlobalProperties::targetId) : std::string();
     SDKSwitcher::Create(abTestingId, options.adsVariant.value_or(""));
-    // No loading screen hands over to the game: the start-up app-open chance closes here, and
+    // The loading scene keeps the start-up app-open chance open while its bar runs and closes
+    // it as it hands over; a development start has no loading scene, so it closes here and
     // app-open ads show when the game resumes.
-    BaseAdsManager::INSTANCE->NotShowOpenAd();
+    if (!options.scene.empty() && options.scene != "Login") BaseAdsManager::INSTANCE->NotShowOpenAd();
     FirebaseTrack::Init();
     Banner::CreateBackdrop(BaseAdsManager::INSTANCE->AdsInfoSetting.topBanner);
 #if BUBBLE_DEV

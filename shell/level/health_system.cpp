@@ -84,8 +84,9 @@ void HealthSystem::Awake() {
     if (!IsInstance()) return;
     SetHealth(Health());
     CatchUp();
-    // The event hub is emptied at every scene switch: listen again in each new scene, and
-    // in this one too, so the first battle's give-up costs its life.
+    // The event hub is emptied at most scene switches (not all of them): the keeper listens
+    // again after each load, and in this scene too, so the first battle's give-up costs its
+    // life; it never holds more than one listener.
     ListenForGiveUps();
     engine::Ref<HealthSystem> self = this;
     sceneToken_ = engine::SceneManager::AddSceneLoadedListener([self](const std::string&) {
@@ -94,7 +95,9 @@ void HealthSystem::Awake() {
 }
 
 void HealthSystem::ListenForGiveUps() {
-    Common::EventCenter::AddEventListener(Common::EventType::LevelRetry, *this, [this] { OnLevelRetry(); });
+    // A token the hub has dropped is unknown to it, and removing it changes nothing.
+    if (retryToken_ != 0) Common::EventCenter::RemoveListener(Common::EventType::LevelRetry, retryToken_);
+    retryToken_ = Common::EventCenter::AddEventListener(Common::EventType::LevelRetry, *this, [this] { OnLevelRetry(); });
 }
 
 void HealthSystem::OnDestroy() {

@@ -4,6 +4,8 @@
 // whole run; its countdown is read from the stored start of the running interval each
 // frame, so a stopped countdown has nothing left that could fire later.
 
+#include <cstdint>
+
 #include "core/singleton.h"
 #include "engine/base/date_time.h"
 #include "engine/object/component.h"
@@ -45,6 +47,7 @@ private:
     void ListenForGiveUps();
     engine::DateTime IntervalStart() const;
     int sceneToken_ = 0;
+    uint64_t retryToken_ = 0;
 };
 
 }  // namespace UI::Item

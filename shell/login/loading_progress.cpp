@@ -5,6 +5,7 @@
 
 #include "ads/ads_setting.h"
 #include "ads/base_ads_manager.h"
+#include "core/event_center.h"
 #include "core/loader.h"
 #include "engine/base/kv_store.h"
 #include "engine/base/log.h"
@@ -36,7 +37,8 @@ std::optional<int> ChooseLanguage(int stored, engine::SystemLanguage system) {
 }
 
 float LoadingShare(float timer, float duration) {
-    if (!(duration > 0.f)) return 1.f;
+    // Without a cool-down the bar fills as soon as any time has passed, never while frozen.
+    if (!(duration > 0.f)) return timer > 0.f ? 1.f : 0.f;
     const float share = timer / duration;
     if (!std::isfinite(share)) return 1.f;
     return std::clamp(share, 0.f, 1.f);
@@ -53,6 +55,13 @@ const Rizor::AdsInfoSetting& Setting() {
     static const Rizor::AdsInfoSetting fallback{};
     const Rizor::AdsInfoSetting* s = Rizor::RizorAdsBase::Setting();
     return s ? *s : fallback;
+}
+
+void HandOver(engine::AsyncOperation& op) {
+    if (op.AllowSceneActivation()) return;
+    // The next scene starts on an empty event hub, as after every other scene switch.
+    Common::EventCenter::Clear();
+    op.SetAllowSceneActivation(true);
 }
 
 }  // namespace
@@ -139,8 +148,12 @@ void LoadingProgress::Nothanks() {
 engine::Task<> LoadingProgress::Load() {
     timer = 0.f;
     const float duration = Setting().appOpenAdsProtectionCd;
+    // The bar counts the frames after its start: the frame that starts it may have frozen
+    // time (the consent dialog) after its own time was measured.
+    bool counting = false;
     while (true) {
-        timer += engine::Time::DeltaTime();
+        if (counting) timer += engine::Time::DeltaTime();
+        counting = true;
         const float p = LoadingShare(timer, duration);
         if (engine::ui::Image* f = fill.Get()) f->SetFillAmount(p);
         if (engine::Text* t = num.Get()) t->SetText(PercentText(p));
@@ -160,7 +173,7 @@ engine::Task<> LoadingProgress::LoadScene() {
     }
     op->SetAllowSceneActivation(false);
     while (!op->IsDone()) {
-        if (op->Progress() >= 0.9f && isNext) op->SetAllowSceneActivation(true);
+        if (op->Progress() >= 0.9f && isNext) HandOver(*op);
         co_await engine::NextFrame();
     }
 }
@@ -198,7 +211,7 @@ engine::Task<> GameInit::LoadScene() {
     if (!op) co_return;
     op->SetAllowSceneActivation(false);
     while (!op->IsDone()) {
-        if (op->Progress() >= 0.9f && isNext) op->SetAllowSceneActivation(true);
+        if (op->Progress() >= 0.9f && isNext) HandOver(*op);
         co_await engine::NextFrame();
     }
 }

@@ -162,7 +162,8 @@ TEST_F(MaxTest, RewardPaysAtMostOncePerRequestInEveryMode) {
     };
     const Case cases[] = {
         {SdkBehaviour::Fill, 1},           {SdkBehaviour::SlowLoad, 1},        {SdkBehaviour::RewardTwice, 1},
-        {SdkBehaviour::CloseBeforeReward, 0}, {SdkBehaviour::DisplayFailure, 0}, {SdkBehaviour::NoFill, 0},
+        // A network that reports the reward after the close still pays, once.
+        {SdkBehaviour::CloseBeforeReward, 1}, {SdkBehaviour::DisplayFailure, 0}, {SdkBehaviour::NoFill, 0},
         {SdkBehaviour::LoadError, 0},
     };
     const std::thread::id main = std::this_thread::get_id();
@@ -189,6 +190,34 @@ TEST_F(MaxTest, RewardPaysAtMostOncePerRequestInEveryMode) {
         EXPECT_FALSE(max.IsRewardOpen());
         EXPECT_EQ(engine::Time::TimeScale(), 1.f) << platform::BehaviourName(c.behaviour);
     }
+}
+
+TEST_F(MaxTest, AReportForAnAdThatNeverShowedPaysNothing) {
+    MediationSdk::SetBehaviour(MediationFormat::Rewarded, SdkBehaviour::NoFill);
+    MAXAdsManager& max = Start();
+    Seconds(2.0);
+    int paid = 0;
+    BaseAdsManager::INSTANCE->ShowRewardAds(RT::GetMoney, [&] { ++paid; });
+    ASSERT_FALSE(MediationSdk::IsShowingAd());
+    MediationSdk::RunOnWorker([&max] { max.ProcessGetReward(RT::GetMoney); });
+    Settle(4);
+    EXPECT_EQ(paid, 0);
+}
+
+TEST_F(MaxTest, ALateRewardPaysTheAdThatShowedOnce) {
+    MediationSdk::SetBehaviour(MediationFormat::Rewarded, SdkBehaviour::CloseBeforeReward);
+    MAXAdsManager& max = Start();
+    ASSERT_TRUE(RewardedReady(max));
+    int paid = 0;
+    BaseAdsManager::INSTANCE->ShowRewardAds(RT::GetMoney, [&] { ++paid; });
+    ASSERT_TRUE(Until([] { return !MediationSdk::IsShowingAd(); }, 6.0));  // it closes half-way
+    Settle(4);
+    EXPECT_EQ(paid, 1);
+    EXPECT_EQ(engine::Time::TimeScale(), 1.f);
+    // A second late report of the same ad finds it paid.
+    MediationSdk::RunOnWorker([&max] { max.ProcessGetReward(RT::GetMoney); });
+    Settle(4);
+    EXPECT_EQ(paid, 1);
 }
 
 TEST_F(MaxTest, RewardArrivesAFrameAfterTheCloseWithTheLatestCallback) {

@@ -102,7 +102,8 @@ TEST_F(BridgeTest, ExposurePaysOncePerRequestOnTheMainThread) {
         SdkBehaviour behaviour;
         int paid;
     };
-    const Case cases[] = {{SdkBehaviour::Fill, 1}, {SdkBehaviour::RewardTwice, 1}, {SdkBehaviour::CloseBeforeReward, 0}};
+    // An exposure reported after the close (CloseBeforeReward) still pays, once.
+    const Case cases[] = {{SdkBehaviour::Fill, 1}, {SdkBehaviour::RewardTwice, 1}, {SdkBehaviour::CloseBeforeReward, 1}};
     for (const Case& c : cases) {
         Clean();
         SetUp();
@@ -130,6 +131,25 @@ TEST_F(BridgeTest, ExposurePaysOncePerRequestOnTheMainThread) {
             }
         }
     }
+}
+
+TEST_F(BridgeTest, AnExposureOfAnAdThatNeverShowedPaysNothing) {
+    MediationSdk::SetBehaviour(MediationFormat::Rewarded, SdkBehaviour::NoFill);
+    OverseasAdsManager& bridge = Start();
+    Seconds(2.0);
+    ASSERT_FALSE(bridge.RewardedAdsIsReady());
+    int paid = 0;
+    BaseAdsManager::INSTANCE->ShowRewardAds(RT::GetItem, [&] { ++paid; });
+    Settle(4);  // the bridge answers that no ad is ready
+    platform::JavaProxyPtr proxy;
+    for (const JavaCall& c : JavaBridge::Calls())
+        if (c.className == kReward && c.member == "SetCallback" && !c.args.empty())
+            if (const auto* p = std::get_if<platform::JavaProxyPtr>(&c.args[0])) proxy = *p;
+    ASSERT_TRUE(proxy);
+    JavaBridge::RunOnJavaThread([proxy] { JavaBridge::InvokeProxy(proxy, "onAdExpose"); });
+    Settle(4);
+    EXPECT_EQ(paid, 0);
+    EXPECT_FALSE(bridge.IsRewardOpen());
 }
 
 TEST_F(BridgeTest, ErrorsAreReportedAndNotRetried) {

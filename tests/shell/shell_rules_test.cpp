@@ -34,8 +34,10 @@ TEST(LoadingBar, ShareAndPercent) {
     struct Case { float timer; float duration; float share; const char* text; };
     const Case cases[] = {
         {0.f, 5.f, 0.f, "0%"},      {2.5f, 5.f, 0.5f, "50%"}, {4.99f, 5.f, 0.998f, "99%"},
-        {5.f, 5.f, 1.f, "100%"},    {9.f, 5.f, 1.f, "100%"},  {0.f, 0.f, 1.f, "100%"},
-        {0.1f, -3.f, 1.f, "100%"},  // a cool-down of 0 or less fills at once, no division by zero
+        {5.f, 5.f, 1.f, "100%"},    {9.f, 5.f, 1.f, "100%"},
+        // A cool-down of 0 or less fills once any time has passed, never while time stands,
+        // and divides by nothing.
+        {0.f, 0.f, 0.f, "0%"},      {0.02f, 0.f, 1.f, "100%"}, {0.1f, -3.f, 1.f, "100%"},
     };
     for (const Case& c : cases) {
         const float share = Shell::LoadingShare(c.timer, c.duration);
