@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/audio_manager.h"
 #include "core/global.h"
 #include "engine/base/random.h"
 #include "core/services.h"
@@ -24,6 +25,10 @@ namespace {
 using Manager::CollectBubbleEvent;
 
 const std::vector<Config::CollectBubbleTaskData>& Table() { return Common::Global::Config::collectBubbleTaskDataList; }
+
+void PlaySound(Common::MusicName name) {
+    if (auto* audio = Common::Global::Object::audioManager.Get()) audio->PlaySounds(name);
+}
 
 std::string RewardSprite(int code) {
     std::string sprite = Common::Services::Get<UI::IRewardArt>().RewardSprite(code);
@@ -66,40 +71,65 @@ int CollectBubblesMainUI::DoAnimation(engine::Vec3 startPos) {
     const int before = CollectBubbleEvent::GetNum();
     // Stored before anything flies, so a scene switch during the flight loses nothing.
     const int c = CollectBubbleEvent::CreditPassedLevel(Table());
-    engine::ui::Image* icon = needCollectBubbleImage.Get();
-    if (c == 0 || !icon) return c;
-    engine::GameObject& target = icon->GetGameObject();
-    engine::GameObject* parent = target.GetTransform().Parent() ? &target.GetTransform().Parent()->GetGameObject() : nullptr;
-    const engine::Vec3 end = target.GetTransform().Position();
-    for (int i = 0; i < c; ++i) {
-        engine::GameObject& copy = engine::GameObject::Create("FlyBubble", parent);
-        engine::EnsureRect(copy).SetSizeDelta({60.f, 60.f});
-        copy.AddComponent<engine::ui::Image>().SetSprite(ColourSprite(step->collectType));
-        engine::Transform& t = copy.GetTransform();
-        t.SetPosition(startPos);
-        const float angle = engine::Random::Range(0.f, 6.2831853f), radius = engine::Random::Range(0.f, 100.f);
-        const engine::Vec3 spread = t.LocalPosition() + engine::Vec3{std::cos(angle) * radius, std::sin(angle) * radius, 0.f};
-        engine::Sequence seq = engine::Sequence::Create();
-        seq.Append(engine::TweenLocalMove(t, spread, 0.5f).SetEase(engine::Ease::OutQuad));
-        seq.Append(engine::TweenMove(t, end, 0.6f).SetEase(engine::Ease::InQuad));
-        seq.Append(engine::TweenShakeScale(t, 0.3f, 1.f, 10, 90.f).SetEase(engine::Ease::InOutQuad));
-        engine::Ref<engine::GameObject> ref(&copy);
-        seq.OnComplete([ref] {
-            if (engine::GameObject* go = ref.Get()) engine::Destroy(*go);
-        });
-        seq.SetTarget(copy);
-    }
+    if (c == 0) return 0;
+    PlaySound(Common::MusicName::ChangeBubble);
     const Config::CollectBubbleTaskData row = *step;
+    if (engine::ui::Image* icon = needCollectBubbleImage.Get()) {
+        engine::GameObject& target = icon->GetGameObject();
+        engine::Transform* parentT = target.GetTransform().Parent();
+        engine::GameObject* parent = parentT ? &parentT->GetGameObject() : &GetGameObject();
+        const engine::Vec3 end = target.GetTransform().Position();
+        const auto* iconRect = target.GetComponent<engine::RectTransform>();
+        const engine::Vec2 size = iconRect ? iconRect->SizeDelta() : engine::Vec2{60.f, 60.f};
+        for (int i = 0; i < c; ++i) {
+            engine::GameObject& copy = engine::GameObject::Create(kFlyName, parent);
+            engine::EnsureRect(copy).SetSizeDelta(size);
+            auto& image = copy.AddComponent<engine::ui::Image>();
+            image.SetSprite(ColourSprite(row.collectType));
+            image.SetRaycastTarget(false);
+            engine::Transform& t = copy.GetTransform();
+            t.SetPosition(startPos);
+            const float angle = engine::Random::Range(0.f, 6.2831853f);
+            const float radius = 100.f * std::sqrt(engine::Random::Range(0.f, 1.f));
+            const engine::Vec3 spread = t.LocalPosition() + engine::Vec3{std::cos(angle) * radius, std::sin(angle) * radius, 0.f};
+            engine::Sequence seq = engine::Sequence::Create();
+            seq.Append(engine::TweenLocalMove(t, spread, 0.5f).SetEase(engine::Ease::OutQuad));
+            seq.Append(engine::TweenMove(t, end, 0.6f).SetEase(engine::Ease::InQuad));
+            seq.Append(engine::TweenShakeScale(t, 0.3f, 1.f, 10, 90.f, true).SetEase(engine::Ease::InOutQuad));
+            engine::Ref<engine::GameObject> ref(&copy);
+            seq.OnComplete([ref] {
+                if (engine::GameObject* go = ref.Get()) engine::Destroy(*go);
+            });
+            seq.SetTarget(copy).SetLink(GetGameObject());
+        }
+    }
     engine::Ref<CollectBubblesMainUI> self(this);
     engine::Sequence::Create().AppendInterval(1.1f).AppendCallback([self, row, before, c] {
         CollectBubblesMainUI* ui = self.Get();
         if (!ui) return;
         const int total = before + c;
         if (engine::ui::Image* i = ui->progressImage.Get())
-            engine::TweenFillAmount(*i, row.collectNum > 0 ? std::min(1.f, total / static_cast<float>(row.collectNum)) : 1.f, 0.3f);
+            engine::TweenFillAmount(*i, row.collectNum > 0 ? std::min(1.f, total / static_cast<float>(row.collectNum)) : 1.f, 0.3f)
+                .SetEase(engine::Ease::Linear)
+                .SetTarget(*i);
         if (engine::Text* t = ui->progressText.Get()) t->SetText(std::to_string(total) + "/" + std::to_string(row.collectNum));
-    }).SetUpdate(true).SetTarget(GetGameObject());
+        PlaySound(Common::MusicName::GetProp);
+    }).SetUpdate(true).SetLink(GetGameObject());
     return c;
+}
+
+int CollectBubblesMainUI::FlyingCount() const {
+    engine::ui::Image* icon = needCollectBubbleImage.Get();
+    engine::Transform* parent = icon ? icon->GetTransform().Parent() : nullptr;
+    if (!parent) return 0;
+    int n = 0;
+    for (int i = 0; i < parent->ChildCount(); ++i)
+        if (parent->GetChild(i).GetGameObject().Name() == kFlyName) ++n;
+    return n;
+}
+
+void CollectBubblesMainUI::RedrawAll() {
+    for (CollectBubblesMainUI* view : engine::FindObjectsOfType<CollectBubblesMainUI>(true)) view->Init();
 }
 
 void CollectBubblesPanel::BindLook() {
@@ -159,6 +189,8 @@ bool CollectBubblesPanel::GetRewards() {
     Common::PanelManager::Instance().Show<RewardPanel>(
         Config::RewardParam(Common::RewardType::CollectBubbles, *reward, false, "", false, true, {}));
     Init();
+    // The menu's button shows the next step as well.
+    CollectBubblesMainUI::RedrawAll();
     Hide();
     return true;
 }

@@ -23,7 +23,12 @@ public:
     // Credits the bubbles counted since the last passed level (at most 15) at once, then
     // flies them from startPos (a world position) into the colour icon. Returns the count.
     int DoAnimation(engine::Vec3 startPos);
+    // The bubbles of a fly-in still on their way.
+    int FlyingCount() const;
+    // Every live view (the menu's button, the panel's) draws the current step again.
+    static void RedrawAll();
     static std::string ColourSprite(int colour);
+    static constexpr const char* kFlyName = "FlyBubble";
 
     engine::Ref<engine::ui::Image> needCollectBubbleImage, rewardImage, progressImage;
     engine::Ref<engine::Text> RewardNumText, progressText;

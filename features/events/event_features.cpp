@@ -18,6 +18,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_look.h"
 #include "features/collect_bubble/collect_bubble_event.h"
+#include "features/collect_bubble/collect_bubble_task_manager.h"
 #include "features/collect_bubble/collect_bubbles_panel.h"
 #include "features/penguin_race/penguin_race.h"
 #include "features/penguin_race/penguin_race_panels.h"
@@ -125,6 +126,32 @@ private:
     Shell::IMenuFeatures* next_;
 };
 
+// The collecting event's view on its menu button, and the fly-in of a first win's bubbles.
+class EventButtonViews final : public Shell::IMenuButtonViews {
+public:
+    void DrawButton(MenuFeature feature, engine::Button& menuButton) override {
+        if (feature != MenuFeature::CollectBubbles) return;
+        engine::GameObject& go = menuButton.GetGameObject();
+        auto* view = go.GetComponent<UI::Panel::CollectBubblesMainUI>();
+        if (!view) view = &go.AddComponent<UI::Panel::CollectBubblesMainUI>();
+        view->Init();
+        collectView_ = view;
+    }
+
+    void LevelPassed(engine::Vec3 from) override {
+        // Only a collecting event the menu shows takes the counted bubbles; a passed level
+        // empties the counters either way, so nothing piles up before the event opens.
+        UI::Panel::CollectBubblesMainUI* view = collectView_.Get();
+        if (view && view->GetGameObject().IsActiveInHierarchy())
+            view->DoAnimation(from);
+        else
+            Manager::CollectBubbleTaskManager::Instance().GetCountAndReset(0);
+    }
+
+private:
+    engine::Ref<UI::Panel::CollectBubblesMainUI> collectView_;
+};
+
 // The battle's panels: the race panel with the fall after a lost race level; the rest are
 // handed on.
 class EventBattlePanels final : public Battle::IBattlePanels {
@@ -201,6 +228,7 @@ public:
 
 void ProvideEventFeatures() {
     Common::Services::Provide<Shell::IEventProgress, EventProgress>();
+    Common::Services::Provide<Shell::IMenuButtonViews, EventButtonViews>();
     Shell::IMenuFeatures* next = &Common::Services::Get<Shell::IMenuFeatures>();
     Common::Services::Provide<Shell::IMenuFeatures, EventFeatures>(next);
     Battle::IBattlePanels* panels = &Common::Services::Get<Battle::IBattlePanels>();

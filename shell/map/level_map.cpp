@@ -465,7 +465,14 @@ engine::Task<> LevelStateController::PassLevelRoutine() {
         bool& flag;
         ~Done() { flag = false; }
     } done{animating_};
-    co_await engine::DelayRealtime(500);
+    // What the battle counted for the events flies in beside the stars, half a second in;
+    // the stars do not wait for it.
+    engine::Ref<LevelStateController> self(this);
+    engine::Tween::DelayedCall(0.5f, [self] {
+        LevelStateController* me = self.Get();
+        LevelItem* passed = me ? me->item.Get() : nullptr;
+        if (passed) Common::Services::Get<IMenuButtonViews>().LevelPassed(passed->GetTransform().Position());
+    }, true).SetLink(*this);
     LevelItem* it = item.Get();
     if (!it) co_return;
     for (const auto& star : it->starList)

@@ -287,6 +287,8 @@ void Main::MainBtnInit() {
         race->GetGameObject().SetActive(ButtonShown(Button::PenguinComeHome, cur));
     InitPenguinComeHomeBtn();
     wire(Button::CollectBubbles, MenuFeature::CollectBubbles);
+    if (engine::Button* collect = ButtonOf(Button::CollectBubbles); collect && ButtonShown(Button::CollectBubbles, cur))
+        Common::Services::Get<Shell::IMenuButtonViews>().DrawButton(MenuFeature::CollectBubbles, *collect);
     wire(Button::GuardBubblePlanet, MenuFeature::GuardBubblePlanet);
     if (engine::Button* quit = exitPageButton.Get()) {
         quit->onClick.RemoveAllListeners();

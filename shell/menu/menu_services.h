@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/math.h"
+
 namespace engine {
 class Button;
 }
@@ -49,6 +51,19 @@ public:
     // on its open panel) that follows the player's clicks into the panel. The guide lives
     // with the menu scene. False when this build has no guide for the feature.
     virtual bool Guide(MenuFeature feature, engine::Button* menuButton) { return false; }
+};
+
+// The features' own views on their menu buttons, and what a first win brings them. The
+// defaults draw nothing and credit nothing.
+class IMenuButtonViews {
+public:
+    virtual ~IMenuButtonViews() = default;
+    // Draws the feature's view on its menu button; the menu calls it at each start for a
+    // button it shows.
+    virtual void DrawButton(MenuFeature feature, engine::Button& menuButton) {}
+    // A level was passed for the first time: the features take what the battle counted for
+    // them and fly it from the level's button (a world position) into their menu buttons.
+    virtual void LevelPassed(engine::Vec3 from) {}
 };
 
 // The timed events' progress as the menu and the level panels step it: a race or wow level
