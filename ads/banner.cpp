@@ -1,6 +1,10 @@
 #include "ads/banner.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "core/banner_strip.h"
+#include "core/services.h"
 
 #include "engine/object/game_object.h"
 #include "engine/ui/canvas.h"
@@ -9,6 +13,34 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_look.h"
 #include "platform/ad_screen.h"
+
+namespace {
+
+// What the screens keep free: the banner strip and the backdrop drawn with it.
+class BannerStrip final : public Common::IBannerStrip {
+public:
+    explicit BannerStrip(Banner& backdrop) : backdrop_(&backdrop) {}
+    float Bottom() const override { return Shown(false) ? Height() : 0.f; }
+    float Top() const override { return Shown(true) ? Height() : 0.f; }
+
+private:
+    static bool Shown(bool top) {
+        return platform::AdScreen::IsBannerShown() && platform::AdScreen::IsBannerTop() == top;
+    }
+    float Height() const {
+        float height = 0.f;
+        if (engine::GameObject* banner = platform::AdScreen::BannerObject())
+            if (engine::GameObject* strip = engine::ui::FindNode(*banner, "Strip"))
+                if (auto* rect = strip->GetComponent<engine::RectTransform>()) height = rect->Rect().height;
+        if (Banner* backdrop = backdrop_.Get())
+            if (auto* rect = backdrop->GetGameObject().GetComponent<engine::RectTransform>())
+                height = std::max(height, rect->Rect().height);
+        return height;
+    }
+    engine::Ref<Banner> backdrop_;
+};
+
+}  // namespace
 
 engine::Vec2 Banner::SizeFor(float screenWidth) {
     return {screenWidth + 640.f, std::floor(screenWidth / 6.4f) + 25.f};
@@ -27,7 +59,9 @@ Banner& Banner::CreateBackdrop(bool top) {
         rt.SetPivot({0.5f, 1.f});
     }
     if (auto* image = backdrop.GetComponent<engine::ui::Image>()) image->SetEnabled(false);
-    return backdrop.AddComponent<Banner>();
+    Banner& banner = backdrop.AddComponent<Banner>();
+    Common::Services::Provide<Common::IBannerStrip, BannerStrip>(banner);
+    return banner;
 }
 
 void Banner::Start() {

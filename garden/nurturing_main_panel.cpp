@@ -1,5 +1,6 @@
 #include "garden/nurturing_main_panel.h"
 
+#include "core/banner_strip.h"
 #include "core/global.h"
 #include "core/services.h"
 #include "engine/object/templates.h"
@@ -28,6 +29,7 @@ NurturingMainPanel* NurturingMainPanel::Create(engine::GameObject& parent) {
     using engine::ui::Bind;
     Bind(screen.potContainer, *root, "Pots");
     Bind(screen.bottom, *root, "Bottom");
+    Common::KeepClear(screen.bottom.Get());
     Bind(screen.tip, *root, "Tip");
     if (auto* t = screen.tip.Get()) t->SetAlpha(0.f);
     Bind(screen.shopPanelBtn, *root, "Bottom/Shop");

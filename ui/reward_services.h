@@ -34,6 +34,8 @@ public:
     virtual engine::Text* MainCoinText() { return nullptr; }
     virtual void HighlightCoinObj(engine::GameObject& newParent) {}
     virtual void RestoreHighlightCoinObj() {}
+    // Restarts the race button's countdown from the stored end time (a race just began).
+    virtual void InitPenguinComeHomeBtn() {}
 };
 
 // The seven-day sign-in panel's coin label and bag.

@@ -7,6 +7,7 @@
 #include "ads/native/oppo_native_ads.h"
 #include "ads/native/oppo_native_ads_manager.h"
 #include "ads/native/simple_mail.h"
+#include "core/banner_strip.h"
 #include "engine/base/log.h"
 #include "engine/object/game_object.h"
 #include "engine/object/templates.h"
@@ -28,7 +29,10 @@ void RegisterNativeAdsTemplates() {
     engine::Templates::Register(std::string(OppoNativeAdsManager::kTemplate), [](engine::GameObject* parent) -> engine::GameObject& {
         engine::GameObject* root = engine::ui::InstantiateLook("UI/NativeAds", parent);
         if (!root) root = &engine::GameObject::Create("NativeAds", parent);
-        if (!root->Children().empty()) root->Children().front()->AddComponent<OppoNativeAds>();
+        if (!root->Children().empty()) {
+            root->Children().front()->AddComponent<OppoNativeAds>();
+            Common::KeepClear(root->Children().front().get());
+        }
         return *root;
     });
 }

@@ -5,12 +5,14 @@
 #include <string>
 
 #include "ads/base_ads_manager.h"
+#include "core/services.h"
 #include "engine/base/date_time.h"
 #include "engine/tween/transform_tweens.h"
 #include "engine/ui/ui_look.h"
 #include "engine/ui/ui_tweens.h"
 #include "features/penguin_race/penguin_race.h"
 #include "ui/panel_manager.h"
+#include "ui/reward_services.h"
 #include "ui/util.h"
 
 namespace UI::Panel {
@@ -107,6 +109,7 @@ void PenguinComeHomePanel::OnContinue() {
     SetActive(penguinMatchingPanel, false);
     Hide();
     Common::PanelManager::Instance().Show<PenguinRacePanel>(PenguinRaceParam{});
+    Common::Services::Get<UI::IMainMenuTargets>().InitPenguinComeHomeBtn();
 }
 
 // ---- the race panel ----

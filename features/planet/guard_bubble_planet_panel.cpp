@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/banner_strip.h"
 #include "core/global.h"
 #include "engine/base/date_time.h"
 #include "engine/base/log.h"
@@ -67,6 +68,7 @@ int ToInt(const std::vector<std::string>& args, size_t i) {
 
 void GuardBubblePlanetPanel::BindLook() {
     engine::GameObject& root = GetGameObject();
+    Common::KeepClear(engine::ui::FindNode(root, "Popup"));
     Common::BindButton(closeBtn, *this, "Popup/Close", [this] {
         if (canFire) Hide();
     });

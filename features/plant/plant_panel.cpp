@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ads/base_ads_manager.h"
+#include "core/banner_strip.h"
 #include "core/constant.h"
 #include "core/global.h"
 #include "core/services.h"
@@ -282,6 +283,7 @@ void PlantFlowerController::Watering() {
 
 void PlantPanel::BindLook() {
     engine::GameObject& root = GetGameObject();
+    Common::KeepClear(engine::ui::FindNode(root, "Popup"));
     Common::BindButton(closeBtn, *this, "Popup/Close", [this] { Hide(); });
     Common::BindButton(levelBtn, *this, "Popup/LevelBtn", [this] { OnLevelButton(); });
     Common::BindButton(guideBtn, *this, "Popup/GuideBtn", [this] { ShowGuide(); });

@@ -383,6 +383,8 @@ void Main::ChangeExitPage(bool enable) {
     if (enable && !shown) {
         engine::Transform* child = page->GetTransform().ChildCount() > 0 ? &page->GetTransform().GetChild(0) : nullptr;
         if (child) child->SetLocalScale({0.f, 0.f, 1.f});
+        // Panels open under the same root after it; the question stands over all of them.
+        page->GetTransform().SetAsLastSibling();
         page->SetActive(true);
         exitPageTween.Kill();
         if (child) exitPageTween = engine::TweenScale(*child, 1.f, 0.5f).SetLink(*page);

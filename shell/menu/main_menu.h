@@ -80,7 +80,7 @@ public:
     void UpdateDailyTaskBtn();
     void InitDailyCoinsBtn();
     void OnClickGetDailyCoinsBtn();
-    void InitPenguinComeHomeBtn();
+    void InitPenguinComeHomeBtn() override;
     void InitWowChallengeBtn();
     void UpdateWowChallengeBtn();
 

@@ -77,6 +77,8 @@ void StaticUI::InitPos() {
         engine::RectTransform* r = RectOf(ref);
         downObjPos.push_back(r ? r->AnchoredPosition() : engine::Vec2{});
     }
+    if (engine::RectTransform* r = RectOf(left)) leftPos = r->AnchoredPosition();
+    if (engine::RectTransform* r = RectOf(right)) rightPos = r->AnchoredPosition();
 }
 
 void StaticUI::UpdateCoinText(int coins) {
@@ -110,10 +112,11 @@ void StaticUI::MoveTo(bool out) {
             engine::TweenAnchorPosY(*r, y, move).SetEase(engine::Ease::OutQuad).SetLink(*this);
         }
     }
+    // The columns leave by their own width past where they rest and come back to it.
     if (engine::RectTransform* r = RectOf(left))
-        engine::TweenAnchorPosX(*r, out ? -r->Size().x : 0.f, move).SetEase(engine::Ease::OutQuad).SetLink(*this);
+        engine::TweenAnchorPosX(*r, leftPos.x - (out ? r->Size().x : 0.f), move).SetEase(engine::Ease::OutQuad).SetLink(*this);
     if (engine::RectTransform* r = RectOf(right))
-        engine::TweenAnchorPosX(*r, out ? r->Size().x : 0.f, move).SetEase(engine::Ease::OutQuad).SetLink(*this);
+        engine::TweenAnchorPosX(*r, rightPos.x + (out ? r->Size().x : 0.f), move).SetEase(engine::Ease::OutQuad).SetLink(*this);
     if (upObj.empty()) IsMove = false;
 }
 

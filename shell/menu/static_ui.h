@@ -20,6 +20,8 @@ public:
     float lengh = 400.f;
     std::vector<engine::Vec2> upObjPos;
     std::vector<engine::Vec2> downObjPos;
+    // Where the side columns rest, recorded with the bars.
+    engine::Vec2 leftPos, rightPos;
     engine::Vec3 prePos;
     engine::Ref<engine::Text> coinText;
     engine::Ref<engine::Text> levelText;

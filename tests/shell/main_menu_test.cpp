@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "battle/battle_scene.h"
 #include "core/global.h"
@@ -18,7 +20,11 @@
 #include "engine/object/world.h"
 #include "engine/render/localization.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/button.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_look.h"
+#include "features/penguin_race/penguin_race_panels.h"
 #include "shell/map/level_map.h"
 #include "shell/menu/back_key.h"
 #include "shell/menu/main_menu.h"
@@ -26,9 +32,15 @@
 #include "shell/menu/static_ui.h"
 #include "shell/shell.h"
 #include "tests/core/core_test_support.h"
+#include "ui/panel_manager.h"
 #include "ui/util.h"
 
 namespace {
+
+engine::Rect WorldRect(const engine::RectTransform& rect) {
+    const auto c = rect.WorldCorners();
+    return engine::Rect::FromMinMax({c[0].x, c[0].y}, {c[2].x, c[2].y});
+}
 
 class MainMenuTest : public ::testing::Test {
 protected:
@@ -180,6 +192,92 @@ TEST_F(MainMenuTest, BarsSlideAwayForADragAndComeBack) {
     EXPECT_NEAR(top->AnchoredPosition().y, rest, 1.f);
 }
 
+// Every sliding part of the frame comes back exactly where its look rests it.
+TEST_F(MainMenuTest, EverySlidPartReturnsToItsRestAfterADrag) {
+    Player(120);
+    Main* main = OpenMain();
+    ASSERT_NE(main, nullptr);
+    StaticUI& bars = *main->staticUi;
+    struct Part {
+        const char* name;
+        engine::RectTransform* rect;
+        engine::Vec2 out;  // how far the part is away at the end of the slide-out
+    };
+    auto rectOf = [](const engine::Ref<engine::GameObject>& go) {
+        return go ? go->GetComponent<engine::RectTransform>() : nullptr;
+    };
+    ASSERT_FALSE(bars.upObj.empty());
+    ASSERT_FALSE(bars.downObj.empty());
+    std::vector<Part> parts = {
+        {"top", rectOf(bars.upObj[0]), {0.f, bars.lengh}},
+        {"bottom", rectOf(bars.downObj[0]), {0.f, -bars.lengh}},
+        {"left", rectOf(bars.left), {}},
+        {"right", rectOf(bars.right), {}},
+    };
+    for (Part& part : parts) ASSERT_NE(part.rect, nullptr) << part.name;
+    parts[2].out = {-parts[2].rect->Size().x, 0.f};
+    parts[3].out = {parts[3].rect->Size().x, 0.f};
+    std::vector<engine::Vec2> rest;
+    for (const Part& part : parts) rest.push_back(part.rect->AnchoredPosition());
+
+    for (int drag = 0; drag < 2; ++drag) {
+        main->levelScroll->OnBeginDrag();
+        eng.StepMs(bars.move * 1000.f + 50.f);
+        for (size_t i = 0; i < parts.size(); ++i) {
+            EXPECT_NEAR(parts[i].rect->AnchoredPosition().x, rest[i].x + parts[i].out.x, 1.f) << parts[i].name;
+            EXPECT_NEAR(parts[i].rect->AnchoredPosition().y, rest[i].y + parts[i].out.y, 1.f) << parts[i].name;
+        }
+        main->levelScroll->OnEndDrag();
+        ASSERT_TRUE(eng.StepUntil([&] { return !bars.isFront && !bars.IsMove; }, 120));
+        eng.StepMs(bars.move * 1000.f + 300.f);
+        for (size_t i = 0; i < parts.size(); ++i) {
+            EXPECT_FLOAT_EQ(parts[i].rect->AnchoredPosition().x, rest[i].x) << parts[i].name << " drag " << drag;
+            EXPECT_FLOAT_EQ(parts[i].rect->AnchoredPosition().y, rest[i].y) << parts[i].name << " drag " << drag;
+        }
+    }
+    // At rest each column lies inside the screen, its edge on the screen's edge.
+    const engine::Rect screen = WorldRect(*main->GetGameObject().GetComponent<engine::RectTransform>());
+    for (size_t i = 2; i < parts.size(); ++i) {
+        const engine::Rect column = WorldRect(*parts[i].rect);
+        EXPECT_GE(column.x, screen.x - 0.5f) << parts[i].name;
+        EXPECT_LE(column.XMax(), screen.XMax() + 0.5f) << parts[i].name;
+    }
+}
+
+// With every feature button shown, each column button stands clear of the bars, of the
+// other columns' buttons and of every other control of the menu.
+TEST_F(MainMenuTest, EveryColumnButtonFitsAboveTheBottomBar) {
+    Player(120);
+    Main* main = OpenMain();
+    ASSERT_NE(main, nullptr);
+    for (const auto& b : main->buttons)
+        if (engine::Button* button = b.Get()) button->GetGameObject().SetActive(true);
+    const engine::Rect bottomBar = WorldRect(*main->staticUi->downObj[0]->GetComponent<engine::RectTransform>());
+    const engine::Rect topBar = WorldRect(*main->staticUi->upObj[0]->GetComponent<engine::RectTransform>());
+    std::vector<std::pair<std::string, engine::Rect>> controls;
+    for (engine::Button* button : main->GetGameObject().GetComponentsInChildren<engine::Button>(false)) {
+        if (button->GetGameObject().GetComponentInParent<Shell::LevelScroll>()) continue;  // the map scrolls under
+        controls.emplace_back(button->GetGameObject().Name(), WorldRect(*button->GetGameObject().GetComponent<engine::RectTransform>()));
+    }
+    int columnButtons = 0;
+    for (const char* column : {"Left", "Right"}) {
+        engine::GameObject* root = engine::ui::FindNode(main->GetGameObject(), column);
+        ASSERT_NE(root, nullptr);
+        for (engine::Button* button : root->GetComponentsInChildren<engine::Button>(false)) {
+            ++columnButtons;
+            const std::string name = button->GetGameObject().Name();
+            const engine::Rect r = WorldRect(*button->GetGameObject().GetComponent<engine::RectTransform>());
+            EXPECT_GE(r.y, bottomBar.YMax()) << name << " reaches into the bottom bar";
+            EXPECT_LE(r.YMax(), topBar.y) << name << " reaches into the top bar";
+            for (const auto& [other, rect] : controls) {
+                if (other == name) continue;
+                EXPECT_FALSE(r.Overlaps(rect)) << name << " overlaps " << other;
+            }
+        }
+    }
+    EXPECT_EQ(columnButtons, 11);
+}
+
 TEST_F(MainMenuTest, EscapeOpensTheExitPageOnce) {
     Player(2);
     Main* main = OpenMain();
@@ -190,6 +288,54 @@ TEST_F(MainMenuTest, EscapeOpensTheExitPageOnce) {
     Shell::AndroidInputHandler::Ensure().EscapeForGame();
     EXPECT_TRUE(main->ExitPageShown());
     EXPECT_FALSE(engine::Application::IsQuitRequested());
+}
+
+// The exit question opened over a panel is the one the player can answer.
+TEST_F(MainMenuTest, EscapeOverAnOpenPanelPutsTheExitPageOnTop) {
+    Player(20);
+    Main* main = OpenMain();
+    ASSERT_NE(main, nullptr);
+    main->OpenSettings();
+    eng.StepMs(1000.f);
+    Shell::SettingPanel* settings = Common::PanelManager::Instance().Obtain<Shell::SettingPanel>();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(settings->GetGameObject().IsActiveInHierarchy());
+    Shell::AndroidInputHandler::Ensure().EscapeForGame();
+    eng.StepMs(1000.f);
+    ASSERT_TRUE(main->ExitPageShown());
+    for (const char* path : {"ExitPage/Popup/Quit", "ExitPage/Popup/Cancel"}) {
+        engine::GameObject* button = engine::ui::FindNode(main->GetGameObject(), path);
+        ASSERT_NE(button, nullptr);
+        auto* rect = button->GetComponent<engine::RectTransform>();
+        const engine::Rect r = WorldRect(*rect);
+        const engine::Vec2 px = engine::RectTransformUtility::WorldToScreenPoint(*rect, {r.Center().x, r.Center().y, 0.f});
+        engine::GameObject* hit = engine::EventSystem::Raycast(px);
+        ASSERT_NE(hit, nullptr) << path;
+        EXPECT_TRUE(hit == button || hit->GetTransform().IsChildOf(button->GetTransform())) << path << " is under " << hit->Name();
+    }
+}
+
+// A race begun from the menu shows its time left on the race button, not the idle "7h:0m".
+TEST_F(MainMenuTest, ARaceBegunFromTheMenuCountsDownOnItsButton) {
+    engine::ui::RegisterLooks();
+    Player(Main::PenguinComeHomeOpenLv);
+    Main* main = OpenMain();
+    ASSERT_NE(main, nullptr);
+    eng.StepMs(1100.f);
+    engine::Text* label = main->penguinComeHomeCountdownText.Get();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetText(), "7h:0m");
+    auto* entry = Common::PanelManager::Instance().Show<UI::Panel::PenguinComeHomePanel>();
+    ASSERT_NE(entry, nullptr);
+    eng.StepMs(1000.f);
+    entry->OnStart();
+    eng.StepMs(1000.f);
+    const engine::DateTime end = Common::SettingsStoreManager::GetDate("PenguinComeHomeEndTime", engine::DateTime::MinValue());
+    ASSERT_GT(end, engine::WallClock::Now());
+    entry->OnContinue();
+    eng.StepMs(1100.f);
+    EXPECT_EQ(label->GetText(), Main::EventCountdownText(end - engine::WallClock::Now()));
+    EXPECT_NE(label->GetText(), "7h:0m");
 }
 
 TEST_F(MainMenuTest, ChoosingALanguageStoresItAndRebuildsTheMenu) {
