@@ -49,6 +49,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             o.seed = s;
         } else if (arg == "--screenshot") {
             if (!value(o.screenshotFile) || o.screenshotFile.empty()) return fail("--screenshot needs a file name");
+        } else if (arg == "--dump-ui") {
+            if (!value(o.dumpUiFile) || o.dumpUiFile.empty()) return fail("--dump-ui needs a file name");
         } else if (arg == "--at") {
             int64_t n = 0;
             if (!value(v) || !ParseNumber(v, n) || n < 1) return fail("--at needs a frame number from 1");
@@ -111,7 +113,8 @@ std::string UsageText() {
            "  --resources DIR        folder of the game's resources\n"
            "  --seed N               seed the random generator\n"
            "  --screenshot FILE      save a frame as PNG (with --at N, default frame 1)\n"
-           "  --at N                 the frame --screenshot saves\n"
+           "  --dump-ui FILE         write the visible UI as JSON (with --at N, default frame 1)\n"
+           "  --at N                 the frame --screenshot saves and --dump-ui writes\n"
            "  --script FILE          replay timed pointer and key events\n"
            "  --scene NAME           start in a named scene (development)\n"
            "  --level N              level for a development start in the Battle scene\n"

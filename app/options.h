@@ -17,7 +17,8 @@ struct Options {
     std::string resourcesDir;         // empty: found next to the executable or the source tree
     std::optional<uint64_t> seed;
     std::string screenshotFile;
-    int64_t screenshotFrame = 1;
+    int64_t screenshotFrame = 1;      // the frame of the screenshot and of the UI dump
+    std::string dumpUiFile;           // write the visible UI as JSON at screenshotFrame
     std::string scriptFile;
     std::string scene;                // development start scene
     std::optional<int> level;         // development start level

@@ -32,6 +32,7 @@
 #include "engine/render/render_pipeline.h"
 #include "engine/render/sdl_renderer.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/ui_dump.h"
 #include "platform/http_client.h"
 
 namespace app {
@@ -181,12 +182,22 @@ int Run(const Options& options, const char* argv0) {
     }
     engine::Engine::AddHook(engine::FramePhase::PostUpdate, [] { engine::Audio::Update(); });
     bool screenshotFailed = false;
+    bool dumpFailed = false;
     bool presented = false;
     engine::Engine::AddHook(engine::FramePhase::Render, [&] {
-        bool shotFrame = !options.screenshotFile.empty() && engine::Engine::FramesRun() + 1 == options.screenshotFrame;
+        const bool atFrame = engine::Engine::FramesRun() + 1 == options.screenshotFrame;
+        bool shotFrame = !options.screenshotFile.empty() && atFrame;
         // Nothing is drawn while the window is hidden, nor when nothing visible changed.
         bool hidden = pacer && pacer->Hidden();
         presented = !hidden && engine::RenderPipeline::RenderFrameIfChanged(*renderer);
+        if (!options.dumpUiFile.empty() && atFrame) {
+            if (engine::ui::WriteUiDump(options.dumpUiFile)) {
+                engine::Log::Info("[App] wrote the UI of frame " + std::to_string(options.screenshotFrame) + " to " +
+                                  options.dumpUiFile);
+            } else {
+                dumpFailed = true;
+            }
+        }
         if (!shotFrame) return;
         bool saved = headless ? renderer->SavePng(options.screenshotFile)
                               : SaveFrameAtSize(options.screenshotFile, static_cast<int>(kReferenceWidth),
@@ -212,7 +223,8 @@ int Run(const Options& options, const char* argv0) {
     }
 
     int64_t frames = options.frames.value_or(-1);
-    if (frames < 0 && !options.screenshotFile.empty() && headless) frames = options.screenshotFrame;
+    const bool capturing = !options.screenshotFile.empty() || !options.dumpUiFile.empty();
+    if (frames < 0 && capturing && headless) frames = options.screenshotFrame;
     for (int64_t frame = 0; frames < 0 || frame < frames; ++frame) {
         uint64_t marks = engine::Redraw::Count();
         presented = false;
@@ -233,6 +245,10 @@ int Run(const Options& options, const char* argv0) {
     renderer.reset();
     if (screenshotFailed) {
         Fail("could not save the screenshot " + options.screenshotFile);
+        return 1;
+    }
+    if (dumpFailed) {
+        Fail("could not write the UI dump " + options.dumpUiFile);
         return 1;
     }
     return 0;

@@ -9,7 +9,8 @@ namespace {
 
 TEST(Options, ParsesTheDevelopmentStart) {
     auto r = ParseOptions({"--headless", "--frames", "120", "--scene", "Battle", "--level", "7", "--mode", "3",
-                           "--seed", "42", "--screenshot", "out.png", "--at", "30", "--data-dir", "/tmp/x"});
+                           "--seed", "42", "--screenshot", "out.png", "--at", "30", "--data-dir", "/tmp/x",
+                           "--dump-ui", "ui.json"});
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(r.options.headless);
     EXPECT_EQ(r.options.frames, 120);
@@ -19,6 +20,7 @@ TEST(Options, ParsesTheDevelopmentStart) {
     EXPECT_EQ(r.options.seed, 42u);
     EXPECT_EQ(r.options.screenshotFile, "out.png");
     EXPECT_EQ(r.options.screenshotFrame, 30);
+    EXPECT_EQ(r.options.dumpUiFile, "ui.json");
     EXPECT_EQ(r.options.dataDir, "/tmp/x");
 }
 
@@ -61,6 +63,7 @@ TEST(Options, RejectsBadInput) {
         {{"--level", "0"}, "--level"},
         {{"--mode", "6"}, "--mode"},
         {{"--at", "0"}, "--at"},
+        {{"--dump-ui"}, "--dump-ui"},
         {{"--bogus"}, "unknown option"},
         {{"--data-dir", ""}, "--data-dir"},
         {{"--now"}, "--now"},

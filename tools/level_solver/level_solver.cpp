@@ -210,6 +210,20 @@ struct Recorder {
 
 }  // namespace
 
+std::optional<ShotChoice> ChooseShot(Battle::Battle& battle, int angles) {
+    std::optional<Player::Choice> choice = Player(battle, battle.levelData.mode).Choose(angles);
+    if (!choice) return std::nullopt;
+    return ShotChoice{choice->swap, choice->angle};
+}
+
+bool ReadyToShoot(Battle::Battle& battle) {
+    Battle::Shooter* shooter = battle.shooter.Get();
+    Battle::PlayerBubbles* launcher = battle.playerBubbles.Get();
+    return shooter && launcher && shooter->canShoot && Battle::Animation::playingAnimCount == 0 &&
+           Battle::PlayerBubbles::LoadedBubble(launcher->Place(0)) != nullptr &&
+           !(battle.animation.Live() && battle.animation->IsMaskShown());
+}
+
 uint64_t LevelSeed(int levelId, int gameMode) {
     return 0x9E3779B97F4A7C15ull ^ (static_cast<uint64_t>(gameMode) << 40) ^ static_cast<uint64_t>(levelId) * 2654435761ull;
 }
@@ -305,11 +319,7 @@ SolveResult LevelSolver::Solve(int levelId, int gameMode, const SolveOptions& op
     result.shotsGiven = launcher ? launcher->CurrentBubbles() : 0;
     Player player(*battle, battle->levelData.mode);
     int framesLeft = options.maxFrames;
-    auto ready = [&] {
-        return shooter && launcher && shooter->canShoot && Battle::Animation::playingAnimCount == 0 &&
-               Battle::PlayerBubbles::LoadedBubble(launcher->Place(0)) != nullptr &&
-               !(battle->animation.Live() && battle->animation->IsMaskShown());
-    };
+    auto ready = [&] { return ReadyToShoot(*battle); };
     auto step = [&](int frames) {
         eng.Step(frames);
         framesLeft -= frames;

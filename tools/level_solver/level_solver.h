@@ -8,7 +8,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+
+namespace Battle {
+class Battle;
+}
 
 namespace tools {
 
@@ -45,6 +50,16 @@ public:
 private:
     std::filesystem::path dataDir_;
 };
+
+// The shot the solver would fire now: whether to swap the launcher's two bubbles first, and
+// the aim in degrees (90 straight up). Nullopt when no aim reaches a free cell.
+struct ShotChoice {
+    bool swap = false;
+    float angle = 90.f;
+};
+std::optional<ShotChoice> ChooseShot(Battle::Battle& battle, int angles = 121);
+// Whether the launcher takes a shot now: loaded, no animation running, no input mask up.
+bool ReadyToShoot(Battle::Battle& battle);
 
 // The seed the content pipeline and its check use for a level: fixed per mode and id.
 uint64_t LevelSeed(int levelId, int gameMode);
