@@ -260,7 +260,15 @@ TEST_F(CollectBubblesRoadTest, NoCreditWhileTheEventIsNotOpenYet) {
     EXPECT_EQ(Manager::CollectBubbleTaskManager::Instance().GetCount(1), 0);
 }
 
+// Names each reward's icon after its code.
+class NamedArt final : public UI::IRewardArt {
+public:
+    std::string RewardSprite(int code) override { return "reward_" + std::to_string(code); }
+};
+
 TEST_F(CollectBubblesRoadTest, TheMenuButtonDrawsTheCurrentStepAndFollowsAClaim) {
+    NamedArt art;
+    Common::Services::Scope<UI::IRewardArt> artScope(art);
     Player(20);
     const engine::DateTime now = engine::WallClock::Now();
     SettingsStoreManager::SetDate("CollectBubblesEndTime", now.AddDays(1));
@@ -278,9 +286,7 @@ TEST_F(CollectBubblesRoadTest, TheMenuButtonDrawsTheCurrentStepAndFollowsAClaim)
     auto check = [&](Expect e) {
         const auto& row = Step(e.step);
         EXPECT_EQ(view->needCollectBubbleImage->Sprite(), CollectBubblesMainUI::ColourSprite(row.collectType));
-        const std::string reward = Common::Services::Get<UI::IRewardArt>().RewardSprite(row.reward1);
-        if (!reward.empty() && reward != "coin") EXPECT_EQ(view->rewardImage->Sprite(), reward);
-        EXPECT_FALSE(view->rewardImage->Sprite().empty());
+        EXPECT_EQ(view->rewardImage->Sprite(), "reward_" + std::to_string(row.reward1));
         EXPECT_EQ(view->RewardNumText->GetText(), std::to_string(row.num1));
         EXPECT_EQ(view->progressText->GetText(), std::to_string(e.num) + "/" + std::to_string(row.collectNum));
         EXPECT_FLOAT_EQ(view->progressImage->FillAmount(), std::min(1.f, e.num / static_cast<float>(row.collectNum)));
