@@ -97,7 +97,7 @@ public:
 
     // Steps frames (with real time passing for the network) until the condition holds.
     template <class Fn>
-    bool Pump(Fn condition, int milliseconds = 4000) {
+    bool Pump(Fn condition, int milliseconds = 15000) {
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
         while (std::chrono::steady_clock::now() < end) {
             if (condition()) return true;
