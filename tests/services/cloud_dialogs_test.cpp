@@ -118,8 +118,8 @@ TEST_F(CloudDialogsTest, TheConsoleReachesSignInUploadDownloadAndSignOut) {
     Common::Global::Config::save.curLevelId = 8;
     ASSERT_TRUE(engine::DebugConsole::Execute("cloud upload"));
     ASSERT_TRUE(Pump([&] { return store_->GetRecord(*AuthManager::GetAuthId(), "userData").has_value(); }));
-    PumpFor(20);
-    EXPECT_TRUE(Common::Global::Config::save.uploaded);
+    // The answer reaches the game a little after the service has stored the record.
+    EXPECT_TRUE(Pump([] { return Common::Global::Config::save.uploaded; }));
 
     int restarts = 0;
     engine::SceneManager::Register("Login", 0, [&restarts] { ++restarts; });
