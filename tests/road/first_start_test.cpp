@@ -17,7 +17,7 @@ TEST(RoadFirstStart, LevelOneIsWonAndTheMenuShowsTheSavedCoins) {
     RoadGame game(data.Path());
     ASSERT_TRUE(game.Started());
     ASSERT_TRUE(game.WaitForScene("Battle", 20.0)) << "a first start goes straight into level 1";
-    ASSERT_TRUE(game.PressWhenReady("NewbieGuide_Level1/Start"));
+    ASSERT_TRUE(game.DismissLevelTip(1));
     ASSERT_TRUE(game.PlayBattle());
     ASSERT_TRUE(game.PressWhenReady("WinPanel/Popup/Buttons/Claim", 20.0));
     ASSERT_TRUE(game.WaitForScene("Main", 20.0));
@@ -37,7 +37,7 @@ TEST(RoadLives, EachGiveUpCostsOneLife) {
     DataFolder data;
     RoadGame game(data.Path());
     ASSERT_TRUE(game.WaitForScene("Battle", 20.0));
-    ASSERT_TRUE(game.PressWhenReady("NewbieGuide_Level1/Start"));
+    ASSERT_TRUE(game.DismissLevelTip(1));
     ASSERT_TRUE(game.PressWhenReady("PlayMainTop/Pause"));
     ASSERT_TRUE(game.PressWhenReady("LevelPausePanel/Popup/Home"));
     ASSERT_TRUE(game.WaitForScene("Main"));
@@ -45,7 +45,6 @@ TEST(RoadLives, EachGiveUpCostsOneLife) {
 
     // Once more from the menu.
     ASSERT_TRUE(game.StartLevelFromMenu(1));
-    if (game.Shows("NewbieGuide_Level1/Start", 10.0)) game.Press("NewbieGuide_Level1/Start");
     ASSERT_TRUE(game.PressWhenReady("PlayMainTop/Pause"));
     ASSERT_TRUE(game.PressWhenReady("LevelPausePanel/Popup/Home"));
     ASSERT_TRUE(game.WaitForScene("Main"));

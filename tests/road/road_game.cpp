@@ -140,6 +140,7 @@ void DataFolder::WriteReturningPlayer(const ReturningPlayer& player) const {
     put("musicOn", 1);
     put("soundOn", 1);
     for (const auto& [key, value] : player.settings) put(key, value);
+    for (const auto& [key, value] : player.texts) values[key] = {{"type", "string"}, {"value", value}};
     engine::Json settings = {{"format", 1}, {"values", values}};
     EXPECT_TRUE(engine::WriteFileAtomic(path_ / "settings.json", engine::JsonDump(settings)));
 }
@@ -163,6 +164,13 @@ RoadGame::RoadGame(const fs::path& dataDir, RoadOptions options)
     : dataDir_(dataDir),
       audio_(std::make_shared<AudioLog>()),
       pending_(std::make_shared<std::vector<std::function<void()>>>()) {
+    // The game keeps state in globals for the life of the process; a second game would start
+    // from what the first one left.
+    static int gamesInProcess = 0;
+    if (++gamesInProcess > 1) {
+        ADD_FAILURE() << "one road game per process: run each road test alone (ctest does, or --gtest_filter)";
+        return;
+    }
     engine::Resources::SetRoot(fs::path(BUBBLE_SOURCE_DIR) / "resources");
     engine::Application::SetDataPath(dataDir_);
     engine::Random::Seed(options.seed);
@@ -226,6 +234,7 @@ RoadGame::~RoadGame() {
 }
 
 void RoadGame::Step(int frames) {
+    if (!started_) return;
     for (int i = 0; i < frames; ++i) engine::Engine::Tick();
 }
 
@@ -491,7 +500,13 @@ bool RoadGame::StartLevelFromMenu(int level) {
         return false;
     }
     if (!PressWhenReady(play)) return false;
-    return WaitForScene("Battle", 20.0);
+    return WaitForScene("Battle", 20.0) && DismissLevelTip(level);
+}
+
+bool RoadGame::DismissLevelTip(int level) {
+    const std::string tip = "NewbieGuide_Level" + std::to_string(level);
+    if (!engine::Templates::Has(tip)) return true;
+    return PressWhenReady(tip + "/Start", 15.0);
 }
 
 std::string RunInChild(const std::function<void()>& body) {

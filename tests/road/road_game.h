@@ -37,6 +37,7 @@ struct ReturningPlayer {
     int coins = 1600;
     int health = 5;
     std::vector<std::pair<std::string, int>> settings;  // more stored integers ("musicOn", ...)
+    std::vector<std::pair<std::string, std::string>> texts;  // more stored strings (dates, ...)
 };
 
 // A fresh data folder for one test, removed with it.
@@ -124,9 +125,11 @@ public:
     // and release on the board. False when a shot could not be fired or no end came.
     bool PlayBattle(double maxSeconds = 120.0);
 
-    // From the main menu: presses the level's node on the map, then Play on its panel, and
-    // waits for the battle. The level's tip, if it has one, is left for the caller.
+    // From the main menu: presses the level's node on the map, then Play on its panel, waits
+    // for the battle and presses the level's start tip away when the level has one.
     bool StartLevelFromMenu(int level);
+    // Presses the Start of the level's tip once it shows; true at once for a level without one.
+    bool DismissLevelTip(int level);
     // The map node of a level on screen now (its number's label); nullopt when not shown.
     std::optional<engine::ui::UiDumpNode> LevelNode(int level) const;
 
