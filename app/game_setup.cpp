@@ -17,6 +17,7 @@
 #include "battle/battle_services.h"
 #include "battle/bubbles/prefab_map.h"
 #include "battle/presentation/newbie_tips_manager.h"
+#include "core/audio_manager.h"
 #include "core/global.h"
 #include "core/gpu_memory_manager.h"
 #include "core/level_config_table.h"
@@ -244,6 +245,8 @@ std::string SetUpGame(const Options& options, std::string& error) {
     engine::GameObject& memory = engine::GameObject::Create("GPUMemoryManager");
     memory.AddComponent<Common::GPUMemoryManager>();
     engine::DontDestroyOnLoad(memory);
+    // The music and the sounds, for the whole run, whichever scene it starts in.
+    Common::CreateAudioManager();
 
     // The game starts in the loading scene; --scene starts a development scene instead.
     std::string scene = options.scene.empty() ? "Login" : options.scene;

@@ -19,6 +19,12 @@ constexpr const char* kMusicNames[kMusicNameCount] = {
     "IceBlast", "IceClear", "Laser", "Lightning", "MissileBomb", "MissileFly", "MissileJet",
     "Rocket", "ShootBubble", "StarCoin1", "StarCoin2", "AirBubble", "ChallengeWin"};
 constexpr float kReturnDelay = 0.1f;
+constexpr const char* kBgmKey = "isHaveBgm";
+constexpr const char* kSoundKey = "isHaveSound";
+constexpr const char* kMusicClip = "BGM";
+// Players kept ready: a battle turn fires a handful of effects at once.
+constexpr int kPlayersReady = 6;
+constexpr int kPlayersKept = 16;
 }  // namespace
 
 const char* MusicNameText(MusicName name) {
@@ -60,7 +66,8 @@ void AudioFx::Play(AudioClipPtr clip) {
 
 void AudioFx::Update() {
     if (remaining_ <= 0.f) return;
-    remaining_ -= engine::Time::DeltaTime();
+    // A clip plays in real time, also while the game's time is held (a pause panel's clicks).
+    remaining_ -= engine::Time::UnscaledDeltaTime();
     if (remaining_ <= 0.f) KillAudioFx();
 }
 
@@ -83,9 +90,9 @@ void AudioManager::Awake() {
     }
     if (!bgmAudioSource.Live()) bgmAudioSource = &GetGameObject().AddComponent<engine::AudioSource>();
     bgmAudioSource->SetLoop(true);
-    isHaveBgm = SettingsStoreManager::GetInt("isHaveBgm", 1) == 1;
+    isHaveBgm = SettingsStoreManager::GetInt(kBgmKey, 1) == 1;
     if (isHaveBgm) StartMusic();
-    isHaveSound = SettingsStoreManager::GetInt("isHaveSound", 1) == 1;
+    isHaveSound = SettingsStoreManager::GetInt(kSoundKey, 1) == 1;
     audioFxPool = GetComponent<ObjectPool>();
     Global::Object::audioManager = this;
     engine::DontDestroyOnLoad(GetGameObject());
@@ -135,24 +142,68 @@ void AudioManager::PlaySounds(MusicName musicName) {
 
 void AudioManager::OpenSounds() {
     isHaveSound = true;
-    SettingsStoreManager::SetInt("isHaveSound", 1);
+    SettingsStoreManager::SetInt(kSoundKey, 1);
 }
 
 void AudioManager::CloseSounds() {
     isHaveSound = false;
-    SettingsStoreManager::SetInt("isHaveSound", 0);
+    SettingsStoreManager::SetInt(kSoundKey, 0);
 }
 
 void AudioManager::OpenBGM() {
     isHaveBgm = true;
-    SettingsStoreManager::SetInt("isHaveBgm", 1);
+    SettingsStoreManager::SetInt(kBgmKey, 1);
     StartMusic();
 }
 
 void AudioManager::CloseBGM() {
     isHaveBgm = false;
-    SettingsStoreManager::SetInt("isHaveBgm", 0);
+    SettingsStoreManager::SetInt(kBgmKey, 0);
     if (engine::AudioSource* source = bgmAudioSource.Get()) source->Stop();
+}
+
+AudioManager& CreateAudioManager() {
+    if (AudioManager* live = Global::Object::audioManager.Get(); live && Global::Object::audioManager.Live())
+        return *live;
+    AudioFx::RegisterTemplate();
+    // Filled while inactive, so the manager wakes with its clips and its pool in place.
+    engine::GameObject& go = engine::GameObject::CreateInactive("AudioManager");
+    ObjectPool& pool = go.AddComponent<ObjectPool>();
+    pool.prefab = std::string(AudioFx::kTemplatePath);
+    pool.initSize = kPlayersReady;
+    pool.maxSize = kPlayersKept;
+    AudioManager& manager = go.AddComponent<AudioManager>();
+    manager.LoadClips();
+    manager.bgmClip = engine::AudioClip::Load(kMusicClip);
+    if (!manager.bgmClip) engine::Log::Warning(std::string("[AudioManager] no music clip ") + kMusicClip);
+    go.SetActive(true);
+    return manager;
+}
+
+bool MusicSwitch() {
+    if (AudioManager* audio = Global::Object::audioManager.Get()) return audio->isHaveBgm;
+    return SettingsStoreManager::GetInt(kBgmKey, 1) == 1;
+}
+
+bool SoundSwitch() {
+    if (AudioManager* audio = Global::Object::audioManager.Get()) return audio->isHaveSound;
+    return SettingsStoreManager::GetInt(kSoundKey, 1) == 1;
+}
+
+void SetMusicSwitch(bool on) {
+    if (AudioManager* audio = Global::Object::audioManager.Get()) {
+        on ? audio->OpenBGM() : audio->CloseBGM();
+    } else {
+        SettingsStoreManager::SetInt(kBgmKey, on ? 1 : 0);
+    }
+}
+
+void SetSoundSwitch(bool on) {
+    if (AudioManager* audio = Global::Object::audioManager.Get()) {
+        on ? audio->OpenSounds() : audio->CloseSounds();
+    } else {
+        SettingsStoreManager::SetInt(kSoundKey, on ? 1 : 0);
+    }
 }
 
 }  // namespace Common

@@ -60,7 +60,7 @@ const char* MusicNameText(MusicName name);
 using AudioClipPtr = std::shared_ptr<engine::AudioClip>;
 
 // A one-shot sound player, pooled, with an AudioSource on the same object. Returns itself to
-// its pool 0.1 s (scaled time) after its clip ends; a player asked to play nothing returns at once.
+// its pool 0.1 s after its clip ends (real time, as the clip plays); a player asked to play nothing returns at once.
 class AudioFx final : public engine::Component {
 public:
     static constexpr std::string_view kTemplatePath = "Audio/AudioFx";
@@ -111,5 +111,17 @@ protected:
 private:
     void StartMusic();
 };
+
+// The game's sound service, made once with the first scene: the synthesised clips, the music
+// on its own source and a pool of players. It lives across every scene; a second call returns
+// the live one.
+AudioManager& CreateAudioManager();
+
+// The switches as the live service holds them; before it exists, as they are stored.
+bool MusicSwitch();
+bool SoundSwitch();
+// Turns a switch through the live service (which stores it), or in the store alone.
+void SetMusicSwitch(bool on);
+void SetSoundSwitch(bool on);
 
 }  // namespace Common

@@ -1,5 +1,6 @@
 #include "services/cloud_save_panel.h"
 
+#include "core/audio_manager.h"
 #include "core/global.h"
 #include "engine/base/json.h"
 #include "engine/base/log.h"
@@ -40,7 +41,10 @@ public:
         engine::ui::Bind(tip_, panel, "Popup/Tip");
         if (upload_) Wire(*upload_, panel, [&panel] { panel.OnUploadClick(); });
         if (download_) Wire(*download_, panel, [&panel] { panel.OnDownloadClick(); });
-        if (close_) Wire(*close_, panel, [&panel] { panel.Close(); });
+        if (close_) Wire(*close_, panel, [&panel] {
+            if (auto* audio = Common::Global::Object::audioManager.Get()) audio->PlaySounds(Common::MusicName::Button);
+            panel.Close();
+        });
     }
     void SetInteractable(bool upload, bool download, bool close) override {
         if (upload_) upload_->SetInteractable(upload);

@@ -86,10 +86,8 @@ void LevelPausePanel::BindLook() {
 }
 
 void LevelPausePanel::Init() {
-    if (Common::AudioManager* audio = Common::Global::Object::audioManager.Get()) {
-        isHaveBgm = audio->isHaveBgm;
-        isHaveSound = audio->isHaveSound;
-    }
+    isHaveBgm = Common::MusicSwitch();
+    isHaveSound = Common::SoundSwitch();
     SetActive(StopBgmImage, !isHaveBgm);
     SetActive(StopsoundImage, !isHaveSound);
     GetTransform().SetAsLastSibling();
@@ -111,18 +109,16 @@ void LevelPausePanel::Retry() {
 }
 
 void LevelPausePanel::BgmController() {
-    Common::AudioManager* audio = Common::Global::Object::audioManager.Get();
-    isHaveBgm = !isHaveBgm;
-    if (audio) isHaveBgm ? audio->OpenBGM() : audio->CloseBGM();
+    Common::SetMusicSwitch(!Common::MusicSwitch());
+    isHaveBgm = Common::MusicSwitch();
     SetActive(StopBgmImage, !isHaveBgm);
 }
 
 void LevelPausePanel::SoundController() {
-    Common::AudioManager* audio = Common::Global::Object::audioManager.Get();
     // The click is heard when switching off only.
     Battle::PlaySound(Common::MusicName::Button);
-    isHaveSound = !isHaveSound;
-    if (audio) isHaveSound ? audio->OpenSounds() : audio->CloseSounds();
+    Common::SetSoundSwitch(!Common::SoundSwitch());
+    isHaveSound = Common::SoundSwitch();
     SetActive(StopsoundImage, !isHaveSound);
 }
 

@@ -64,10 +64,8 @@ void SettingPanel::SetImage(const engine::Ref<engine::Button>& button, size_t sp
 }
 
 void SettingPanel::Init() {
-    if (Common::AudioManager* audio = Common::Global::Object::audioManager.Get()) {
-        isHaveBgm = audio->isHaveBgm;
-        isHaveSound = audio->isHaveSound;
-    }
+    isHaveBgm = Common::MusicSwitch();
+    isHaveSound = Common::SoundSwitch();
     SetImage(sound, isHaveSound ? 2 : 3);
     engine::Log::Info(std::string("isHaveBgm=") + (isHaveBgm ? "True" : "False"));
     SetImage(bgm, isHaveBgm ? 0 : 1);
@@ -101,30 +99,17 @@ void SettingPanel::SetCloudButton() {
     }
 }
 
+// Each toggle turns the sound service's switch, so this panel and the pause panel show one state.
 void SettingPanel::BgmController() {
-    Common::AudioManager* audio = Common::Global::Object::audioManager.Get();
-    if (isHaveBgm) {
-        if (audio) audio->CloseBGM();
-        SetImage(bgm, 1);
-        isHaveBgm = false;
-    } else {
-        if (audio) audio->OpenBGM();
-        SetImage(bgm, 0);
-        isHaveBgm = true;
-    }
+    Common::SetMusicSwitch(!Common::MusicSwitch());
+    isHaveBgm = Common::MusicSwitch();
+    SetImage(bgm, isHaveBgm ? 0 : 1);
 }
 
 void SettingPanel::SoundController() {
-    Common::AudioManager* audio = Common::Global::Object::audioManager.Get();
-    if (isHaveSound) {
-        if (audio) audio->CloseSounds();
-        SetImage(sound, 3);
-        isHaveSound = false;
-    } else {
-        if (audio) audio->OpenSounds();
-        SetImage(sound, 2);
-        isHaveSound = true;
-    }
+    Common::SetSoundSwitch(!Common::SoundSwitch());
+    isHaveSound = Common::SoundSwitch();
+    SetImage(sound, isHaveSound ? 2 : 3);
 }
 
 void SettingPanel::PrivacyButtonOnClick() {

@@ -9,6 +9,7 @@
 #include "core_test_support.h"
 #include "engine/base/kv_store.h"
 #include "engine/base/log.h"
+#include "engine/base/time.h"
 #include "engine/object/game_object.h"
 #include "scene_support.h"
 
@@ -76,6 +77,16 @@ TEST_F(AudioManagerTest, FirstStartPlaysMusicAndSounds) {
     scenes.Step(0.11, 1);
     EXPECT_EQ(Pool(manager).IdleCount(), 2u);
     EXPECT_TRUE(Players().empty());
+}
+
+TEST_F(AudioManagerTest, PlayersReturnWhileTheGamesTimeIsHeld) {
+    AudioManager& manager = MakeManager();
+    engine::Time::SetTimeScale(0.f);  // a pause panel holds the game's time
+    manager.PlaySounds(MusicName::Button);
+    EXPECT_EQ(Pool(manager).IdleCount(), 1u);
+    scenes.Step(0.61, 1);
+    EXPECT_EQ(Pool(manager).IdleCount(), 2u);
+    engine::Time::SetTimeScale(1.f);
 }
 
 TEST_F(AudioManagerTest, StoredSwitchesAreRespected) {
@@ -153,6 +164,67 @@ TEST_F(AudioManagerTest, ASecondManagerRemovesItself) {
     EXPECT_EQ(Common::Global::Object::audioManager.Get(), &manager);
     scenes.SwitchScene("Battle");
     EXPECT_EQ(Common::Global::Object::audioManager.Get(), &manager);
+}
+
+// The game's own manager, as the start-up makes it: the clips the build synthesised, the
+// music on its own source, and one manager for the whole run.
+TEST_F(AudioManagerTest, TheGamesManagerPlaysTheSynthesisedClipsAndOutlivesSceneSwitches) {
+    engine::AudioClip::ClearCache();
+    AudioManager& manager = Common::CreateAudioManager();
+    scenes.Step();
+    EXPECT_EQ(Common::Global::Object::audioManager.Get(), &manager);
+    ASSERT_EQ(manager.audioClipList.size(), static_cast<size_t>(Common::kMusicNameCount));
+    for (int i = 0; i < Common::kMusicNameCount; ++i) {
+        ASSERT_NE(manager.audioClipList[i], nullptr) << Common::MusicNameText(MusicName(i));
+        EXPECT_EQ(manager.audioClipList[i]->Name(), Common::MusicNameText(MusicName(i)));
+        EXPECT_GT(manager.audioClipList[i]->Length(), 0.f) << Common::MusicNameText(MusicName(i));
+    }
+    ASSERT_NE(manager.bgmClip, nullptr);
+    EXPECT_TRUE(Music(manager).IsPlaying());
+    EXPECT_EQ(Music(manager).Clip(), manager.bgmClip);
+    EXPECT_TRUE(Music(manager).Loop());
+    EXPECT_GT(Pool(manager).IdleCount(), 0u);
+
+    const size_t voices = engine::Audio::PlayingVoiceCount();
+    manager.PlaySounds(MusicName::Button);
+    EXPECT_EQ(engine::Audio::PlayingVoiceCount(), voices + 1);
+
+    scenes.SwitchScene("Battle");
+    scenes.SwitchScene("Main");
+    EXPECT_EQ(&Common::CreateAudioManager(), &manager);
+    EXPECT_EQ(Common::Global::Object::audioManager.Get(), &manager);
+    EXPECT_EQ(engine::FindObjectsOfType<AudioManager>().size(), 1u);
+    EXPECT_TRUE(Music(manager).IsPlaying());
+}
+
+TEST_F(AudioManagerTest, SwitchesAreStoredAndANewStartReadsThemBack) {
+    AudioManager& manager = Common::CreateAudioManager();
+    scenes.Step();
+    Common::SetMusicSwitch(false);
+    Common::SetSoundSwitch(false);
+    EXPECT_FALSE(Common::MusicSwitch() || Common::SoundSwitch());
+    EXPECT_FALSE(Music(manager).IsPlaying());
+    EXPECT_EQ(Common::SettingsStoreManager::GetInt("isHaveBgm", -1), 0);
+    EXPECT_EQ(Common::SettingsStoreManager::GetInt("isHaveSound", -1), 0);
+
+    // A new start: the store reopened from its file, a fresh manager.
+    engine::World::Clear();
+    engine::KeyValueStore::Close();
+    ASSERT_TRUE(engine::KeyValueStore::Open(dir.Path() / "prefs.json"));
+    EXPECT_FALSE(Common::MusicSwitch());  // read from the store before any manager exists
+    AudioManager& again = Common::CreateAudioManager();
+    scenes.Step();
+    EXPECT_NE(Common::Global::Object::audioManager.Get(), nullptr);
+    EXPECT_FALSE(again.isHaveBgm);
+    EXPECT_FALSE(again.isHaveSound);
+    EXPECT_FALSE(Music(again).IsPlaying());
+    const size_t idle = Pool(again).IdleCount();
+    again.PlaySounds(MusicName::Button);
+    EXPECT_EQ(Pool(again).IdleCount(), idle);
+
+    Common::SetMusicSwitch(true);
+    EXPECT_TRUE(Music(again).IsPlaying());
+    EXPECT_EQ(Common::SettingsStoreManager::GetInt("isHaveBgm", -1), 1);
 }
 
 }  // namespace
