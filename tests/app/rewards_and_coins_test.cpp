@@ -1,5 +1,6 @@
 // On the game's own set-up and scenes: every reward icon is named art in the menu and in a
-// battle, and toasts without a parent of their own show over the current screen.
+// battle, every coin label on screen follows the save, and toasts without a parent of their
+// own show over the current screen.
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,7 @@
 #include "features/daily_challenge/challenge_panel.h"
 #include "features/daily_coins/shop_panel.h"
 #include "garden/garden_art.h"
+#include "shell/level/health_system.h"
 #include "shell/menu/main_menu.h"
 #include "shell/menu/static_ui.h"
 #include "tests/core/fake_services.h"
@@ -211,6 +213,53 @@ TEST_F(GameRoadTest, EveryRewardIconIsNamedArtOnTheMenuAndInABattle) {
 
     ASSERT_NE(OpenBattle(), nullptr);
     ExpectEveryPopupIconIsNamedArt("Battle");
+}
+
+// ---- coin labels ----
+
+TEST_F(GameRoadTest, EveryCoinLabelFollowsTheSaveAfterALifeTheSignInAndTheShop) {
+    Main* main = OpenMain();
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(MenuCoins(*main), "5000");
+
+    // A life bought with coins.
+    UI::Item::HealthSystem::Instance().AddHealth(-2);
+    UI::Panel::OpenHealthPanel();
+    eng.Step();
+    auto* health = Common::PanelManager::Instance().Obtain<UI::Panel::HealthPanel>();
+    ASSERT_NE(health, nullptr);
+    health->OnCoinBtnClick();
+    eng.Step();
+    ASSERT_NE(SavedCoins(), "5000");
+    EXPECT_EQ(MenuCoins(*main), SavedCoins()) << "after a life bought";
+
+    // The sign-in claimed; the menu's label shows the total when the panel closes.
+    auto* bonus = Common::PanelManager::Instance().Show<UI::Panel::DailyBonus>();
+    ASSERT_NE(bonus, nullptr);
+    eng.Step();
+    const std::string beforeSignIn = SavedCoins();
+    ASSERT_TRUE(bonus->Claim(bonus->BoundCell(), 1));
+    for (int i = 0; i < 10 && bonus->IsShown(); ++i) eng.StepMs(500);
+    EXPECT_FALSE(bonus->IsShown());
+    ASSERT_NE(SavedCoins(), beforeSignIn) << "the first day pays coins";
+    EXPECT_EQ(MenuCoins(*main), SavedCoins()) << "after the sign-in";
+
+    // The shop's free coins: its balance and the menu's both follow the claim.
+    ads->fake.ready = true;
+    auto* shop = Common::PanelManager::Instance().Show<UI::Panel::ShopPanel>();
+    ASSERT_NE(shop, nullptr);
+    eng.Step();
+    const std::string beforeShop = SavedCoins();
+    EXPECT_EQ(shop->coinsText->GetText(), beforeShop);
+    shop->OnClickGetDailyCoinsBtn();
+    UI::Panel::RewardPanel* popup = UI::Panel::RewardPanel::Live();
+    ASSERT_NE(popup, nullptr);
+    for (int i = 0; i < 10 && !popup->claimBtn->Interactable(); ++i) eng.StepMs(200);
+    popup->claimBtn->Click();
+    for (int i = 0; i < 20; ++i) eng.StepMs(250);
+    ASSERT_NE(SavedCoins(), beforeShop);
+    EXPECT_EQ(shop->coinsText->GetText(), SavedCoins()) << "the shop's balance";
+    EXPECT_EQ(MenuCoins(*main), SavedCoins()) << "the menu's label after the shop";
 }
 
 // ---- toasts ----
