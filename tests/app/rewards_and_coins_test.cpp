@@ -323,6 +323,21 @@ TEST_F(GameRoadTest, ToastsWithoutAParentShowOverTheCurrentScreen) {
     EXPECT_EQ(UI::CurrentScreenCanvas(), &canvas);
     ExpectToastOverScreen(engine::Localization::Get(limit), canvas);
     ExpectToastOverScreen(noAd, canvas);
+
+    // A development start shows the panel alone on a canvas of its scene, under the
+    // persistent debug tools' own.
+    eng.StepMs(2500);
+    ASSERT_TRUE(engine::SceneManager::LoadSceneNow("ChallengePanel"));
+    eng.StepMs(500);
+    auto* challenge = Common::PanelManager::Instance().Obtain<UI::Panel::ChallengePanel>();
+    ASSERT_NE(challenge, nullptr);
+    ASSERT_TRUE(challenge->IsShown());
+    challenge->OnDayBtnClick(false);
+    challenge->levelButton->Click();
+    eng.Step();
+    engine::GameObject& panelCanvas = Top(challenge->GetGameObject());
+    EXPECT_EQ(UI::CurrentScreenCanvas(), &panelCanvas);
+    ExpectToastOverScreen(noAd, panelCanvas);
 }
 
 }  // namespace
