@@ -16,6 +16,7 @@
 #include "battle/battle_scene.h"
 #include "battle/battle_services.h"
 #include "battle/bubbles/prefab_map.h"
+#include "battle/presentation/battle_panels_holder.h"
 #include "battle/presentation/newbie_tips_manager.h"
 #include "core/audio_manager.h"
 #include "core/global.h"
@@ -87,16 +88,9 @@ public:
     void TrackLevelFailed(int id) override { OppoGameAnalyticsManager::Instance().TrackGameLevelFailed(id); }
 };
 
+// The reward icons are the UI layer's table; flowers are the garden's art.
 class RewardArt final : public UI::IRewardArt {
 public:
-    std::string RewardSprite(int code) override {
-        Battle::PrefabMap* map = Battle::PrefabMap::Current();
-        std::string sprite = map ? map->rewardSpriteMap.GetSpriteByIndex(code) : std::string();
-        // Outside a battle the garden's own art stands in.
-        if (sprite.empty() && code == static_cast<int>(Common::RewardsPropType::Fertilizer))
-            sprite = UI::NurturingSystem::FertilizerSprite();
-        return sprite;
-    }
     std::string FlowerSprite(int id) override {
         Battle::PrefabMap* map = Battle::PrefabMap::Current();
         std::string sprite = map ? map->flowerSpriteMap.GetSpriteByIndex(id) : std::string();
@@ -104,11 +98,14 @@ public:
     }
 };
 
+// The current screen: the battle's UI in a battle, else the main menu.
 class PopupHost final : public UI::IPopupHost {
 public:
     engine::GameObject* PopupParent() override {
-        if (Battle::Battle* battle = Common::Global::Object::battle.Get()) return &battle->GetGameObject();
-        // On the menu the pop-up lies on the menu's canvas, over its screens.
+        if (Battle::Battle* battle = Common::Global::Object::battle.Get()) {
+            if (Battle::BattleUI* ui = battle->battleUI.Get()) return &ui->GetGameObject();
+            return &battle->GetGameObject();
+        }
         ::Main* menu = Common::Global::Object::main.Get();
         return menu ? &menu->GetGameObject() : nullptr;
     }
@@ -127,11 +124,8 @@ public:
 class SaveFailureToast final : public Common::SaveNotifier {
 public:
     void OnSaveWriteFailed() override {
-        engine::Ref<engine::GameObject> parent;
-        if (Battle::Battle* battle = Common::Global::Object::battle.Get()) parent = battle->GetGameObject();
-        else if (::Main* main = Common::Global::Object::main.Get()) parent = main->GetGameObject();
         Common::Services::Get<Common::IToastService>().ShowTip(
-            engine::Localization::Get("Your progress could not be saved. The game will try again."), parent);
+            engine::Localization::Get("Your progress could not be saved. The game will try again."), {});
     }
 };
 
@@ -150,6 +144,7 @@ void InstallServices(const Options& options) {
     Services::Provide<Battle::ITaskSink, TaskSink>();
     Services::Provide<Common::IDailyTaskCache, DailyTaskCache>();
     Services::Provide<Battle::ILevelTracking, LevelTracking>();
+    UI::RegisterRewardArt();
     Services::Provide<UI::IRewardArt, RewardArt>();
     Services::Provide<UI::IPopupHost, PopupHost>();
 #if BUBBLE_DEV

@@ -5,6 +5,7 @@
 
 #include "core/ad_service.h"
 #include "core/audio_manager.h"
+#include "core/coin_notice.h"
 #include "core/global.h"
 #include "core/services.h"
 #include "engine/base/log.h"
@@ -159,11 +160,13 @@ bool RewardManager::Claim(RewardType rewardType, const Config::RewardData& rewar
 
     if (rewardType == RewardType::Plant) {
         save.WriteData();
+        if (totalCoins != 0) AnnounceCoins();
         return true;
     }
 
     Ami* ami = Global::Object::ami.Get();
     int flights = 0;
+    bool coinsCountUp = false;
     UI::Panel::RewardPanel* popup = UI::Panel::RewardPanel::Live();
     if (rewardType == RewardType::DailyBonus) {
         UI::IDailyBonusTargets& bonus = Services::Get<UI::IDailyBonusTargets>();
@@ -189,7 +192,12 @@ bool RewardManager::Claim(RewardType rewardType, const Config::RewardData& rewar
         };
         engine::Text* coinText = Services::Get<UI::IMainMenuTargets>().MainCoinText();
         if (ami && coinSlot != -1 && slotObject(coinSlot) && coinText) {
-            ami->ButtonCoinAmi(*slotObject(coinSlot), coinText->GetGameObject(), *coinText, totalCoins, callback);
+            // The other coin labels take the new total when the menu's has counted up to it.
+            ami->ButtonCoinAmi(*slotObject(coinSlot), coinText->GetGameObject(), *coinText, totalCoins, [callback] {
+                AnnounceCoins();
+                if (callback) callback();
+            });
+            coinsCountUp = true;
             ++flights;
         }
         std::vector<engine::GameObject*> flying;
@@ -211,6 +219,7 @@ bool RewardManager::Claim(RewardType rewardType, const Config::RewardData& rewar
 
     Services::Get<UI::IMainMenuTargets>().UpdateMainBtn();
     save.WriteData();
+    if (totalCoins != 0 && !coinsCountUp) AnnounceCoins();
     engine::Log::Info("Success Get Reward");
     return true;
 }

@@ -51,7 +51,7 @@ RewardPanel* RewardPanel::Live() { return LivePanel().Get(); }
 
 RewardPanel* RewardPanel::LoadPanel() {
     if (RewardPanel* live = LivePanel().Get(); live && LivePanel().Live()) return live;
-    engine::GameObject* parent = Common::Services::Get<IPopupHost>().PopupParent();
+    engine::GameObject* parent = CurrentScreenCanvas();
     if (!parent) parent = &Common::RewardManager::Instance().GetGameObject();
     RewardPanel* panel = Common::CreatePanel<RewardPanel>(parent);
     if (!panel) return nullptr;

@@ -12,14 +12,16 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_look.h"
+#include "ui/reward_services.h"
 #include "ui/util.h"
 
 namespace Common {
 
 namespace {
-engine::GameObject* MainMenuObject() {
-    auto* main = dynamic_cast<engine::Component*>(engine::ObjectRegistry::Resolve(Global::Object::main.Id()));
-    return main && !main->IsMarkedForDestroy() ? &main->GetGameObject() : nullptr;
+// A toast without a parent of its own shows over the current screen.
+engine::GameObject* ToastParent(const engine::Ref<engine::GameObject>& parent) {
+    engine::GameObject* go = parent.Get();
+    return go && !go->IsMarkedForDestroy() ? go : UI::CurrentScreenCanvas();
 }
 }  // namespace
 
@@ -70,7 +72,7 @@ void TipManager::RemoveToast(const std::string& text) {
 
 void TipManager::ShowTip(const std::string& text, engine::Ref<engine::GameObject> parent) {
     if (IsShowing(text)) return;
-    if (!MakeToast(text, parent.Get())) return;
+    if (!MakeToast(text, ToastParent(parent))) return;
     engine::Spawn(*this, ToastTimer(text)).Forget();
 }
 
@@ -81,7 +83,7 @@ engine::Task<> TipManager::ToastTimer(std::string text) {
 
 engine::Task<> TipManager::ShowWaitTip(std::string text, engine::Ref<engine::GameObject> parent, engine::Task<> task) {
     if (IsShowing(text)) co_return;
-    MakeToast(text, parent.Get());
+    MakeToast(text, ToastParent(parent));
     std::exception_ptr failure;
     try {
         co_await task;
@@ -95,7 +97,7 @@ engine::Task<> TipManager::ShowWaitTip(std::string text, engine::Ref<engine::Gam
 
 void TipManager::LoadPrefab() {
     if (!tipPanel.Live()) {
-        tipPanel = CreatePanel<UI::Panel::TipPanel>(MainMenuObject());
+        tipPanel = CreatePanel<UI::Panel::TipPanel>(UI::CurrentScreenCanvas());
         if (!tipPanel.Live()) return;
     }
     tipPanel->Hide();

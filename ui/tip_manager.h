@@ -1,7 +1,8 @@
 #pragma once
-// Toasts and the confirm dialog. A toast is a short text under a screen element that goes
-// away by itself after `duration` seconds; while a text is showing, the same text is not
-// shown again. The confirm dialog is a TipPanel made under the main menu on first use.
+// Toasts and the confirm dialog. A toast is a short text under a screen element (by default
+// the current screen's canvas) that goes away by itself after `duration` seconds; while a
+// text is showing, the same text is not shown again. The confirm dialog is a TipPanel made
+// over the current screen on first use.
 // A persistent service: its toast timers survive scene switches. Main thread only.
 
 #include <functional>

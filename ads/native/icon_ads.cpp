@@ -6,6 +6,7 @@
 
 #include "ads/native/oppo_native_ads.h"
 #include "ads/native/oppo_native_ads_manager.h"
+#include "core/coin_notice.h"
 #include "core/global.h"
 #include "engine/base/log.h"
 #include "engine/base/time.h"
@@ -88,6 +89,7 @@ void IconController::ResetTimer() {
     if (canReceiveAward) {
         Common::Global::Config::save.coin += CurrentShouldReceiveMoney();
         Common::Global::Config::save.WriteData();
+        Common::AnnounceCoins();
         ++currentReceiveIndex_;
         if (chanceValue_) chanceValue_->SetText(" +" + std::to_string(CurrentShouldReceiveMoney()));
     }

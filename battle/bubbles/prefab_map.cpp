@@ -236,21 +236,6 @@ const std::string& PrefabMap::ColorTextureMap::GetTextureByBubbleType(int bubble
     return i < textures.size() ? textures[i] : Empty();
 }
 
-const std::string& PrefabMap::RewardSpriteMap::GetSpriteByIndex(int id) const {
-    if (id > 1000) return seed;
-    switch (id) {
-        case 101: return rocketPropSprite;
-        case 102: return lightingPropSprite;
-        case 103: return laserPropSprite;
-        case 104: return universalBallSprite;
-        case 105: return bombBoosterSprite;
-        case 106: return rocketBoosterSprite;
-        case 107: return addSlotBoosterSprite;
-        case 999: return ferSprite;
-        default: return coinSprite;
-    }
-}
-
 const std::string& PrefabMap::FlowerSpriteMap::GetSpriteByIndex(int id) const {
     if (id > 1000) id -= 1000;
     if (id < 1 || id > static_cast<int>(flowerSpriteList.size())) return Empty();

@@ -22,6 +22,7 @@
 #include "battle/bubbles/bubble_types.h"
 #include "engine/object/component.h"
 #include "engine/object/game_object.h"
+#include "ui/reward_art.h"
 
 namespace Battle {
 
@@ -97,13 +98,8 @@ public:
         std::vector<std::string> textures;
         const std::string& GetTextureByBubbleType(int bubbleType) const;
     };
-    struct RewardSpriteMap {
-        std::string coinSprite = "icon_coin", rocketPropSprite = "icon_rocket", lightingPropSprite = "icon_lightning",
-                    laserPropSprite = "icon_laser", universalBallSprite = "bubble_kind_rainbow",
-                    bombBoosterSprite = "icon_bomb", rocketBoosterSprite = "icon_rocket",
-                    addSlotBoosterSprite = "icon_plus", ferSprite = "icon_drop", seed = "icon_gem";
-        const std::string& GetSpriteByIndex(int rewardIndex) const;
-    };
+    // The reward icons are the UI layer's, the same in every scene.
+    using RewardSpriteMap = UI::RewardSpriteMap;
     struct FlowerSpriteMap {
         std::vector<std::string> flowerSpriteList;
         std::vector<std::string> seedSpriteList;

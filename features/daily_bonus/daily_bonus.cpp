@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/audio_manager.h"
+#include "core/coin_notice.h"
 #include "core/global.h"
 #include "core/settings_store_manager.h"
 #include "engine/base/log.h"
@@ -142,9 +143,10 @@ bool DailyBonus::Claim(int cell, int rewardRatio) {
     Common::RewardManager::Instance().Claim(
         Common::RewardType::DailyBonus, row, rewardRatio,
         [self] {
+            // The main menu's coin label shows the new total as the panel closes.
+            Common::AnnounceCoins();
             DailyBonus* panel = self.Get();
             if (!panel) return;
-            if (auto* t = panel->coinText.Get()) t->SetText(std::to_string(Common::Global::Config::save.coin));
             if (panel->IsShown()) panel->Hide();
         },
         flying);

@@ -10,12 +10,20 @@
 #include "engine/ui/ui_tweens.h"
 #include "engine/ui/ui_look.h"
 #include "features/daily_coins/free_coins_rules.h"
+#include "ui/coins_view.h"
 #include "ui/reward_manager.h"
 
 namespace UI::Panel {
 
 void ShopPanel::BindLook() {
-    engine::ui::Bind(coinsText, *this, "Popup/Coins/Text");
+    if (engine::ui::Bind(coinsText, *this, "Popup/Coins/Text")) {
+        // The balance follows every change of the coin total, the free coins' claim among them.
+        engine::Text* text = coinsText.Get();
+        UI::CoinsView* view = text->GetComponent<UI::CoinsView>();
+        if (!view) view = &text->GetGameObject().AddComponent<UI::CoinsView>();
+        view->coinsText = coinsText;
+        view->UpdateCoin(Common::Global::Config::save.coin);
+    }
     engine::ui::Bind(freeCoinsGlow, *this, "Popup/FreeCoins/Glow");
     engine::ui::Bind(freeCoinsLabel, *this, "Popup/FreeCoins/Button/Label");
     engine::ui::Bind(viewsLeftText, *this, "Popup/FreeCoins/Button/Views/Text");

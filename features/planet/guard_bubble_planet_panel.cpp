@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/banner_strip.h"
+#include "core/coin_notice.h"
 #include "core/global.h"
 #include "engine/base/date_time.h"
 #include "engine/base/log.h"
@@ -257,6 +258,7 @@ engine::Task<> GuardBubblePlanetPanel::Fire(int testDamage) {
         *counter += mult;
     }
     Common::Global::Config::save.WriteData();
+    if (drop.coin != 0) Common::AnnounceCoins();
     Refresh();
     if (engine::GameObject* b = bullet.Get()) b->SetActive(false);
     canFire = true;

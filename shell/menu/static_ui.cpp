@@ -12,6 +12,7 @@
 #include "engine/ui/ui_tweens.h"
 #include "shell/menu/main_menu.h"
 #include "shell/menu/menu_services.h"
+#include "ui/coins_view.h"
 #include "ui/panel.h"
 #include "ui/util.h"
 
@@ -29,6 +30,12 @@ void SetShown(const engine::Ref<engine::Button>& b, bool shown) {
 }  // namespace
 
 void StaticUI::Show() {
+    // The coin label follows every change of the coin total.
+    if (engine::Text* t = coinText.Get()) {
+        UI::CoinsView* view = t->GetComponent<UI::CoinsView>();
+        if (!view) view = &t->GetGameObject().AddComponent<UI::CoinsView>();
+        view->coinsText = t;
+    }
     UpdateCoinText(Common::Global::Config::save.coin);
     UpdateLevelText(Common::Util::GetCurrentLevelId());
     Common::WireButton(levelBtn, *this, [] {
