@@ -58,7 +58,9 @@ void KeepClearOfBanner::Apply() {
     if (RestEdges(bottom, top, parentH)) {
         const IBannerStrip& strip = Services::Get<IBannerStrip>();
         const float b = edge ? strip.Bottom() : BottomInset();
-        if (b > 0.f) wanted = std::max(0.f, b - bottom);
+        // A tall pop-up lifts no further than its top can go: its close button stays on
+        // screen even where its foot cannot clear everything.
+        if (b > 0.f) wanted = std::min(std::max(0.f, b - bottom), std::max(0.f, parentH - top));
         if (const float t = strip.Top(); t > 0.f) wanted = -std::max(0.f, top - (parentH - t));
     }
     if (wanted == applied_) return;

@@ -183,6 +183,26 @@ TEST_F(BannerStripTest, TheMenuClearsTheNativeBannerStandingOnTheStrip) {
     for (size_t i = 0; i < after.size(); ++i) EXPECT_NEAR(after[i].second.y, before[i].second.y, 0.01f) << after[i].first;
 }
 
+// Over both banners a tall pop-up lifts only as far as its top can go, so it can still be closed.
+TEST_F(BannerStripTest, ATallPopUpKeepsItsTopOnScreenOverBothBanners) {
+    OppoAds::RegisterNativeAdsTemplates();
+    engine::GameObject* native = engine::Templates::Instantiate(std::string(OppoAds::OppoNativeAdsManager::kTemplate));
+    ASSERT_NE(native, nullptr);
+    native->Children().front()->SetActive(true);
+    auto* planet = Common::PanelManager::Instance().Show<UI::Panel::GuardBubblePlanetPanel>();
+    ASSERT_NE(planet, nullptr);
+    eng.StepMs(1500.f);
+    platform::AdScreen::ShowBanner(false, "test", false);
+    eng.Step(3);
+    const engine::Rect screen = WorldRect(*main->GetGameObject().GetComponent<engine::RectTransform>());
+    for (const char* path : {"Popup", "Popup/Close"}) {
+        engine::GameObject* node = engine::ui::FindNode(planet->GetGameObject(), path);
+        ASSERT_NE(node, nullptr);
+        EXPECT_LE(WorldRect(*node->GetComponent<engine::RectTransform>()).YMax(), screen.YMax() + 0.5f) << path;
+    }
+    EXPECT_GT(Common::KeepClearOfBanner::BottomInset(), Strip().height) << "the native banner stands on the strip";
+}
+
 TEST_F(BannerStripTest, TheNativeBannerKeepsTheStripFree) {
     OppoAds::RegisterNativeAdsTemplates();
     engine::GameObject* native = engine::Templates::Instantiate(std::string(OppoAds::OppoNativeAdsManager::kTemplate));
