@@ -21,20 +21,29 @@ public:
 
 class KeepClearOfBanner final : public engine::Component {
 public:
+    // A banner of the game's own at the bottom edge (the native banner): it stands on the ad
+    // strip, and while it shows every other node keeps clear of it as well.
+    bool edge = false;
+
     // How far the node stands moved off its resting place now (+ up, - down).
     float Lift() const { return applied_; }
     // Moves the node to the place the current strip asks for; runs every frame by itself.
     void Apply();
+    // The height at the bottom that the nodes keep free now: the ad strip, or the top of a
+    // shown edge banner standing on it.
+    static float BottomInset();
 
 protected:
     void Awake() override;
     void Update() override { Apply(); }
 
 private:
+    // The resting bottom and top edges in the parent's units.
+    bool RestEdges(float& bottom, float& top, float& parentH) const;
     float applied_ = 0.f;
 };
 
 // Puts the component on a node (once); null for a node without a rectangle.
-KeepClearOfBanner* KeepClear(engine::GameObject* node);
+KeepClearOfBanner* KeepClear(engine::GameObject* node, bool edge = false);
 
 }  // namespace Common

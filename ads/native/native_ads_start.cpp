@@ -31,7 +31,7 @@ void RegisterNativeAdsTemplates() {
         if (!root) root = &engine::GameObject::Create("NativeAds", parent);
         if (!root->Children().empty()) {
             root->Children().front()->AddComponent<OppoNativeAds>();
-            Common::KeepClear(root->Children().front().get());
+            Common::KeepClear(root->Children().front().get(), true);
         }
         return *root;
     });

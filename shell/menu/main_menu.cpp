@@ -6,6 +6,7 @@
 #include "ads/base_ads_manager.h"
 #include "core/ad_service.h"
 #include "core/audio_manager.h"
+#include "core/banner_strip.h"
 #include "core/config_tables.h"
 #include "core/constant.h"
 #include "core/global.h"
@@ -149,7 +150,10 @@ void Main::Awake() {
         Bind(topBar, *bars, "Top");
         Bind(bottomBar, *bars, "Bottom");
         if (topBar) ui.upObj.push_back(topBar);
-        if (bottomBar) ui.downObj.push_back(bottomBar);
+        if (bottomBar) {
+            ui.downObj.push_back(bottomBar);
+            Common::KeepClear(bottomBar.Get());
+        }
         ui.top = topBar;
         Bind(ui.coinObj, *bars, "Top/Coins");
         Bind(ui.coinText, *bars, "Top/Coins/Text");

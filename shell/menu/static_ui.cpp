@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/audio_manager.h"
+#include "core/banner_strip.h"
 #include "core/global.h"
 #include "core/services.h"
 #include "engine/base/log.h"
@@ -82,7 +83,10 @@ void StaticUI::InitPos() {
     }
     for (const auto& ref : downObj) {
         engine::RectTransform* r = RectOf(ref);
-        downObjPos.push_back(r ? r->AnchoredPosition() : engine::Vec2{});
+        engine::Vec2 p = r ? r->AnchoredPosition() : engine::Vec2{};
+        // The place the look gives, under any lift over a banner shown already.
+        if (auto* keep = ref ? ref->GetComponent<Common::KeepClearOfBanner>() : nullptr) p.y -= keep->Lift();
+        downObjPos.push_back(p);
     }
     if (engine::RectTransform* r = RectOf(left)) leftPos = r->AnchoredPosition();
     if (engine::RectTransform* r = RectOf(right)) rightPos = r->AnchoredPosition();
@@ -115,8 +119,20 @@ void StaticUI::MoveTo(bool out) {
     }
     for (size_t i = 0; i < downObj.size() && i < downObjPos.size(); ++i) {
         if (engine::RectTransform* r = RectOf(downObj[i])) {
-            const float y = downObjPos[i].y - (out ? lengh : 0.f);
-            engine::TweenAnchorPosY(*r, y, move).SetEase(engine::Ease::OutQuad).SetLink(*this);
+            // A bar lifted over a banner keeps its lift through the slide and takes up
+            // following the banner again once it is back.
+            auto* keep = downObj[i]->GetComponent<Common::KeepClearOfBanner>();
+            const float lift = keep ? keep->Lift() : 0.f;
+            if (keep) keep->SetEnabled(false);
+            const float y = downObjPos[i].y + lift - (out ? lengh : 0.f);
+            engine::Ref<engine::GameObject> bar = downObj[i];
+            engine::TweenAnchorPosY(*r, y, move)
+                .SetEase(engine::Ease::OutQuad)
+                .OnComplete([bar, out] {
+                    if (engine::GameObject* go = bar.Get(); go && !out)
+                        if (auto* k = go->GetComponent<Common::KeepClearOfBanner>()) k->SetEnabled(true);
+                })
+                .SetLink(*this);
         }
     }
     // The columns leave by their own width past where they rest and come back to it.

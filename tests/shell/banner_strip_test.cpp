@@ -32,7 +32,9 @@
 #include "features/plant/plant_panel.h"
 #include "garden/nurturing_main_panel.h"
 #include "platform/ad_screen.h"
+#include "shell/map/level_map.h"
 #include "shell/menu/main_menu.h"
+#include "shell/menu/static_ui.h"
 #include "shell/shell.h"
 #include "tests/core/core_test_support.h"
 #include "ui/panel_manager.h"
@@ -144,6 +146,61 @@ TEST_F(BannerStripTest, ThePlanetAndPlantPanelsKeepTheStripFree) {
     ASSERT_NE(plant, nullptr);
     plant->Init();
     CheckClearOfTheBanner(plant->GetGameObject(), "plant");
+}
+
+// The native banner stands on the ad strip, and the menu's bars clear both, also after a
+// drag of the map has slid them away and back.
+TEST_F(BannerStripTest, TheMenuClearsTheNativeBannerStandingOnTheStrip) {
+    OppoAds::RegisterNativeAdsTemplates();
+    engine::GameObject* native = engine::Templates::Instantiate(std::string(OppoAds::OppoNativeAdsManager::kTemplate));
+    ASSERT_NE(native, nullptr);
+    engine::GameObject* card = native->Children().front().get();
+    const Placed before = ButtonsUnder(main->GetGameObject());
+    card->SetActive(true);
+    platform::AdScreen::ShowBanner(false, "test", false);
+    eng.Step(3);
+    const engine::Rect strip = Strip();
+    const engine::Rect nativeRect = WorldRect(*card->GetComponent<engine::RectTransform>());
+    EXPECT_FALSE(nativeRect.Overlaps(strip));
+    auto checkClear = [&](const char* when) {
+        for (const auto& [name, rect] : ButtonsUnder(main->GetGameObject())) {
+            EXPECT_FALSE(rect.Overlaps(strip)) << when << ": " << name << " lies under the banner";
+            EXPECT_FALSE(rect.Overlaps(nativeRect)) << when << ": " << name << " lies under the native banner";
+        }
+    };
+    checkClear("shown");
+    main->levelScroll->OnBeginDrag();
+    eng.StepMs(main->staticUi->move * 1000.f + 50.f);
+    main->levelScroll->OnEndDrag();
+    ASSERT_TRUE(eng.StepUntil([&] { return !main->staticUi->isFront && !main->staticUi->IsMove; }, 120));
+    eng.StepMs(main->staticUi->move * 1000.f + 300.f);
+    checkClear("after a drag");
+    card->SetActive(false);
+    platform::AdScreen::HideBanner();
+    eng.Step(3);
+    const Placed after = ButtonsUnder(main->GetGameObject());
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) EXPECT_NEAR(after[i].second.y, before[i].second.y, 0.01f) << after[i].first;
+}
+
+// Over both banners a tall pop-up lifts only as far as its top can go, so it can still be closed.
+TEST_F(BannerStripTest, ATallPopUpKeepsItsTopOnScreenOverBothBanners) {
+    OppoAds::RegisterNativeAdsTemplates();
+    engine::GameObject* native = engine::Templates::Instantiate(std::string(OppoAds::OppoNativeAdsManager::kTemplate));
+    ASSERT_NE(native, nullptr);
+    native->Children().front()->SetActive(true);
+    auto* planet = Common::PanelManager::Instance().Show<UI::Panel::GuardBubblePlanetPanel>();
+    ASSERT_NE(planet, nullptr);
+    eng.StepMs(1500.f);
+    platform::AdScreen::ShowBanner(false, "test", false);
+    eng.Step(3);
+    const engine::Rect screen = WorldRect(*main->GetGameObject().GetComponent<engine::RectTransform>());
+    for (const char* path : {"Popup", "Popup/Close"}) {
+        engine::GameObject* node = engine::ui::FindNode(planet->GetGameObject(), path);
+        ASSERT_NE(node, nullptr);
+        EXPECT_LE(WorldRect(*node->GetComponent<engine::RectTransform>()).YMax(), screen.YMax() + 0.5f) << path;
+    }
+    EXPECT_GT(Common::KeepClearOfBanner::BottomInset(), Strip().height) << "the native banner stands on the strip";
 }
 
 TEST_F(BannerStripTest, TheNativeBannerKeepsTheStripFree) {
