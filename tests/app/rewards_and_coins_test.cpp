@@ -64,8 +64,12 @@ protected:
         engine::Templates::Clear();
         engine::ui::ClearLookCache();
         engine::Canvas::SetScreenSize({1080.f, 1920.f});
+        // The menu and battle scenes load straight away here, so no loading bar closes the
+        // start-up ad's chance; a start-up ad would hold the time scale at 0.
+        app::Options options;
+        options.adsMode = "app_open=no_fill";
         std::string error;
-        ASSERT_EQ(app::SetUpGame(app::Options{}, error), "Login") << error;
+        ASSERT_EQ(app::SetUpGame(options, error), "Login") << error;
         ads.emplace();
         Player(10);
     }
