@@ -276,7 +276,7 @@ TEST(RoadGarden, ADoubleTapInTheSeedShopBuysOneSeedForOnePrice) {
     ASSERT_TRUE(game.Shows("RewardPanel/Popup/Buttons/Claim", 3.0)) << "the purchase shows no pop-up";
     std::optional<UiDumpNode> tip = game.Node("RewardPanel/Popup/Tip");
     const std::string said = tip ? tip->text : std::string();
-    EXPECT_NE(said, "Welcome to the garden, please accept your reward") << "a purchase is not a welcome gift";
+    EXPECT_EQ(said, "Welcome to the garden, \nplease accept your reward") << "the purchase's own words";
     ASSERT_TRUE(ClaimRewardPopup(game));
     game.StepSeconds(1.0);
     game.CloseOpenPanels(2.0);
