@@ -41,6 +41,7 @@
 #include "engine/ui/ui_tweens.h"
 #include "features/daily_task/daily_task_manager.h"
 #include "platform/analytics.h"
+#include "ui/panel.h"
 #include "ui/panel_manager.h"
 #include "ui/util.h"
 
@@ -399,7 +400,7 @@ void GameModeBanner::Show(const std::string& text, int gameMode) {
 void ControlGameSpeed::Start() {
     if (!btn) btn = GetGameObject().GetComponent<engine::Button>();
     if (!btn) btn = GetGameObject().GetComponentInChildren<engine::Button>();
-    if (engine::Button* b = btn.Get()) listener_ = b->onClick.AddListener(*this, [this] { ChangeGameSpeed(); });
+    if (engine::Button* b = btn.Get()) listener_ = Common::WireButton(b, *this, [this] { ChangeGameSpeed(); });
 }
 
 void ControlGameSpeed::ChangeGameSpeed() {

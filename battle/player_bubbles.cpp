@@ -20,6 +20,7 @@
 #include "engine/tween/transform_tweens.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
+#include "ui/panel.h"
 
 namespace Battle {
 
@@ -55,7 +56,7 @@ void PlayerBubbles::Awake() {
 
 void PlayerBubbles::Start() {
     if (engine::Button* button = shooterButton.Get()) {
-        button->onClick.AddListener(*this, [this] {
+        Common::WireButton(button, *this, [this] {
             if (Shooter* sh = shooter.Get()) {
                 if (engine::GameObject* finger = sh->newbieFinger.Get()) finger->SetActive(false);
             }

@@ -1,5 +1,7 @@
 #include "services/choose_account_panel.h"
 
+#include "core/audio_manager.h"
+#include "core/global.h"
 #include "engine/base/log.h"
 #include "engine/object/game_object.h"
 #include "engine/ui/ui_look.h"
@@ -7,11 +9,14 @@
 
 namespace {
 
-// Replaces the button's listeners with one bound to the owner.
+// Replaces the button's listeners with one bound to the owner; a press is heard as a click.
 template <class Fn>
 void Wire(engine::Button& button, const engine::Object& owner, Fn fn) {
     button.onClick.RemoveAllListeners();
-    button.onClick.AddListener(owner, std::move(fn));
+    button.onClick.AddListener(owner, [fn = std::move(fn)] {
+        if (auto* audio = Common::Global::Object::audioManager.Get()) audio->PlaySounds(Common::MusicName::Button);
+        fn();
+    });
 }
 
 class DialogChooser final : public AccountChooser {

@@ -14,11 +14,14 @@
 
 namespace {
 
-// Replaces the button's listeners with one bound to the owner.
+// Replaces the button's listeners with one bound to the owner; a press is heard as a click.
 template <class Fn>
 void Wire(engine::Button& button, const engine::Object& owner, Fn fn) {
     button.onClick.RemoveAllListeners();
-    button.onClick.AddListener(owner, std::move(fn));
+    button.onClick.AddListener(owner, [fn = std::move(fn)] {
+        if (auto* audio = Common::Global::Object::audioManager.Get()) audio->PlaySounds(Common::MusicName::Button);
+        fn();
+    });
 }
 
 // Tips to the log when the panel has no look.
@@ -41,10 +44,7 @@ public:
         engine::ui::Bind(tip_, panel, "Popup/Tip");
         if (upload_) Wire(*upload_, panel, [&panel] { panel.OnUploadClick(); });
         if (download_) Wire(*download_, panel, [&panel] { panel.OnDownloadClick(); });
-        if (close_) Wire(*close_, panel, [&panel] {
-            if (auto* audio = Common::Global::Object::audioManager.Get()) audio->PlaySounds(Common::MusicName::Button);
-            panel.Close();
-        });
+        if (close_) Wire(*close_, panel, [&panel] { panel.Close(); });
     }
     void SetInteractable(bool upload, bool download, bool close) override {
         if (upload_) upload_->SetInteractable(upload);

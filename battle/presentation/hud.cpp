@@ -148,7 +148,7 @@ void PlayMain::Init() {
     }
     if (engine::Button* b = powerBtn.Get()) {
         b->onClick.RemoveAllListeners();
-        b->onClick.AddListener(*this, [this] {
+        Common::WireButton(b, *this, [this] {
             Manager::DailyTaskManager::Instance().OnTriggerTask(Manager::TaskEventArg{Manager::DailyTaskType::ActiveEnergy, 1});
             Charging();
         });
@@ -159,7 +159,7 @@ void PlayMain::Init() {
     }
     if (engine::Button* b = cancelBtn.Get()) {
         b->onClick.RemoveAllListeners();
-        b->onClick.AddListener(*this, [this] {
+        Common::WireButton(b, *this, [this] {
             if (Shooter* s = Shooter::Current()) s->CancelUseItem(false);
             ShowItems();
         });

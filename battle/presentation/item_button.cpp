@@ -12,6 +12,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_look.h"
 #include "platform/analytics.h"
+#include "ui/panel.h"
 
 namespace Battle {
 
@@ -57,9 +58,7 @@ void Item::WireShopping() {
     if (engine::Button* add = addBtn.Get()) {
         add->GetGameObject().SetActive(true);
         add->onClick.RemoveAllListeners();
-        add->onClick.AddListener(*this, [this] {
-            Common::Services::Get<IBattlePanels>().ShowShoppingPanel(*this);
-        });
+        Common::WireButton(add, *this, [this] { Common::Services::Get<IBattlePanels>().ShowShoppingPanel(*this); });
     }
 }
 

@@ -45,7 +45,7 @@ void ChallengeItem::Init(int dayNum, int level, bool free, bool active, std::fun
         if (auto* img = b->GetGameObject().GetComponent<engine::ui::Image>()) img->SetEnabled(true);
         if (active) {
             engine::Ref<ChallengeItem> self = this;
-            b->onClick.AddListener([self] {
+            Common::WireButton(b, *this, [self] {
                 if (ChallengeItem* item = self.Get()) item->OnClickEvent();
             });
         }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/audio_manager.h"
 #include "core/banner_strip.h"
 #include "core/coin_notice.h"
 #include "core/global.h"
@@ -31,6 +32,10 @@ constexpr const char* kIcons[] = {"icon_rocket", "icon_lightning", "icon_laser",
 constexpr const char* kCommands[] = {"fire", "change", "ufo", "addstar", "addwrench"};
 
 GuardBubblePlanetManager& Planet() { return GuardBubblePlanetManager::Instance(); }
+
+void PlaySound(Common::MusicName name) {
+    if (auto* audio = Common::Global::Object::audioManager.Get()) audio->PlaySounds(name);
+}
 
 int* ItemCounter(ItemType type) {
     Common::Save& save = Common::Global::Config::save;
@@ -221,6 +226,7 @@ bool GuardBubblePlanetPanel::TryFire(int testDamage) {
         return false;
     }
     canFire = false;
+    PlaySound(Common::MusicName::Lightning);
     engine::Spawn(*this, Fire(testDamage));
     return true;
 }
@@ -239,6 +245,7 @@ engine::Task<> GuardBubblePlanetPanel::Fire(int testDamage) {
     }
     const auto hp = Planet().ChangeHp(-damage);
     Refresh();
+    PlaySound(Common::MusicName::MissileBomb);
     co_await engine::Delay(200);
     if (hp.currentHP == 0) {
         Planet().AlienLevelUp();
@@ -315,6 +322,7 @@ void GuardBubblePlanetPanel::PopupAction() {
     const int64_t next = engine::WallClock::Now().AddHours(GuardBubblePlanetConfig::GeneratorSpawnItemHour).Ticks();
     switch (GeneratorState(type)) {
     case ItemState::Claim: {
+        PlaySound(Common::MusicName::GetProp);
         const auto count = GuardBubblePlanetConfig::GeneratorSpawnItemCountConfig.find(*level);
         if (int* counter = ItemCounter(type); counter && count != GuardBubblePlanetConfig::GeneratorSpawnItemCountConfig.end())
             *counter += count->second;
@@ -323,6 +331,7 @@ void GuardBubblePlanetPanel::PopupAction() {
     }
     case ItemState::Locked:
         if (Planet().PlayerInfo->wrench < 100 || Planet().GetGenInfoByItemType(type).locked) return;
+        PlaySound(Common::MusicName::UseProp);
         Planet().PlayerInfo->wrench -= 100;
         *level = 1;
         *ready = next;
@@ -338,6 +347,7 @@ void GuardBubblePlanetPanel::PopupUpgrade() {
     if (!level || *level < 1 || *level > 4) return;
     const int price = GuardBubblePlanetConfig::GeneratorLevelUpgradeConfig.at(*level);
     if (Planet().PlayerInfo->wrench < price) return;
+    PlaySound(Common::MusicName::GameStar1);
     Planet().PlayerInfo->wrench -= price;
     ++*level;
     ClosePopup();

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/audio_manager.h"
+#include "engine/audio/audio.h"
 #include "features/daily_challenge/challenge_calendar.h"
+#include "tests/core/heard_sounds.h"
 #include "tests/features/daily_common/daily_panel_fixture.h"
 
 namespace daily_test {
@@ -70,6 +73,36 @@ TEST_F(ChallengePanelTest, APastDayNeedsAnAdAndThePagesSwitchMonths) {
 
     panel->close->Click();
     EXPECT_EQ(Common::Global::BattleData::GameMode, 0);
+}
+
+// A tap on an open day is heard as every other button of the game.
+class ChallengePanelSoundTest : public ChallengePanelTest {
+protected:
+    void SetUp() override {
+        ChallengePanelTest::SetUp();
+        engine::Audio::Init(engine::AudioBackendKind::Null);
+    }
+    void TearDown() override {
+        ChallengePanelTest::TearDown();
+        engine::Audio::Shutdown();
+    }
+};
+
+TEST_F(ChallengePanelSoundTest, ATapOnAnOpenDayClicks) {
+    Common::CreateAudioManager();
+    eng.Step();
+    ChallengePanel* panel = Open();
+    ASSERT_NE(panel, nullptr);
+    const DateTime now = engine::WallClock::Now();
+    for (int day : {2, 12}) {  // a past day and today
+        SCOPED_TRACE(day);
+        auto* cell = panel->currentMonth[static_cast<size_t>(Position(now, day))].Get();
+        ASSERT_TRUE(cell->isActive);
+        const int before = core_test::PlayingVoicesOf("Button");
+        cell->dayBtn->Click();
+        EXPECT_EQ(core_test::PlayingVoicesOf("Button"), before + 1);
+        EXPECT_EQ(Common::Global::BattleData::dateInfo.Date(), DateTime(2024, 3, day));
+    }
 }
 
 }  // namespace
