@@ -321,7 +321,7 @@ void Main::InitPlantBtn() {
                     plant->GetGameObject().SetActive(true);
                     engine::TweenScale(plant->GetTransform(), 0.9f, 1.f).SetLoops(-1, engine::LoopType::Yoyo).SetLink(*plant);
                     plant->onClick.RemoveAllListeners();
-                    Common::WireButton(plant, *this, [] {
+                    plant->onClick.AddListener(*this, [] {
                         Store::SetDate("lastPlantLogin", engine::WallClock::Now());
                         OpenFeature(MenuFeature::Plant);
                     });

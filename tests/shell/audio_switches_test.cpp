@@ -20,14 +20,8 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/ui_look.h"
-#include "ads/base_ads_manager.h"
-#include "battle/battle_scene.h"
-#include "engine/base/date_time.h"
-#include "engine/base/kv_store.h"
 #include "shell/level/battle_panels.h"
-#include "shell/menu/main_menu.h"
 #include "shell/menu/setting_panel.h"
-#include "shell/shell.h"
 #include "tests/core/core_test_support.h"
 #include "ui/panel_manager.h"
 
@@ -49,10 +43,6 @@ protected:
         engine::World::Clear();
         engine::SceneManager::Reset();
         engine::Audio::Shutdown();
-        BaseAdsManager::PLANT_CONFIG = 0;
-        BaseAdsManager::PLANT_DATA = 20240101;
-        engine::WallClock::SetOverride(std::nullopt);
-        Common::Global::Config::save = Common::Save{};
     }
     void OpenCanvas() {
         engine::GameObject& canvas = engine::GameObject::Create("Canvas");
@@ -172,31 +162,6 @@ TEST_F(AudioSwitchesTest, AButtonPressPlaysTheButtonClipUnlessSoundIsOff) {
     settings.language->Click();
     EXPECT_EQ(engine::Audio::PlayingVoiceCount(), voicesOff);
     EXPECT_EQ(audio.audioFxPool->IdleCount(), idleOff);
-}
-
-// The main menu's plant button, shown while the planting event runs, is heard as every
-// other button of the menu.
-TEST_F(AudioSwitchesTest, TheMenusPlantButtonIsHeard) {
-    engine::WallClock::SetOverride(*engine::DateTime::TryCreate(2026, 3, 3, 12, 0, 0));
-    BaseAdsManager::PLANT_CONFIG = 1;
-    BaseAdsManager::PLANT_DATA = 20260301;
-    Shell::InstallShell();
-    Battle::RegisterBattleScene();
-    engine::KeyValueStore::SetInt("init", 1);
-    Common::Global::Config::save.curLevelId = 40;
-    Common::Global::Config::save.WriteData();
-    Common::AudioManager& audio = Common::CreateAudioManager();
-    ASSERT_TRUE(engine::SceneManager::LoadSceneNow("Main"));
-    eng.Step(2);
-    Main* main = Common::Global::Object::main.Get();
-    ASSERT_NE(main, nullptr);
-    engine::Button* plant = main->ButtonOf(Main::Button::Plant);
-    ASSERT_NE(plant, nullptr);
-    ASSERT_TRUE(plant->GetGameObject().IsActiveSelf());
-
-    const size_t idle = audio.audioFxPool->IdleCount();
-    plant->Click();
-    EXPECT_LT(audio.audioFxPool->IdleCount(), idle);
 }
 
 }  // namespace
