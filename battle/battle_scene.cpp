@@ -10,6 +10,7 @@
 #include "battle/bubbles/item_bubble_templates.h"
 #include "battle/bubbles/prefab_map.h"
 #include "battle/player_bubbles.h"
+#include "battle/presentation/banner_layout.h"
 #include "battle/presentation/battle_panels_holder.h"
 #include "battle/presentation/goal_bar.h"
 #include "battle/presentation/hud.h"
@@ -20,6 +21,7 @@
 #include "battle/presentation/pause_panel.h"
 #include "battle/shooter.h"
 #include "battle/shooter_controller.h"
+#include "core/banner_strip.h"
 #include "ui/tip_manager.h"
 #include "engine/object/game_object.h"
 #include "engine/object/layers.h"
@@ -215,6 +217,7 @@ void BuildBattleScene() {
     hud.boardPos = &anchor;
 
     engine::ui::Bind(ui.right, uiGo, "Right");
+    Common::KeepClear(ui.right.Get());
     auto& checkBoard = Node(uiGo, "Right/CheckBoard").AddComponent<CheckBoard>();
     checkBoard.BindLook();
 
@@ -261,6 +264,13 @@ void BuildBattleScene() {
     battle.playerBubbles = &player;
     battle.bubbleContainer = &container;
     battle.boardTop = &top;
+
+    // Last, over the camera the battle has set: the layout above an ad banner.
+    auto& clear = battleGo.AddComponent<BannerLayout>();
+    clear.topLineY = kTopLineY;
+    clear.launcherY = kShooterY;
+    clear.hud = hudGo.GetComponent<engine::RectTransform>();
+    clear.Apply();
 }
 
 }  // namespace Battle

@@ -19,6 +19,7 @@
 #include "core/unlock_prop_table.h"
 #include "engine/tween/transform_tweens.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -48,7 +49,12 @@ Animation* BattleMask() {
     return battle ? battle->animation.Get() : nullptr;
 }
 // Just below the bottom edge, and just past the left edge, whatever the pivot.
-float HiddenItemsY(const engine::RectTransform& rt) { return -rt.Size().y * (1.f - rt.Pivot().y); }
+// Below the screen's edge, also while the HUD's bottom stands raised over a banner.
+float HiddenItemsY(const engine::RectTransform& rt) {
+    const engine::RectTransform* parent = rt.ParentRect();
+    const float raised = parent ? std::max(0.f, parent->OffsetMin().y) : 0.f;
+    return -rt.Size().y * (1.f - rt.Pivot().y) - raised;
+}
 float HiddenLeftX(const engine::RectTransform& rt) { return -rt.Size().x * (1.f - rt.Pivot().x); }
 void Pulse(const engine::Ref<engine::Button>& b) {
     if (engine::Button* button = b.Get()) {
@@ -186,6 +192,8 @@ void PlayMain::Start() {
                                                                [this](const int& n) { UpdateAddBubblesState(n); });
     if (engine::Button* b = powerBtn.Get()) {
         if (Shooter* s = Shooter::Current()) {
+            // Laid out first: the HUD's bottom may have just risen over a banner.
+            engine::Canvas::UpdateAllLayouts();
             engine::Transform& t = b->GetTransform();
             const engine::Vec3 level = UiSpace::WorldToUi(s->GetTransform().Position(), b->GetGameObject());
             const engine::Vec3 p = t.Position();
