@@ -191,7 +191,7 @@ engine::Task<std::string> HttpHelper::PostJsonAsync(std::string url, std::string
         co_return std::string();
     }
     if (response.status < 200 || response.status > 299) {
-        Warn("StautCode:" + StatusName(response.status) + "   Context:" + *text);
+        Warn("StautCode:" + StatusName(response.status) + "   Context:" + LogExcerpt(*text));
     }
     co_return *text;
 }

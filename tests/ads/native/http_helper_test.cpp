@@ -83,6 +83,12 @@ TEST_F(HttpHelperTest, PostWarnsOnAnUnusualStatusAndSendsJson) {
     EXPECT_EQ(log.Count(engine::LogLevel::Warning), 0u);
     EXPECT_EQ(Run(HttpHelper::Instance().PostJsonAsync(server_.BaseUrl() + "/odd", "{}", 1000)), "odd");
     EXPECT_TRUE(log.Contains("StautCode:Ambiguous   Context:odd", engine::LogLevel::Warning));
+    // A huge answer is logged by its start and its size.
+    server_.SetPage("/huge", {300, std::string(600000, 'h'), "application/json", {}, 0, false});
+    log.Clear();
+    EXPECT_EQ(Run(HttpHelper::Instance().PostJsonAsync(server_.BaseUrl() + "/huge", "{}", 1000)).size(), 600000u);
+    EXPECT_TRUE(log.Contains("(600000 bytes)", engine::LogLevel::Warning));
+    for (const auto& entry : log.Sink().Entries()) EXPECT_LT(entry.text.size(), 1024u);
 
     auto hits = server_.Hits();
     ASSERT_FALSE(hits.empty());
