@@ -191,7 +191,7 @@ engine::Task<std::string> HttpHelper::PostJsonAsync(std::string url, std::string
         co_return std::string();
     }
     if (response.status < 200 || response.status > 299) {
-        Warn("StautCode:" + StatusName(response.status) + "   Context:" + *text);
+        Warn("StautCode:" + StatusName(response.status) + "   Context:" + LogExcerpt(*text));
     }
     co_return *text;
 }
@@ -226,7 +226,9 @@ engine::Task<SpritePtr> HttpHelper::LoadImage(std::string url, int width, int he
     const bool whole = co_await ResumeDownload(url, bytes);
     engine::Log::Info(std::to_string(whole ? bytes->size() : 0));
     if (!whole) co_return nullptr;
-    auto image = platform::DecodeImage(*bytes, kMaxImageSide);
+    // The header's size is checked before any pixel is decoded; the decode itself runs off
+    // the main thread.
+    auto image = co_await platform::DecodeImageAsync(std::move(*bytes), kMaxImageSide);
     if (!image) {
         Error("LoadImage: the download is not a PNG or JPEG picture of a bounded size");
         co_return nullptr;

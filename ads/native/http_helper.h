@@ -5,8 +5,10 @@
 // LoadImage no sprite, and each writes the failure to the error sink (GetString also to
 // the engine error log). Answer text is decoded by the character set the Content-Type
 // names (its parameters may be separated by ";" or the full-width "；"); an unknown one
-// counts as a failure. Images are capped in size; a failed, partial or undecodable
-// download gives no image. All operations start on the main thread and their tasks
+// counts as a failure. Images are capped in size: at most kMaxImageBytes downloaded, and
+// at most kMaxImageSide a side as the picture's header states it, checked before any pixel
+// is decoded; the decode runs off the main thread. A failed, partial, oversized or
+// undecodable download gives no image. All operations start on the main thread and their tasks
 // continue there.
 
 #include <filesystem>

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "ads/native/text_encoding.h"
 #include "engine/base/application.h"
 #include "engine/base/log.h"
 #include "engine/base/resources.h"
@@ -150,7 +151,7 @@ void OppoNativeAdsCore::GetSystemInfo() {
 
 std::string OppoNativeAdsCore::BuildRequest(const std::string& ip) const {
     if (!hasProperty || property.targetId.empty()) return {};
-    Json title = {{"len", 30}};
+    Json title = {{"len", kTitleLength}};
     Json asset1;
     asset1["id"] = 1;
     asset1["required"] = 1;
@@ -319,6 +320,7 @@ OppoNativeAdsCore::Outcome OppoNativeAdsCore::ReadAnswer(const std::string& text
 
     out = {};
     out.adm = adm;
+    out.admText = admText->get<std::string>();
     const Json* deeplink = Member(Member(&bid, "ext"), "deeplink");
     if (!quiet) engine::Log::Info("DeepLinek:   " + std::string(deeplink && deeplink->is_string() ? "<set>" : ""));
     const bool useDeeplink = deeplink && (testForm || (deeplink->is_string() && !deeplink->get<std::string>().empty()));
@@ -331,13 +333,14 @@ OppoNativeAdsCore::Outcome OppoNativeAdsCore::ReadAnswer(const std::string& text
         const Json* required = Member(&asset, "required");
         if (!required || !required->is_number_integer() || required->get<int64_t>() != 1) continue;
         if (const Json* t = Member(Member(&asset, "title"), "text"); t && t->is_string() && !t->get<std::string>().empty()) {
-            out.title = t->get<std::string>();
+            out.title = CutToCharacters(t->get<std::string>(), kTitleLength);
         }
         if (const Json* img = Member(&asset, "img")) {
             const Json* url = Member(img, "url");
             out.imageUrl = url ? AnswerUrl(*url) : std::string();
         }
     }
+    if (out.title.empty() && out.imageUrl.empty()) return fail("the ad has neither a title nor a picture");
     return Outcome::Ad;
 }
 
@@ -362,7 +365,7 @@ engine::Task<bool> OppoNativeAdsCore::Load(AdCallback act, std::shared_ptr<AdsDa
     }
     const std::string answer =
         co_await HttpHelper::Instance().PostJsonAsync(endpoint, body, settings.requestTimeoutMs);
-    engine::Log::Info("Response   " + answer);
+    engine::Log::Info("Response   " + LogExcerpt(answer));
     if (answer.empty()) {
         if (!quiet) AdEvent("ad_load_failed", {{"error", "Offline"}});
         co_return false;
@@ -377,7 +380,11 @@ engine::Task<bool> OppoNativeAdsCore::Load(AdCallback act, std::shared_ptr<AdsDa
         engine::Log::Info("Need to download img url is: " + parsed.imageUrl);
         image = co_await HttpHelper::Instance().LoadImage(parsed.imageUrl, 0, 0);
     }
-    engine::Log::Info("Set Adm:" + parsed.adm->dump());
+    if (parsed.title.empty() && !image) {
+        engine::Log::Warning("LoadNativeAdsData: the ad has no title and its picture did not load");
+        co_return false;
+    }
+    engine::Log::Info("Set Adm:" + LogExcerpt(parsed.admText));
     if (data) {
         data->title = parsed.title;
         data->sprite = image;
@@ -402,12 +409,13 @@ engine::Task<bool> OppoNativeAdsCore::ProLoadNativeAdsData(std::shared_ptr<AdsDa
 }
 
 engine::Task<bool> OppoNativeAdsCore::TestOppoResponse(std::string response, AdCallback act) {
-    engine::Log::Info(response);
+    engine::Log::Info(LogExcerpt(response));
     if (response.empty()) co_return false;
     Parsed parsed;
     if (ReadAnswer(response, Pick::First, true, parsed, true) != Outcome::Ad) co_return false;
     SpritePtr image;
     if (!parsed.imageUrl.empty()) image = co_await HttpHelper::Instance().LoadImage(parsed.imageUrl, 0, 0);
+    if (parsed.title.empty() && !image) co_return false;
     if (act) act(parsed.title, image, parsed.clickUrl, parsed.adm);
     co_return true;
 }

@@ -4,7 +4,9 @@
 //
 // Everything taken from an answer is checked: a malformed answer (not JSON, no bid, markup
 // that is not JSON, no asset list) ends the load as a failure (false, no callback) and the
-// caller's cycle goes on; addresses (click, picture, trackers) are used only when they are
+// caller's cycle goes on, and so does an ad with neither a title nor a picture. The title
+// is cut at the length the request asks for, and the log holds only the start and the
+// size of an answer; addresses (click, picture, trackers) are used only when they are
 // short http(s) addresses, and nothing of an answer is ever used as a file path. The
 // advertising id, the public address and the user agent are masked in the log.
 //
@@ -60,6 +62,8 @@ struct NativeAdsSettings {
 
 // The longest address taken from an answer.
 inline constexpr size_t kMaxAnswerUrlLength = 2048;
+// The title length the request asks for (in characters); a longer title is cut there.
+inline constexpr int kTitleLength = 30;
 // An answer address if it is a short http(s) address, else empty.
 std::string AnswerUrl(const engine::Json& value);
 
@@ -114,6 +118,7 @@ private:
         std::string imageUrl;
         std::string clickUrl;
         JsonNodePtr adm;
+        std::string admText;  // the markup as it came, for the log
     };
     enum class Outcome { Ad, Refused, Malformed };
     Outcome ReadAnswer(const std::string& text, Pick pick, bool testForm, Parsed& out, bool quiet);

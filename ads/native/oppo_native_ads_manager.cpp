@@ -4,6 +4,7 @@
 
 #include "ads/native/oppo_native_ads.h"
 #include "ads/native/simple_mail.h"
+#include "ads/native/text_encoding.h"
 #include "engine/base/log.h"
 #include "engine/base/resources.h"
 #include "engine/object/templates.h"
@@ -39,9 +40,18 @@ std::vector<std::string> TrackerList(const JsonNodePtr& adm, bool clicks) {
         if (i != native->end()) list = &*i;
     }
     if (!list || !list->is_array()) return out;
+    size_t dropped = 0;
     for (const auto& entry : *list) {
+        if (out.size() == kMaxTrackers) {
+            ++dropped;
+            continue;
+        }
         std::string url = AnswerUrl(entry);
         if (!url.empty()) out.push_back(std::move(url));
+    }
+    if (dropped > 0) {
+        engine::Log::Warning(std::string(clicks ? "click" : "impression") + " trackers: " + std::to_string(dropped) +
+                             " past the first " + std::to_string(kMaxTrackers) + " are dropped");
     }
     return out;
 }
@@ -49,7 +59,7 @@ std::vector<std::string> TrackerList(const JsonNodePtr& adm, bool clicks) {
 engine::Task<> FireTrackers(std::vector<std::string> trackers, std::string resultPrefix, std::string urlSeparator) {
     for (const auto& tracker : trackers) {
         auto answer = co_await HttpHelper::Instance().GetString(tracker);
-        DovLog::Log(resultPrefix + answer.value_or("") + urlSeparator + tracker);
+        DovLog::Log(resultPrefix + LogExcerpt(answer.value_or("")) + urlSeparator + tracker);
     }
 }
 
@@ -217,12 +227,12 @@ void OppoNativeAdsManager::SendNativeBanner(const std::string& title, SpritePtr 
         }
         ActionMail::Instance().Remove(kImpTrackers);
         const auto native = adm && adm->is_object() && adm->contains("native") ? adm->at("native").dump() : std::string();
-        DovLog::Log("getImpReackers:  " + native);
+        DovLog::Log("getImpReackers:  " + LogExcerpt(native));
         engine::Async([adm, action]() -> engine::Task<> {
             for (const auto& tracker : TrackerList(adm, false)) {
                 DovLog::Log(" impTracker Url:   " + tracker);
                 auto answer = co_await HttpHelper::Instance().GetString(tracker);
-                DovLog::Log("impTracker result;" + answer.value_or("") + "   Url:  " + tracker);
+                DovLog::Log("impTracker result;" + LogExcerpt(answer.value_or("")) + "   Url:  " + tracker);
             }
             if (action) action();
         }).Forget();

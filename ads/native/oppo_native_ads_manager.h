@@ -121,10 +121,13 @@ private:
     AdCallback banner_;
 };
 
-// Fires the trackers one after another with GET; each answer goes to DovLog with the
-// prefix (an address that is not short http(s) is skipped).
+// Fires the trackers one after another with GET; the start of each answer goes to DovLog
+// with the prefix (an address that is not short http(s) is skipped).
 engine::Task<> FireTrackers(std::vector<std::string> trackers, std::string resultPrefix, std::string urlSeparator);
-// The address texts of a markup array (native.imptrackers, native.link.clicktrackers).
+// The most trackers of one kind an ad fires.
+inline constexpr size_t kMaxTrackers = 8;
+// The address texts of a markup array (native.imptrackers, native.link.clicktrackers):
+// the first kMaxTrackers usable ones; the rest are dropped with a log line.
 std::vector<std::string> TrackerList(const JsonNodePtr& adm, bool clicks);
 
 }  // namespace OppoAds

@@ -55,4 +55,33 @@ std::optional<std::string> ConvertFromUtf8(std::string_view utf8, const std::str
     return Convert(utf8, "UTF-8", charset);
 }
 
+namespace {
+
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The longest prefix of at most `bytes` bytes that ends on a character's start.
+size_t CharacterBoundary(std::string_view text, size_t bytes) {
+    if (bytes >= text.size()) return text.size();
+    while (bytes > 0 && IsContinuation(text[bytes])) --bytes;
+    return bytes;
+}
+
+}  // namespace
+
+std::string CutToCharacters(std::string_view utf8, size_t characters) {
+    size_t count = 0;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        if (IsContinuation(utf8[i])) continue;
+        if (count == characters) return std::string(utf8.substr(0, i));
+        ++count;
+    }
+    return std::string(utf8);
+}
+
+std::string LogExcerpt(std::string_view text) {
+    if (text.size() <= kLogExcerptBytes) return std::string(text);
+    return std::string(text.substr(0, CharacterBoundary(text, kLogExcerptBytes))) + "... (" + std::to_string(text.size()) +
+           " bytes)";
+}
+
 }  // namespace OppoAds

@@ -11,4 +11,11 @@ namespace OppoAds {
 std::optional<std::string> ConvertToUtf8(std::string_view bytes, const std::string& charset);
 std::optional<std::string> ConvertFromUtf8(std::string_view utf8, const std::string& charset);
 
+// The first `characters` characters of a UTF-8 text (never cut inside a character).
+std::string CutToCharacters(std::string_view utf8, size_t characters);
+// A text as a log line holds it: up to kLogExcerptBytes (cut at a character) and, when
+// longer, its whole size, so one answer never fills the log.
+inline constexpr size_t kLogExcerptBytes = 512;
+std::string LogExcerpt(std::string_view text);
+
 }  // namespace OppoAds

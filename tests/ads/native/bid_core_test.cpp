@@ -104,7 +104,6 @@ TEST_F(BidCoreTest, ResponseTable) {
         {"deeplink wins over the link", {1.0}, false, 0, [](bid_exchange::Bid& b, int) { b.deeplink = "https://deep.example/x"; }, "<deeplink>", true},
         {"empty deeplink falls back", {1.0}, false, 0, [](bid_exchange::Bid& b, int) { b.deeplink = ""; }, "<link>", true},
         {"asset list under asset", {1.0}, false, 0, [](bid_exchange::Bid& b, int) { b.assetListKey = "asset"; }, "<link>", true},
-        {"not required: no title, no image", {1.0}, false, 0, [](bid_exchange::Bid& b, int) { b.required = 0; }, "<link>", false},
         {"no image asset", {1.0}, false, 0, [](bid_exchange::Bid& b, int) { b.imageUrl.clear(); }, "<link>", false},
         {"a link that is not http is dropped", {1.0}, false, 0, [](bid_exchange::Bid& b, int) { b.linkUrl = "file:///etc/passwd"; }, "", true},
         {"a picture path that is not http is ignored", {1.0}, false, 0, [](bid_exchange::Bid& b, int) { b.imageUrl = "../../save.json"; }, "<link>", false},
@@ -195,6 +194,20 @@ TEST_F(BidCoreTest, FailureTable) {
         {"asset list not an array", bid_exchange::AnswerKind::Bids, adm(R"({"native":{"assets":{"id":1}}})"), false},
         {"markup is a number", bid_exchange::AnswerKind::Bids, adm("42"), false},
         {"empty bid list", bid_exchange::AnswerKind::Bids, [](bid_exchange::Answer& a) { a.bids.clear(); }, false},
+        {"neither title nor picture", bid_exchange::AnswerKind::Bids,
+         [](bid_exchange::Answer& a) {
+             a.bids[0].title.clear();
+             a.bids[0].imageUrl.clear();
+         },
+         false},
+        {"no asset required: no title, no picture", bid_exchange::AnswerKind::Bids,
+         [](bid_exchange::Answer& a) { a.bids[0].required = 0; }, false},
+        {"no title and the picture does not load", bid_exchange::AnswerKind::Bids,
+         [this](bid_exchange::Answer& a) {
+             a.bids[0].title.clear();
+             a.bids[0].imageUrl = server_.ImageUrl("missing.png");
+         },
+         false},
     };
     core.settings.requestTimeoutMs = 500;
     for (const auto& c : cases) {
@@ -220,6 +233,41 @@ TEST_F(BidCoreTest, FailureTable) {
     server_.QueueAnswer(good);
     Got got;
     EXPECT_TRUE(Run(core.LoadNativeAdsData(Record(got), 0, false)));
+}
+
+TEST_F(BidCoreTest, ATitleIsCutAtTheAskedLengthAndTheLogHoldsOnlyTheAnswersStart) {
+    auto& core = OppoNativeAdsCore::Instance();
+    const std::string balloon = "\xF0\x9F\x8E\x88";  // four bytes
+    auto repeat = [](const std::string& text, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += text;
+        return out;
+    };
+    struct TitleCase {
+        const char* name;
+        std::string title;
+        std::string expected;
+    };
+    const std::vector<TitleCase> cases = {
+        {"short title as it is", "Pop them all", "Pop them all"},
+        {"exactly the asked length", repeat("t", 30), repeat("t", 30)},
+        {"a huge title ends at a whole character", repeat("a", 29) + balloon + repeat("b", 600000), repeat("a", 29) + balloon},
+        {"a huge title of two-byte characters", repeat("\xC3\xA9", 150000), repeat("\xC3\xA9", 30)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bid_exchange::Answer answer;
+        answer.bids.push_back(MakeBid(0, 1.0));
+        answer.bids[0].title = c.title;
+        server_.QueueAnswer(answer);
+        engine::ScopedLogCapture log;
+        Got got;
+        ASSERT_TRUE(Run(core.LoadNativeAdsData(Record(got), 0, false)));
+        EXPECT_EQ(got.title, c.expected);
+        size_t logged = 0;
+        for (const auto& entry : log.Sink().Entries()) logged += entry.text.size();
+        EXPECT_LT(logged, 16u * 1024u) << "the log holds the start and the size of an answer, not all of it";
+    }
 }
 
 TEST_F(BidCoreTest, NotInitialisedOrWithoutEndpointNothingIsSent) {

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "ads/native/text_encoding.h"
 #include "engine/render/sprite_atlas.h"
 #include "native_fixture.h"
+#include "platform/image_decoder.h"
 
 namespace OppoAds::testing {
 namespace {
@@ -79,6 +83,12 @@ TEST_F(HttpHelperTest, PostWarnsOnAnUnusualStatusAndSendsJson) {
     EXPECT_EQ(log.Count(engine::LogLevel::Warning), 0u);
     EXPECT_EQ(Run(HttpHelper::Instance().PostJsonAsync(server_.BaseUrl() + "/odd", "{}", 1000)), "odd");
     EXPECT_TRUE(log.Contains("StautCode:Ambiguous   Context:odd", engine::LogLevel::Warning));
+    // A huge answer is logged by its start and its size.
+    server_.SetPage("/huge", {300, std::string(600000, 'h'), "application/json", {}, 0, false});
+    log.Clear();
+    EXPECT_EQ(Run(HttpHelper::Instance().PostJsonAsync(server_.BaseUrl() + "/huge", "{}", 1000)).size(), 600000u);
+    EXPECT_TRUE(log.Contains("(600000 bytes)", engine::LogLevel::Warning));
+    for (const auto& entry : log.Sink().Entries()) EXPECT_LT(entry.text.size(), 1024u);
 
     auto hits = server_.Hits();
     ASSERT_FALSE(hits.empty());
@@ -115,6 +125,101 @@ TEST_F(HttpHelperTest, ImagesAreWholeOrNone) {
         EXPECT_EQ(Run(HttpHelper::Instance().LoadImage(url)), nullptr);
         EXPECT_GE(log.Count(engine::LogLevel::Error), 1u);
     }
+}
+
+uint32_t Crc32(std::string_view bytes) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+        crc ^= b;
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void PutBigEndian(std::string& bytes, size_t at, uint32_t value, int width) {
+    for (int i = 0; i < width; ++i) bytes[at + i] = static_cast<char>(value >> (8 * (width - 1 - i)));
+}
+
+// A small PNG whose header states the given size (its pixel data is that of a 1 x 1).
+std::string PngClaiming(uint32_t width, uint32_t height) {
+    std::string png = bid_exchange::MakePng(1, 1);
+    PutBigEndian(png, 16, width, 4);
+    PutBigEndian(png, 20, height, 4);
+    PutBigEndian(png, 29, Crc32(std::string_view(png).substr(12, 17)), 4);
+    return png;
+}
+
+// The start of a baseline JPEG with a frame header of the given size.
+std::string JpegClaiming(int width, int height) {
+    std::string jpeg = "\xFF\xD8\xFF\xE0";
+    jpeg += std::string("\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00", 16);
+    std::string frame("\xFF\xC0\x00\x11\x08\x00\x00\x00\x00\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 19);
+    PutBigEndian(frame, 5, static_cast<uint32_t>(height), 2);
+    PutBigEndian(frame, 7, static_cast<uint32_t>(width), 2);
+    return jpeg + frame + "\xFF\xD9";
+}
+
+long PeakRssKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST_F(HttpHelperTest, HeaderSizesAreReadWithoutDecoding) {
+    struct SizeCase {
+        const char* name;
+        std::string bytes;
+        std::optional<std::pair<int, int>> size;
+    };
+    const std::vector<SizeCase> cases = {
+        {"png", bid_exchange::MakePng(64, 32), std::pair{64, 32}},
+        {"png bomb", PngClaiming(16000, 16000), std::pair{16000, 16000}},
+        {"png cut inside its header", PngClaiming(16000, 16000).substr(0, 20), std::nullopt},
+        {"png of width 0", PngClaiming(0, 5), std::nullopt},
+        {"jpeg", JpegClaiming(300, 200), std::pair{300, 200}},
+        {"jpeg bomb", JpegClaiming(16000, 16000), std::pair{16000, 16000}},
+        {"jpeg without a frame header", std::string("\xFF\xD8\xFF\xDA\x00\x02", 6), std::nullopt},
+        {"jpeg whose segment runs past the end", std::string("\xFF\xD8\xFF\xE0\x40\x00", 6), std::nullopt},
+        {"not a picture", "GIF89a", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto size = platform::ReadImageSize(c.bytes);
+        ASSERT_EQ(size.has_value(), c.size.has_value());
+        if (size) {
+            EXPECT_EQ(size->width, c.size->first);
+            EXPECT_EQ(size->height, c.size->second);
+        }
+    }
+}
+
+TEST_F(HttpHelperTest, APictureBombIsRefusedUnreadAndAGoodPictureIsDecodedOffTheMainThread) {
+    LogManager::Instance().Init();
+    server_.SetImage("bomb.png", PngClaiming(16000, 16000));
+    server_.SetImage("wide.png", PngClaiming(HttpHelper::kMaxImageSide + 1, 8));
+    server_.SetImage("bomb.jpg", JpegClaiming(16000, 16000), "image/jpeg");
+    server_.SetImage("good.png", bid_exchange::MakePng(48, 24));
+
+    const long peakBefore = PeakRssKb();
+    const size_t decodesBefore = platform::DecodeStats().decodes;
+    for (const char* name : {"bomb.png", "wide.png", "bomb.jpg"}) {
+        SCOPED_TRACE(name);
+        engine::ScopedLogCapture log;
+        EXPECT_EQ(Run(HttpHelper::Instance().LoadImage(server_.ImageUrl(name))), nullptr);
+        EXPECT_TRUE(log.Contains("is over the bound", engine::LogLevel::Error));
+    }
+    EXPECT_EQ(platform::DecodeStats().decodes, decodesBefore) << "no pixel of a refused picture is decoded";
+    // Decoding the bomb would take 16000 x 16000 x 4 bytes.
+    EXPECT_LT(PeakRssKb() - peakBefore, 64 * 1024) << "the peak memory stays small";
+
+    auto sprite = Run(HttpHelper::Instance().LoadImage(server_.ImageUrl("good.png")));
+    ASSERT_TRUE(sprite);
+    EXPECT_EQ(sprite->width, 48);
+    EXPECT_EQ(sprite->height, 24);
+    EXPECT_TRUE(engine::SpriteAtlas::Shared().Has(sprite->name)) << "the main thread adds the picture";
+    const auto stats = platform::DecodeStats();
+    EXPECT_EQ(stats.decodes, decodesBefore + 1);
+    EXPECT_NE(stats.lastThread, std::this_thread::get_id()) << "the decode runs off the main thread";
 }
 
 TEST_F(HttpHelperTest, ResumableDownloadAndSideFileCheck) {

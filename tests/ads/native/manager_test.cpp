@@ -100,6 +100,54 @@ TEST_F(ManagerTest, ClickOpensTheAddressAndCountsOnce) {
     EXPECT_TRUE(RunUntil([&] { return server_.HitCount("/click/0") == 1; }, 200));
 }
 
+TEST_F(ManagerTest, AnAdFiresAtMostTheCappedNumberOfTrackers) {
+    // The list as a huge answer would hold it: only the first ones are taken.
+    engine::Json imps = engine::Json::array();
+    engine::Json clicks = engine::Json::array();
+    for (int i = 0; i < 20000; ++i) {
+        imps.push_back(server_.TrackerUrl("imp", std::to_string(i)));
+        clicks.push_back(server_.TrackerUrl("click", std::to_string(i)));
+    }
+    auto adm = std::make_shared<engine::Json>();
+    (*adm)["native"]["imptrackers"] = std::move(imps);
+    (*adm)["native"]["link"]["clicktrackers"] = std::move(clicks);
+    engine::ScopedLogCapture log;
+    const auto impList = TrackerList(adm, false);
+    ASSERT_EQ(impList.size(), kMaxTrackers);
+    EXPECT_EQ(impList.front(), server_.TrackerUrl("imp", "0"));
+    EXPECT_EQ(TrackerList(adm, true).size(), kMaxTrackers);
+    EXPECT_TRUE(log.Contains("past the first"));
+
+    // Shown and clicked, such an ad reaches the exchange only that often.
+    bid_exchange::Bid bid = MakeBid(0, 1.0);
+    bid.impTrackers.clear();
+    bid.clickTrackers.clear();
+    for (int i = 0; i < 200; ++i) {
+        bid.impTrackers.push_back(server_.TrackerUrl("imp", std::to_string(i)));
+        bid.clickTrackers.push_back(server_.TrackerUrl("click", std::to_string(i)));
+    }
+    bid_exchange::Answer answer;
+    answer.bids = {bid};
+    server_.SetDefaultAnswer(answer);
+    auto& manager = OppoNativeAdsManager::Instance();
+    ASSERT_TRUE(manager.CreatNaticeAds(nullptr));
+    auto data = std::make_shared<AdsData>();
+    Run(manager.ProLoadNativeAds(data, 0));
+    ASSERT_TRUE(Run(manager.ShowNativeAds(data)));
+    Frames(2);
+    ASSERT_TRUE(View()->download);
+    View()->Click();
+    auto hits = [&](const std::string& prefix) {
+        size_t n = 0;
+        for (const auto& path : server_.HitPaths()) n += path.rfind(prefix, 0) == 0 ? 1 : 0;
+        return n;
+    };
+    EXPECT_TRUE(RunUntil([&] { return hits("/imp/") >= kMaxTrackers && hits("/click/") >= kMaxTrackers; }, 300));
+    Frames(100);
+    EXPECT_EQ(hits("/imp/"), kMaxTrackers);
+    EXPECT_EQ(hits("/click/"), kMaxTrackers);
+}
+
 TEST_F(ManagerTest, LoadFailureEventComesTwoSecondsAfterItsLetter) {
     auto& manager = OppoNativeAdsManager::Instance();
     engine::ScopedLogCapture log;
