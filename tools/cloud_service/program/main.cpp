@@ -17,7 +17,7 @@ volatile std::sig_atomic_t stopRequested = 0;
 void OnSignal(int) { stopRequested = 1; }
 
 const char* kUsage =
-    "cloud_service [options]\n"
+    "usage: cloud_service [options]\n"
     "  --db FILE          SQLite file of accounts, sessions and records (default cloud_service.sqlite)\n"
     "  --host HOST        loopback address to listen on: 127.0.0.1 (default), ::1 or localhost\n"
     "  --port N           port (default 0: any free port; the chosen one is printed)\n"
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
                 return 2;
             }
         } catch (const std::exception&) {
-            std::fprintf(stderr, "cloud_service: bad value for %s\n", arg.c_str());
+            std::fprintf(stderr, "cloud_service: bad value for %s\n%s", arg.c_str(), kUsage);
             return 2;
         }
     }
