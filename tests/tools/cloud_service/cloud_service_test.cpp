@@ -7,6 +7,8 @@
 #include <fstream>
 #include <future>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -141,6 +143,12 @@ TEST_F(CloudServiceTest, RemovingAPathTakesWhatIsBelowItAndNothingBeside) {
     EXPECT_EQ(Get("/v1/records/userData/garden/pots", u.first).status, 404);
     EXPECT_TRUE(store_->GetRecord(u.second, "userDataX").has_value());
     EXPECT_EQ(Get("/v1/records/userInfo", u.first).status, 200);
+}
+
+TEST_F(CloudServiceTest, TheStoreSyncsEveryCommitToDisk) {
+    const SqliteRecordStore::Durability durability = store_->CurrentDurability();
+    EXPECT_EQ(durability.journalMode, "wal");
+    EXPECT_GE(durability.synchronous, 2) << "a commit must be synced before it is acknowledged";
 }
 
 TEST_F(CloudServiceTest, RecordsAndSessionsOutliveARestartAndNoTokenIsStored) {
