@@ -145,6 +145,27 @@ TEST_F(CloudServiceTest, RemovingAPathTakesWhatIsBelowItAndNothingBeside) {
     EXPECT_EQ(Get("/v1/records/userInfo", u.first).status, 200);
 }
 
+TEST_F(CloudServiceTest, RemovingOneUsersPathLeavesAnotherUsersRecordsThere) {
+    auto alice = SignIn("alice");
+    auto bob = SignIn("bob");
+    for (const auto& user : {alice, bob})
+        for (const char* path : {"userData", "userData/coins", "userInfo"})
+            ASSERT_TRUE(Post(std::string("/v1/records/") + path, json({{"owner", user.second}}).dump(), user.first).Ok());
+    EXPECT_EQ(Post("/v1/remove/userData", "{}", alice.first).status, 204);
+    EXPECT_EQ(Get("/v1/records/userData", alice.first).status, 404);
+    EXPECT_EQ(Get("/v1/records/userData/coins", alice.first).status, 404);
+    const std::string bobs = json{{"owner", bob.second}}.dump();
+    for (const char* path : {"userData", "userData/coins", "userInfo"}) {
+        auto kept = Get(std::string("/v1/records/") + path, bob.first);
+        EXPECT_EQ(kept.status, 200) << path;
+        EXPECT_EQ(kept.body, bobs) << path;
+    }
+    // The same at the store, without the service's path check in between.
+    store_->RemoveRecords(bob.second, "userInfo");
+    EXPECT_FALSE(store_->GetRecord(bob.second, "userInfo"));
+    EXPECT_TRUE(store_->GetRecord(alice.second, "userInfo"));
+}
+
 TEST_F(CloudServiceTest, TheStoreSyncsEveryCommitToDisk) {
     const SqliteRecordStore::Durability durability = store_->CurrentDurability();
     EXPECT_EQ(durability.journalMode, "wal");
