@@ -104,6 +104,7 @@ int main(int argc, char** argv) {
         cloud_service::SqliteRecordStore store((dir / "cloud.sqlite").string());
         cloud_service::ServerOptions options;
         options.threads = clients + 14;
+        options.connectionsPerAddress = clients + 16;  // every client comes from 127.0.0.1
         cloud_service::CloudServer server(store, options);
         server.Start();
         CloudClient::SetBaseUrl(server.BaseUrl());

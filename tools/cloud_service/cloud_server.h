@@ -19,6 +19,12 @@
 // another user's records. Identity tokens are single-use and short-lived; sessions last
 // `sessionSeconds` and are stored by their hash. Nothing secret is logged.
 //
+// A slow or idle client holds a worker for a bounded time only: a whole request must arrive
+// within `requestMilliseconds` (however slowly its bytes come), its answer must leave within
+// as long again, a connection idle for `idleMilliseconds` between requests is closed, and one
+// client address holds at most `connectionsPerAddress` connections at once (the rest are
+// answered 503 and closed).
+//
 // A fault switch makes every request fail (500), answer late (timeout), never answer
 // until the switch or the server changes (hang), or answer 200 with text that is not JSON.
 
@@ -57,7 +63,13 @@ struct ServerOptions {
     int64_t identityTokenSeconds = 600;
     int slowMilliseconds = 5000;  // how late the timeout fault answers
     size_t maxBodyBytes = 8u << 20;
+    int requestMilliseconds = 10000;  // a whole request, from its first wait to its last byte
+    int idleMilliseconds = 5000;      // between the requests of one connection
+    int connectionsPerAddress = 16;
+    int requestsPerConnection = 100;
 };
+
+class GuardedHttpServer;
 
 class CloudServer {
 public:
@@ -93,7 +105,7 @@ private:
 
     RecordStore& store_;
     ServerOptions options_;
-    std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<GuardedHttpServer> server_;
     std::thread thread_;
     int port_ = 0;
     int listenSocket_ = -1;
