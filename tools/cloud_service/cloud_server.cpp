@@ -263,7 +263,10 @@ std::optional<Fault> ParseFault(std::string_view name) {
 }
 
 CloudServer::CloudServer(RecordStore& store, ServerOptions options)
-    : store_(store), options_(std::move(options)), server_(std::make_unique<GuardedHttpServer>(options_)) {
+    : store_(store),
+      options_(std::move(options)),
+      server_(std::make_unique<GuardedHttpServer>(options_)),
+      identityGrants_(options_.identityTokenSeconds, options_.identityGrantsPerAccount, options_.identityGrants) {
     int threads = options_.threads > 0 ? options_.threads : 8;
     server_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
     server_->set_payload_max_length(options_.maxBodyBytes);
@@ -389,9 +392,7 @@ void CloudServer::Identity(const httplib::Request& req, httplib::Response& res) 
     int64_t now = NowUnix();
     {
         std::lock_guard lock(identityMutex_);
-        for (auto it = identityGrants_.begin(); it != identityGrants_.end();)
-            it = it->second.expiresUnix <= now ? identityGrants_.erase(it) : std::next(it);
-        identityGrants_[Sha256Hex(token)] = {name, now + options_.identityTokenSeconds};
+        identityGrants_.Add(Sha256Hex(token), name, now);
     }
     Answer(res, 200, json{{"idToken", token}});
 }
@@ -400,17 +401,13 @@ void CloudServer::OpenSession(const httplib::Request& req, httplib::Response& re
     auto body = ParseObject(req.body);
     if (!body || !(*body)["idToken"].is_string()) return Error(res, 400, "expected {\"idToken\": token}");
     std::string hash = Sha256Hex((*body)["idToken"].get<std::string>());
-    std::optional<IdentityGrant> grant;
+    std::optional<std::string> accountName;
     {
         std::lock_guard lock(identityMutex_);
-        auto it = identityGrants_.find(hash);
-        if (it != identityGrants_.end()) {
-            if (it->second.expiresUnix > NowUnix()) grant = it->second;
-            identityGrants_.erase(it);  // single use, spent or expired
-        }
+        accountName = identityGrants_.Take(hash, NowUnix());  // single use, spent or expired
     }
-    if (!grant) return Error(res, 401, "identity token not valid");
-    auto account = store_.FindOrCreateAccount(grant->accountName);
+    if (!accountName) return Error(res, 401, "identity token not valid");
+    auto account = store_.FindOrCreateAccount(*accountName);
     if (!account) return Error(res, 500, "no account");
     std::string session = RandomHex(32);
     store_.PutSession(Sha256Hex(session), account->userId, NowUnix() + options_.sessionSeconds);

@@ -31,7 +31,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -39,6 +38,7 @@
 #include <string_view>
 #include <thread>
 
+#include "tools/cloud_service/identity_grants.h"
 #include "tools/cloud_service/record_store.h"
 
 namespace httplib {
@@ -61,6 +61,8 @@ struct ServerOptions {
     int threads = 64;
     int64_t sessionSeconds = 30LL * 24 * 3600;
     int64_t identityTokenSeconds = 600;
+    size_t identityGrantsPerAccount = 8;  // past it a new token replaces the account's oldest
+    size_t identityGrants = 50000;        // in all, the oldest replaced likewise
     int slowMilliseconds = 5000;  // how late the timeout fault answers
     size_t maxBodyBytes = 8u << 20;
     int requestMilliseconds = 10000;  // a whole request, from its first wait to its last byte
@@ -115,12 +117,8 @@ private:
     std::condition_variable faultChanged_;
     bool stopping_ = false;
 
-    struct IdentityGrant {
-        std::string accountName;
-        int64_t expiresUnix = 0;
-    };
     std::mutex identityMutex_;
-    std::map<std::string, IdentityGrant, std::less<>> identityGrants_;  // by token hash
+    IdentityGrants identityGrants_;
 };
 
 }  // namespace cloud_service

@@ -201,6 +201,19 @@ TEST_F(CloudServiceTest, ExpiredSessionsAndIdentityTokensAreRefused) {
     EXPECT_EQ(Post("/v1/session", json{{"idToken", IdToken("alice")}}.dump()).status, 401);
 }
 
+TEST_F(CloudServiceTest, IdentityTokensOfOneAccountAreBounded) {
+    ServerOptions options;
+    options.identityGrantsPerAccount = 4;
+    Start(options);
+    std::vector<std::string> tokens;
+    for (int i = 0; i < 6; ++i) tokens.push_back(IdToken("alice"));
+    std::string bob = IdToken("bob");
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(Post("/v1/session", json{{"idToken", tokens[static_cast<size_t>(i)]}}.dump()).status, i < 2 ? 401 : 200)
+            << "token " << i;
+    EXPECT_EQ(Post("/v1/session", json{{"idToken", bob}}.dump()).status, 200) << "another account's token stays";
+}
+
 TEST_F(CloudServiceTest, FaultSwitch) {
     auto u = SignIn("alice");
     ASSERT_TRUE(Post("/v1/records/userData", "{}", u.first).Ok());
