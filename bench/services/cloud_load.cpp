@@ -1,6 +1,6 @@
 // cloud_load: the cloud service under many clients at once, on the loopback address.
 //
-//   cloud_load [--clients N (50)] [--seconds S (30)]
+//   cloud_load [--clients N (50)] [--seconds S (30)] [--help]
 //
 // Each client signs in as an account of its own and, until the time is up, writes its record
 // (its own mark and a sequence number), reads it back and checks that it got its own latest
@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,15 +55,46 @@ int Check(const platform::HttpResponse& response, const Client& c) {
     return 0;
 }
 
+const char* kUsage =
+    "usage: cloud_load [--clients N] [--seconds S]\n"
+    "  --clients N  clients at once, each with an account of its own (default 50, at most 1000)\n"
+    "  --seconds S  how long the load runs (default 30, at most 600)\n"
+    "  --help       show this text\n";
+
+int Refuse(const char* what, const std::string& arg) {
+    std::fprintf(stderr, "cloud_load: %s %s\n%s", what, arg.c_str(), kUsage);
+    return 2;
+}
+
+// A whole decimal number within [low, high], or nothing.
+std::optional<int> ParseInt(const std::string& text, int low, int high) {
+    try {
+        size_t used = 0;
+        const long value = std::stol(text, &used);
+        if (used != text.size() || value < low || value > high) return std::nullopt;
+        return static_cast<int>(value);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int clients = 50;
     int seconds = 30;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        std::string arg = argv[i];
-        if (arg == "--clients") clients = std::max(1, std::atoi(argv[i + 1]));
-        else if (arg == "--seconds") seconds = std::max(1, std::min(600, std::atoi(argv[i + 1])));
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg != "--clients" && arg != "--seconds") return Refuse("unknown option", arg);
+        if (i + 1 >= argc) return Refuse("a value is needed after", arg);
+        const std::string value = argv[++i];
+        std::optional<int> number = arg == "--clients" ? ParseInt(value, 1, 1000) : ParseInt(value, 1, 600);
+        if (!number) return Refuse("bad value for", arg);
+        (arg == "--clients" ? clients : seconds) = *number;
     }
     engine::Log::SetMinimumLevel(engine::LogLevel::Warning);
     auto dir = std::filesystem::temp_directory_path() / ("bubble-cloud-load-" + std::to_string(::getpid()));
@@ -72,6 +104,7 @@ int main(int argc, char** argv) {
         cloud_service::SqliteRecordStore store((dir / "cloud.sqlite").string());
         cloud_service::ServerOptions options;
         options.threads = clients + 14;
+        options.connectionsPerAddress = clients + 16;  // every client comes from 127.0.0.1
         cloud_service::CloudServer server(store, options);
         server.Start();
         CloudClient::SetBaseUrl(server.BaseUrl());

@@ -1,12 +1,14 @@
 // bid_exchange: the loopback bid exchange for playing with the native ads by hand.
 //
 //   bid_exchange [--port N] [--bids N] [--kind bids|empty|ext|malformed|nonjson|500|drop]
-//                [--delay MS]
+//                [--delay MS] [--help]
 // Serves N bids (default 3) with images and trackers, then prints every hit.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -15,6 +17,31 @@
 namespace {
 volatile std::sig_atomic_t gStop = 0;
 void OnSignal(int) { gStop = 1; }
+
+const char* kUsage =
+    "usage: bid_exchange [--port N] [--bids N] [--kind bids|empty|ext|malformed|nonjson|500|drop] [--delay MS]\n"
+    "  --port N    port on 127.0.0.1 (default 8089)\n"
+    "  --bids N    bids in every answer (default 3)\n"
+    "  --kind K    what the bid endpoint answers (default bids)\n"
+    "  --delay MS  how late every answer comes (default 0)\n"
+    "  --help      show this text\n";
+
+int Refuse(const char* what, const std::string& arg) {
+    std::fprintf(stderr, "bid_exchange: %s %s\n%s", what, arg.c_str(), kUsage);
+    return 2;
+}
+
+// A whole decimal number within [low, high], or nothing.
+std::optional<int> ParseInt(const std::string& text, int low, int high) {
+    try {
+        size_t used = 0;
+        const long value = std::stol(text, &used);
+        if (used != text.size() || value < low || value > high) return std::nullopt;
+        return static_cast<int>(value);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -22,16 +49,27 @@ int main(int argc, char** argv) {
     int bids = 3;
     int delay = 0;
     std::string kind = "bids";
-    for (int i = 1; i + 1 < argc; i += 2) {
-        std::string a = argv[i];
-        if (a == "--port") port = std::atoi(argv[i + 1]);
-        else if (a == "--bids") bids = std::atoi(argv[i + 1]);
-        else if (a == "--kind") kind = argv[i + 1];
-        else if (a == "--delay") delay = std::atoi(argv[i + 1]);
-        else {
-            std::fprintf(stderr, "unknown option %s\n", a.c_str());
-            return 2;
+    const std::set<std::string> kinds = {"bids", "empty", "ext", "malformed", "nonjson", "500", "drop"};
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
         }
+        if (a != "--port" && a != "--bids" && a != "--kind" && a != "--delay") return Refuse("unknown option", a);
+        if (i + 1 >= argc) return Refuse("a value is needed after", a);
+        const std::string value = argv[++i];
+        std::optional<int> number;
+        if (a == "--kind") {
+            if (!kinds.count(value)) return Refuse("unknown kind", value);
+            kind = value;
+            continue;
+        }
+        if (a == "--port") number = ParseInt(value, 1, 65535);
+        else if (a == "--bids") number = ParseInt(value, 0, 100);
+        else number = ParseInt(value, 0, 600000);
+        if (!number) return Refuse("bad value for", a);
+        (a == "--port" ? port : a == "--bids" ? bids : delay) = *number;
     }
     bid_exchange::Server server;
     if (!server.Start("127.0.0.1", port)) {

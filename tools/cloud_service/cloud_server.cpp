@@ -3,10 +3,16 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <netdb.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "engine/base/log.h"
 #include "tools/cloud_service/tokens.h"
@@ -64,7 +70,180 @@ bool ValidRecordPath(std::string_view path) {
     return true;
 }
 
+
+using Clock = std::chrono::steady_clock;
+
+int MillisecondsLeft(Clock::time_point until) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+    return left <= 0 ? 0 : static_cast<int>(std::min<int64_t>(left, 1 << 30));
+}
+
+// Waits up to ms for the socket to become readable (or writable); false on time-out or error.
+bool WaitFor(int sock, short events, int ms) {
+    pollfd fd{sock, events, 0};
+    for (;;) {
+        int ready = ::poll(&fd, 1, ms);
+        if (ready < 0 && errno == EINTR) continue;
+        return ready > 0;
+    }
+}
+
+void Address(int sock, bool peer, std::string& ip, int& port) {
+    sockaddr_storage address{};
+    socklen_t length = sizeof(address);
+    ip.clear();
+    port = 0;
+    int rc = peer ? ::getpeername(sock, reinterpret_cast<sockaddr*>(&address), &length)
+                  : ::getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length);
+    if (rc != 0) return;
+    char host[NI_MAXHOST], service[NI_MAXSERV];
+    if (::getnameinfo(reinterpret_cast<sockaddr*>(&address), length, host, sizeof(host), service, sizeof(service),
+                      NI_NUMERICHOST | NI_NUMERICSERV) != 0)
+        return;
+    ip = host;
+    port = std::atoi(service);
+}
+
+// One request's bytes over a connection, with a deadline for all of the request and another
+// for all of its answer, besides the time-out of each read and write.
+class DeadlineStream final : public httplib::Stream {
+public:
+    DeadlineStream(int sock, Clock::time_point readDeadline, std::chrono::milliseconds perCall,
+                   std::chrono::milliseconds writeBudget)
+        : sock_(sock), readDeadline_(readDeadline), perCall_(perCall), writeBudget_(writeBudget) {}
+
+    bool is_readable() const override { return WaitFor(sock_, POLLIN, ReadWait()); }
+    bool is_writable() const override { return WaitFor(sock_, POLLOUT, WriteWait()); }
+
+    ssize_t read(char* ptr, size_t size) override {
+        if (!WaitFor(sock_, POLLIN, ReadWait())) {
+            failed_ = true;
+            return -1;
+        }
+        for (;;) {
+            ssize_t got = ::recv(sock_, ptr, size, 0);
+            if (got < 0 && errno == EINTR) continue;
+            return got;
+        }
+    }
+    ssize_t write(const char* ptr, size_t size) override {
+        if (!writing_) {
+            writing_ = true;
+            writeDeadline_ = Clock::now() + writeBudget_;
+        }
+        if (!WaitFor(sock_, POLLOUT, WriteWait())) {
+            failed_ = true;
+            return -1;
+        }
+        for (;;) {
+            ssize_t sent = ::send(sock_, ptr, size, MSG_NOSIGNAL);
+            if (sent < 0 && errno == EINTR) continue;
+            return sent;
+        }
+    }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override { Address(sock_, true, ip, port); }
+    void get_local_ip_and_port(std::string& ip, int& port) const override { Address(sock_, false, ip, port); }
+    socket_t socket() const override { return sock_; }
+    // A read or write ran out of time: the connection is not to be used again.
+    bool Failed() const { return failed_; }
+
+private:
+    int ReadWait() const { return std::min(MillisecondsLeft(readDeadline_), static_cast<int>(perCall_.count())); }
+    int WriteWait() const {
+        if (!writing_) return static_cast<int>(perCall_.count());
+        return std::min(MillisecondsLeft(writeDeadline_), static_cast<int>(perCall_.count()));
+    }
+
+    int sock_;
+    Clock::time_point readDeadline_;
+    std::chrono::milliseconds perCall_, writeBudget_;
+    bool writing_ = false;
+    bool failed_ = false;
+    Clock::time_point writeDeadline_;
+};
+
 }  // namespace
+
+// The library's server with its own handling of each connection: the deadlines, the idle
+// close and the bound per client address (see ServerOptions).
+class GuardedHttpServer final : public httplib::Server {
+public:
+    explicit GuardedHttpServer(const ServerOptions& options) : options_(options) {}
+
+private:
+    // Counts a connection of its address while it lives; admitted is false past the bound.
+    class Slot {
+    public:
+        Slot(GuardedHttpServer& server, std::string address) : server_(server), address_(std::move(address)) {
+            std::lock_guard lock(server_.addressMutex_);
+            int& count = server_.connections_[address_];
+            admitted = count < server_.options_.connectionsPerAddress;
+            if (admitted) ++count;
+            else if (count == 0) server_.connections_.erase(address_);
+        }
+        ~Slot() {
+            if (!admitted) return;
+            std::lock_guard lock(server_.addressMutex_);
+            auto it = server_.connections_.find(address_);
+            if (it != server_.connections_.end() && --it->second <= 0) server_.connections_.erase(it);
+        }
+        Slot(const Slot&) = delete;
+        Slot& operator=(const Slot&) = delete;
+        bool admitted = false;
+
+    private:
+        GuardedHttpServer& server_;
+        std::string address_;
+    };
+
+    // Up to ms for the next request's first byte; false when it does not come or the server stops.
+    bool AwaitRequest(int sock, int ms) const {
+        const auto until = Clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            if (svr_sock_ == INVALID_SOCKET) return false;
+            const int left = MillisecondsLeft(until);
+            if (left == 0) return false;
+            if (WaitFor(sock, POLLIN, std::min(left, 50))) return true;
+        }
+    }
+
+    bool process_and_close_socket(socket_t sock) override {
+        std::string ip;
+        int port = 0;
+        Address(sock, true, ip, port);
+        bool served = false;
+        {
+            Slot slot(*this, ip);
+            if (!slot.admitted) {
+                static constexpr char kBusy[] =
+                    "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+                [[maybe_unused]] ssize_t sent = ::send(sock, kBusy, sizeof(kBusy) - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            } else {
+                const auto perCall = std::chrono::milliseconds(std::max(1, options_.idleMilliseconds));
+                const auto budget = std::chrono::milliseconds(std::max(1, options_.requestMilliseconds));
+                const int requests = std::max(1, options_.requestsPerConnection);
+                for (int i = 0; i < requests; ++i) {
+                    // The first request's time runs from when a worker takes the connection, a
+                    // later one's from its first byte.
+                    if (i > 0 && !AwaitRequest(sock, options_.idleMilliseconds)) break;
+                    DeadlineStream stream(sock, Clock::now() + budget, perCall, budget);
+                    bool closed = false;
+                    served = process_request(stream, i + 1 == requests, closed, nullptr);
+                    // A request that ran out of time is answered 400 by the library; the rest
+                    // of its bytes are not a request, so the connection ends here.
+                    if (!served || closed || stream.Failed()) break;
+                }
+            }
+        }
+        ::shutdown(sock, SHUT_RDWR);
+        ::close(sock);
+        return served;
+    }
+
+    const ServerOptions& options_;
+    std::mutex addressMutex_;
+    std::unordered_map<std::string, int> connections_;
+};
 
 std::string_view FaultName(Fault fault) {
     switch (fault) {
@@ -84,11 +263,14 @@ std::optional<Fault> ParseFault(std::string_view name) {
 }
 
 CloudServer::CloudServer(RecordStore& store, ServerOptions options)
-    : store_(store), options_(std::move(options)), server_(std::make_unique<httplib::Server>()) {
+    : store_(store),
+      options_(std::move(options)),
+      server_(std::make_unique<GuardedHttpServer>(options_)),
+      identityGrants_(options_.identityTokenSeconds, options_.identityGrantsPerAccount, options_.identityGrants) {
     int threads = options_.threads > 0 ? options_.threads : 8;
     server_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
     server_->set_payload_max_length(options_.maxBodyBytes);
-    server_->set_keep_alive_timeout(5);
+    server_->set_keep_alive_timeout(std::max(1, options_.idleMilliseconds / 1000));
     server_->set_socket_options([this](socket_t sock) {
         httplib::default_socket_options(sock);
         listenSocket_ = static_cast<int>(sock);
@@ -210,9 +392,7 @@ void CloudServer::Identity(const httplib::Request& req, httplib::Response& res) 
     int64_t now = NowUnix();
     {
         std::lock_guard lock(identityMutex_);
-        for (auto it = identityGrants_.begin(); it != identityGrants_.end();)
-            it = it->second.expiresUnix <= now ? identityGrants_.erase(it) : std::next(it);
-        identityGrants_[Sha256Hex(token)] = {name, now + options_.identityTokenSeconds};
+        identityGrants_.Add(Sha256Hex(token), name, now);
     }
     Answer(res, 200, json{{"idToken", token}});
 }
@@ -221,17 +401,13 @@ void CloudServer::OpenSession(const httplib::Request& req, httplib::Response& re
     auto body = ParseObject(req.body);
     if (!body || !(*body)["idToken"].is_string()) return Error(res, 400, "expected {\"idToken\": token}");
     std::string hash = Sha256Hex((*body)["idToken"].get<std::string>());
-    std::optional<IdentityGrant> grant;
+    std::optional<std::string> accountName;
     {
         std::lock_guard lock(identityMutex_);
-        auto it = identityGrants_.find(hash);
-        if (it != identityGrants_.end()) {
-            if (it->second.expiresUnix > NowUnix()) grant = it->second;
-            identityGrants_.erase(it);  // single use, spent or expired
-        }
+        accountName = identityGrants_.Take(hash, NowUnix());  // single use, spent or expired
     }
-    if (!grant) return Error(res, 401, "identity token not valid");
-    auto account = store_.FindOrCreateAccount(grant->accountName);
+    if (!accountName) return Error(res, 401, "identity token not valid");
+    auto account = store_.FindOrCreateAccount(*accountName);
     if (!account) return Error(res, 500, "no account");
     std::string session = RandomHex(32);
     store_.PutSession(Sha256Hex(session), account->userId, NowUnix() + options_.sessionSeconds);

@@ -19,13 +19,18 @@
 // another user's records. Identity tokens are single-use and short-lived; sessions last
 // `sessionSeconds` and are stored by their hash. Nothing secret is logged.
 //
+// A slow or idle client holds a worker for a bounded time only: a whole request must arrive
+// within `requestMilliseconds` (however slowly its bytes come), its answer must leave within
+// as long again, a connection idle for `idleMilliseconds` between requests is closed, and one
+// client address holds at most `connectionsPerAddress` connections at once (the rest are
+// answered 503 and closed).
+//
 // A fault switch makes every request fail (500), answer late (timeout), never answer
 // until the switch or the server changes (hang), or answer 200 with text that is not JSON.
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -33,6 +38,7 @@
 #include <string_view>
 #include <thread>
 
+#include "tools/cloud_service/identity_grants.h"
 #include "tools/cloud_service/record_store.h"
 
 namespace httplib {
@@ -55,9 +61,17 @@ struct ServerOptions {
     int threads = 64;
     int64_t sessionSeconds = 30LL * 24 * 3600;
     int64_t identityTokenSeconds = 600;
+    size_t identityGrantsPerAccount = 8;  // past it a new token replaces the account's oldest
+    size_t identityGrants = 50000;        // in all, the oldest replaced likewise
     int slowMilliseconds = 5000;  // how late the timeout fault answers
     size_t maxBodyBytes = 8u << 20;
+    int requestMilliseconds = 10000;  // a whole request, from its first wait to its last byte
+    int idleMilliseconds = 5000;      // between the requests of one connection
+    int connectionsPerAddress = 16;
+    int requestsPerConnection = 100;
 };
+
+class GuardedHttpServer;
 
 class CloudServer {
 public:
@@ -93,7 +107,7 @@ private:
 
     RecordStore& store_;
     ServerOptions options_;
-    std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<GuardedHttpServer> server_;
     std::thread thread_;
     int port_ = 0;
     int listenSocket_ = -1;
@@ -103,12 +117,8 @@ private:
     std::condition_variable faultChanged_;
     bool stopping_ = false;
 
-    struct IdentityGrant {
-        std::string accountName;
-        int64_t expiresUnix = 0;
-    };
     std::mutex identityMutex_;
-    std::map<std::string, IdentityGrant, std::less<>> identityGrants_;  // by token hash
+    IdentityGrants identityGrants_;
 };
 
 }  // namespace cloud_service

@@ -41,6 +41,8 @@ public:
         return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
     }
 
+    int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+
 private:
     [[noreturn]] void Fail(const char* what) const {
         throw StoreError(std::string("sqlite ") + what + ": " + sqlite3_errmsg(db_));
@@ -69,7 +71,9 @@ SqliteRecordStore::SqliteRecordStore(const std::string& file) {
     sqlite3_busy_timeout(db_, 5000);
     try {
         Exec("PRAGMA journal_mode=WAL");
-        Exec("PRAGMA synchronous=NORMAL");
+        // NORMAL would leave the last commits of the WAL to the next checkpoint: a power
+        // loss could take writes the client was told were kept.
+        Exec("PRAGMA synchronous=FULL");
         Exec("CREATE TABLE IF NOT EXISTS accounts ("
              " user_id TEXT PRIMARY KEY, account_name TEXT NOT NULL UNIQUE, created_at INTEGER NOT NULL)");
         Exec("CREATE TABLE IF NOT EXISTS sessions ("
@@ -164,6 +168,16 @@ void SqliteRecordStore::RemoveRecords(std::string_view userId, std::string_view 
                      "DELETE FROM records WHERE user_id = ?1 AND (path = ?2 OR substr(path, 1, length(?3)) = ?3)");
     remove.Bind(1, userId).Bind(2, path).Bind(3, below);
     remove.Step();
+}
+
+SqliteRecordStore::Durability SqliteRecordStore::CurrentDurability() {
+    std::lock_guard lock(mutex_);
+    Durability durability;
+    Statement synchronous(db_, "PRAGMA synchronous");
+    if (synchronous.Step()) durability.synchronous = synchronous.Int(0);
+    Statement journal(db_, "PRAGMA journal_mode");
+    if (journal.Step()) durability.journalMode = journal.Text(0);
+    return durability;
 }
 
 }  // namespace cloud_service

@@ -1,6 +1,7 @@
 #pragma once
 // RecordStore over one SQLite file (or ":memory:"). One connection behind a lock, WAL
-// journal, prepared statements with bound parameters only.
+// journal synced on every commit (an acknowledged write survives a power loss, not only a
+// killed process), prepared statements with bound parameters only.
 
 #include <filesystem>
 #include <memory>
@@ -29,6 +30,14 @@ public:
     void PutRecord(std::string_view userId, std::string_view path, std::string_view value) override;
     std::optional<std::string> GetRecord(std::string_view userId, std::string_view path) override;
     void RemoveRecords(std::string_view userId, std::string_view path) override;
+
+    // What the connection has in force: synchronous 0 off, 1 normal, 2 full, 3 extra; the
+    // journal mode as SQLite names it ("wal", "memory", ...).
+    struct Durability {
+        int64_t synchronous = -1;
+        std::string journalMode;
+    };
+    Durability CurrentDurability();
 
 private:
     class Statement;

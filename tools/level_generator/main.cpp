@@ -19,6 +19,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,8 +41,19 @@ std::string ReadAll(const fs::path& p) {
     return ss.str();
 }
 
-int Usage() {
-    std::fprintf(stderr, "usage: level_generator write|retry|shots|restore|list [options]; see the source header\n");
+const char* kUsage =
+    "usage: level_generator write|retry|shots|restore|stars|list [options]\n"
+    "  write   --resources DIR [--tuning FILE] [--table FILE] [--seed N]  every generated level and the info table\n"
+    "  retry   --tuning FILE --results FILE  a new variant for every generated level the results list as lost\n"
+    "  shots   --tuning FILE --results FILE  the solver's shots plus a margin for every won main level\n"
+    "  restore --tuning FILE --results FILE  the starting budget back for every main level lost\n"
+    "  stars   [--table FILE]                the stars of every solver row under the thresholds written\n"
+    "  list    --mode M                      the generated ids of a mode\n"
+    "  --help                                show this text\n";
+
+int Usage(const char* what = nullptr, const std::string& arg = {}) {
+    if (what) std::fprintf(stderr, "level_generator: %s %s\n", what, arg.c_str());
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -50,21 +62,38 @@ int Usage() {
 int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     const std::string command = argv[1];
+    if (command == "--help") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    static const std::set<std::string> commands = {"write", "retry", "shots", "restore", "stars", "list"};
+    if (!commands.count(command)) return Usage("unknown command", command);
     fs::path resources = fs::path(BUBBLE_SOURCE_DIR) / "resources";
     fs::path tuningPath = fs::path(BUBBLE_SOURCE_DIR) / "tools/level_generator/tuning.csv";
     fs::path tablePath = fs::path(BUBBLE_SOURCE_DIR) / "tools/level_solver/solved_levels.csv";
     fs::path resultsPath;
     uint64_t seed = tools::kContentSeed;
     int mode = 0;
-    for (int i = 2; i + 1 < argc; i += 2) {
-        const std::string key = argv[i], value = argv[i + 1];
-        if (key == "--resources") resources = value;
-        else if (key == "--tuning") tuningPath = value;
-        else if (key == "--table") tablePath = value;
-        else if (key == "--results") resultsPath = value;
-        else if (key == "--seed") seed = std::stoull(value);
-        else if (key == "--mode") mode = std::stoi(value);
-        else return Usage();
+    for (int i = 2; i < argc; ++i) {
+        const std::string key = argv[i];
+        if (key == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        static const std::set<std::string> keys = {"--resources", "--tuning", "--table", "--results", "--seed", "--mode"};
+        if (!keys.count(key)) return Usage("unknown option", key);
+        if (i + 1 >= argc) return Usage("a value is needed after", key);
+        const std::string value = argv[++i];
+        try {
+            if (key == "--resources") resources = value;
+            else if (key == "--tuning") tuningPath = value;
+            else if (key == "--table") tablePath = value;
+            else if (key == "--results") resultsPath = value;
+            else if (key == "--seed") seed = std::stoull(value);
+            else mode = std::stoi(value);
+        } catch (const std::exception&) {
+            return Usage("bad value for", key);
+        }
     }
     tools::TuningTable tuning;
     if (fs::exists(tuningPath) && !tools::ReadTuning(ReadAll(tuningPath), tuning)) {

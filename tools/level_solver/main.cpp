@@ -3,6 +3,7 @@
 //
 //   level_solver [--resources DIR] [--mode M] [--angles N] ID|FROM-TO ...
 //   level_solver [--resources DIR] --check TABLE [--every N] [--offset K]
+//   level_solver --help
 // --check replays the levels a solver table lists as won (every Nth of them) and fails
 // when one is no longer won.
 #include <algorithm>
@@ -12,7 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/log.h"
@@ -21,10 +24,28 @@
 
 namespace {
 
-void Usage() {
-    std::fprintf(stderr,
-                 "usage: level_solver [--resources DIR] [--mode M] [--angles N] ID|FROM-TO ...\n"
-                 "       level_solver [--resources DIR] --check TABLE [--every N] [--offset K]\n");
+const char* kUsage =
+    "usage: level_solver [--resources DIR] [--mode M] [--angles N] ID|FROM-TO ...\n"
+    "       level_solver [--resources DIR] --check TABLE [--every N] [--offset K]\n"
+    "       level_solver --help\n";
+
+int Usage(const char* what = nullptr, const std::string& arg = {}) {
+    if (what) std::fprintf(stderr, "level_solver: %s %s\n", what, arg.c_str());
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+// A level or a range of levels: "12" or "12-40".
+bool ParseRange(const std::string& arg, std::pair<int, int>& range) {
+    const size_t dash = arg.find('-');
+    const std::string from = arg.substr(0, dash), to = dash == std::string::npos ? from : arg.substr(dash + 1);
+    auto whole = [](const std::string& t) {
+        return !t.empty() && t.size() < 9 &&
+               std::all_of(t.begin(), t.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+    };
+    if (!whole(from) || !whole(to)) return false;
+    range = {std::stoi(from), std::stoi(to)};
+    return true;
 }
 
 }  // namespace
@@ -39,27 +60,30 @@ int main(int argc, char** argv) {
     std::vector<std::pair<int, int>> ranges;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        auto next = [&]() -> std::string {
-            if (i + 1 >= argc) {
-                Usage();
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        if (arg == "--resources") resources = next();
-        else if (arg == "--mode") mode = std::stoi(next());
-        else if (arg == "--angles") options.angles = std::stoi(next());
-        else if (arg == "--check") check = next();
-        else if (arg == "--every") every = std::max(1, std::stoi(next()));
-        else if (arg == "--offset") offset = std::stoi(next());
-        else if (!arg.empty() && std::isdigit(static_cast<unsigned char>(arg[0]))) {
-            const size_t dash = arg.find('-');
-            const int from = std::stoi(arg.substr(0, dash));
-            const int to = dash == std::string::npos ? from : std::stoi(arg.substr(dash + 1));
-            ranges.emplace_back(from, to);
-        } else {
-            Usage();
-            return 2;
+        if (arg == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (!arg.empty() && std::isdigit(static_cast<unsigned char>(arg[0]))) {
+            std::pair<int, int> range;
+            if (!ParseRange(arg, range)) return Usage("bad level range", arg);
+            ranges.push_back(range);
+            continue;
+        }
+        if (arg != "--resources" && arg != "--mode" && arg != "--angles" && arg != "--check" && arg != "--every" &&
+            arg != "--offset")
+            return Usage("unknown option", arg);
+        if (i + 1 >= argc) return Usage("a value is needed after", arg);
+        const std::string value = argv[++i];
+        try {
+            if (arg == "--resources") resources = value;
+            else if (arg == "--mode") mode = std::stoi(value);
+            else if (arg == "--angles") options.angles = std::stoi(value);
+            else if (arg == "--check") check = value;
+            else if (arg == "--every") every = std::max(1, std::stoi(value));
+            else offset = std::stoi(value);
+        } catch (const std::exception&) {
+            return Usage("bad value for", arg);
         }
     }
     engine::Log::SetMinimumLevel(engine::LogLevel::Error);
@@ -98,10 +122,7 @@ int main(int argc, char** argv) {
         return broken == 0 && checked > 0 ? 0 : 1;
     }
 
-    if (ranges.empty()) {
-        Usage();
-        return 2;
-    }
+    if (ranges.empty()) return Usage();
     for (auto [from, to] : ranges) {
         for (int id = from; id <= to; ++id) {
             options.seed = tools::LevelSeed(id, mode);

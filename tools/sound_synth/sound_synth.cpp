@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -170,8 +171,15 @@ bool WriteWav(const std::filesystem::path& file, const std::vector<int16_t>& pcm
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: sound_synth <output folder>\n");
+    const char* usage = "usage: sound_synth OUTPUT_FOLDER   (writes the game's short sounds there)\n";
+    if (argc == 2 && std::string_view(argv[1]) == "--help") {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    // A folder named like an option is taken for a mistyped option, not made.
+    if (argc != 2 || argv[1][0] == '-') {
+        if (argc >= 2 && argv[1][0] == '-') std::fprintf(stderr, "sound_synth: unknown option %s\n", argv[1]);
+        std::fputs(usage, stderr);
         return 2;
     }
     std::filesystem::path dir = argv[1];

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <future>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -143,6 +145,33 @@ TEST_F(CloudServiceTest, RemovingAPathTakesWhatIsBelowItAndNothingBeside) {
     EXPECT_EQ(Get("/v1/records/userInfo", u.first).status, 200);
 }
 
+TEST_F(CloudServiceTest, RemovingOneUsersPathLeavesAnotherUsersRecordsThere) {
+    auto alice = SignIn("alice");
+    auto bob = SignIn("bob");
+    for (const auto& user : {alice, bob})
+        for (const char* path : {"userData", "userData/coins", "userInfo"})
+            ASSERT_TRUE(Post(std::string("/v1/records/") + path, json({{"owner", user.second}}).dump(), user.first).Ok());
+    EXPECT_EQ(Post("/v1/remove/userData", "{}", alice.first).status, 204);
+    EXPECT_EQ(Get("/v1/records/userData", alice.first).status, 404);
+    EXPECT_EQ(Get("/v1/records/userData/coins", alice.first).status, 404);
+    const std::string bobs = json{{"owner", bob.second}}.dump();
+    for (const char* path : {"userData", "userData/coins", "userInfo"}) {
+        auto kept = Get(std::string("/v1/records/") + path, bob.first);
+        EXPECT_EQ(kept.status, 200) << path;
+        EXPECT_EQ(kept.body, bobs) << path;
+    }
+    // The same at the store, without the service's path check in between.
+    store_->RemoveRecords(bob.second, "userInfo");
+    EXPECT_FALSE(store_->GetRecord(bob.second, "userInfo"));
+    EXPECT_TRUE(store_->GetRecord(alice.second, "userInfo"));
+}
+
+TEST_F(CloudServiceTest, TheStoreSyncsEveryCommitToDisk) {
+    const SqliteRecordStore::Durability durability = store_->CurrentDurability();
+    EXPECT_EQ(durability.journalMode, "wal");
+    EXPECT_GE(durability.synchronous, 2) << "a commit must be synced before it is acknowledged";
+}
+
 TEST_F(CloudServiceTest, RecordsAndSessionsOutliveARestartAndNoTokenIsStored) {
     auto u = SignIn("alice");
     ASSERT_TRUE(Post("/v1/records/userData", R"({"coin":9})", u.first).Ok());
@@ -170,6 +199,19 @@ TEST_F(CloudServiceTest, ExpiredSessionsAndIdentityTokensAreRefused) {
     options.identityTokenSeconds = 0;
     Start(options);
     EXPECT_EQ(Post("/v1/session", json{{"idToken", IdToken("alice")}}.dump()).status, 401);
+}
+
+TEST_F(CloudServiceTest, IdentityTokensOfOneAccountAreBounded) {
+    ServerOptions options;
+    options.identityGrantsPerAccount = 4;
+    Start(options);
+    std::vector<std::string> tokens;
+    for (int i = 0; i < 6; ++i) tokens.push_back(IdToken("alice"));
+    std::string bob = IdToken("bob");
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(Post("/v1/session", json{{"idToken", tokens[static_cast<size_t>(i)]}}.dump()).status, i < 2 ? 401 : 200)
+            << "token " << i;
+    EXPECT_EQ(Post("/v1/session", json{{"idToken", bob}}.dump()).status, 200) << "another account's token stays";
 }
 
 TEST_F(CloudServiceTest, FaultSwitch) {

@@ -17,11 +17,14 @@ volatile std::sig_atomic_t stopRequested = 0;
 void OnSignal(int) { stopRequested = 1; }
 
 const char* kUsage =
-    "cloud_service [options]\n"
+    "usage: cloud_service [options]\n"
     "  --db FILE          SQLite file of accounts, sessions and records (default cloud_service.sqlite)\n"
     "  --host HOST        loopback address to listen on: 127.0.0.1 (default), ::1 or localhost\n"
     "  --port N           port (default 0: any free port; the chosen one is printed)\n"
     "  --threads N        worker threads (default 64)\n"
+    "  --per-address N    connections one client address may hold at once (default 16)\n"
+    "  --request-ms N     time for a whole request to arrive, and again for its answer (default 10000)\n"
+    "  --idle-ms N        a connection idle this long between requests is closed (default 5000)\n"
     "  --fault MODE       start with a fault: none, fail, timeout, hang, garbage\n"
     "  --slow-ms N        how late the timeout fault answers (default 5000)\n"
     "  --help             show this text\n"
@@ -49,6 +52,9 @@ int main(int argc, char** argv) {
             else if (arg == "--host") options.host = value();
             else if (arg == "--port") options.port = std::stoi(value());
             else if (arg == "--threads") options.threads = std::stoi(value());
+            else if (arg == "--per-address") options.connectionsPerAddress = std::stoi(value());
+            else if (arg == "--request-ms") options.requestMilliseconds = std::stoi(value());
+            else if (arg == "--idle-ms") options.idleMilliseconds = std::stoi(value());
             else if (arg == "--slow-ms") options.slowMilliseconds = std::stoi(value());
             else if (arg == "--fault") {
                 auto parsed = cloud_service::ParseFault(value());
@@ -62,12 +68,18 @@ int main(int argc, char** argv) {
                 return 2;
             }
         } catch (const std::exception&) {
-            std::fprintf(stderr, "cloud_service: bad value for %s\n", arg.c_str());
+            std::fprintf(stderr, "cloud_service: bad value for %s\n%s", arg.c_str(), kUsage);
             return 2;
         }
     }
     if (!IsLoopback(options.host)) {
         std::fprintf(stderr, "cloud_service: listens on the loopback address only, not %s\n", options.host.c_str());
+        return 2;
+    }
+    if (options.threads < 1 || options.connectionsPerAddress < 1 || options.requestMilliseconds < 1 ||
+        options.idleMilliseconds < 1) {
+        std::fprintf(stderr, "cloud_service: --threads, --per-address, --request-ms and --idle-ms must be positive\n%s",
+                     kUsage);
         return 2;
     }
     if (options.port < 0 || options.port > 65535) {
