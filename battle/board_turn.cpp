@@ -7,6 +7,7 @@
 #include "battle/battle_services.h"
 #include "battle/bubbles/bubble_anim.h"
 #include "core/constant.h"
+#include "core/counters.h"
 #include "core/event_center.h"
 #include "core/global.h"
 #include "core/services.h"
@@ -530,14 +531,14 @@ void BoardTurn::MakeWinRecords(int& scores) {
             // The bar shows the coins collected, not what is left of the goal.
             if (hud) hud->CoinProcessUpdate(Common::Constant::GamePlayConfig::ChallengeModeCoinsCount - count(BubbleType::Coin)).Forget();
             Common::Global::BattleResult::isChallenge = true;
-            save.coin += Common::Constant::GameRewardConfig::ChallengeModeRewardCount;
+            Common::AddTo(save.coin, Common::Constant::GameRewardConfig::ChallengeModeRewardCount);
             save.WriteData();
             AddChallengeDay(Common::Global::BattleData::dateInfo);
             break;
         case GameMode::CollectDrops:
             if (hud) hud->CoinProcessUpdate(Common::Constant::GamePlayConfig::PlantModeDropsCount - count(BubbleType::WaterDrop)).Forget();
-            save.curPlantLevelId += 1;
-            save.plantStoreWater += Common::Constant::GameRewardConfig::PlantModeRewardCount;
+            Common::AddTo(save.curPlantLevelId, 1);
+            Common::AddTo(save.plantStoreWater, Common::Constant::GameRewardConfig::PlantModeRewardCount);
             save.WriteData();
             break;
         default:

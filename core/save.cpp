@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "core/ad_service.h"
 #include "core/constant.h"
+#include "core/counters.h"
 #include "core/save_notifier.h"
 #include "core/services.h"
 #include "engine/base/application.h"
+#include "engine/base/date_time.h"
 #include "engine/base/file_util.h"
 #include "engine/base/log.h"
 
@@ -62,21 +65,31 @@ bool Save::Parsed::KeyFieldsReadable() const {
 }
 
 Save::Parsed Save::Parse(std::string_view text, std::string_view what) {
-    Parsed parsed;
     std::optional<Json> json = engine::JsonParse(text, what);
-    if (!json) return parsed;
-    if (!json->is_object()) {
+    if (!json) return {};
+    return ParseValue(*json, what);
+}
+
+Save::Parsed Save::ParseValue(const Json& json, std::string_view what) {
+    Parsed parsed;
+    if (!json.is_object()) {
         engine::Log::Error("[Save] " + std::string(what) + " is not a JSON object");
         return parsed;
     }
     Save save;
-    parsed.unreadableFields = engine::JsonReadFields(*json, save);
-    for (const std::string& field : parsed.unreadableFields) {
+    parsed.unreadableFields = engine::JsonReadFields(json, save);
+    constexpr size_t kLoggedFields = 20;  // a hostile record may hold millions
+    for (size_t i = 0; i < parsed.unreadableFields.size() && i < kLoggedFields; ++i) {
+        const std::string& field = parsed.unreadableFields[i];
         engine::Log::Error("[Save] " + std::string(what) + ": \"" + field + "\" has a value of the wrong type or out of range (" +
-                           ValueText(*json, field) + "); " +
+                           ValueText(json, field) + "); " +
                            (IsKeyField(field) ? "the file cannot be used as it is" : "keeping the new-player value"));
     }
-    save.ClampReadValues(what);
+    if (parsed.unreadableFields.size() > kLoggedFields) {
+        engine::Log::Error("[Save] " + std::string(what) + ": " +
+                           std::to_string(parsed.unreadableFields.size() - kLoggedFields) + " more unreadable fields");
+    }
+    parsed.corrected = save.SanitizeReadValues(what);
     parsed.save = std::move(save);
     return parsed;
 }
@@ -87,18 +100,171 @@ std::optional<Save> Save::FromText(std::string_view text, std::string_view what)
     return std::move(parsed.save);
 }
 
-void Save::ClampReadValues(std::string_view what) {
-    auto clamp = [&](std::string_view field, auto& value, auto low, auto high) {
-        auto clamped = std::clamp<std::remove_reference_t<decltype(value)>>(value, low, high);
+namespace {
+
+// Logs the changes one sanitising pass makes to a read record.
+class Fixes {
+public:
+    explicit Fixes(std::string_view what) : what_(what) {}
+
+    template <class T, class L, class H>
+    void Clamp(std::string_view field, T& value, L low, H high) {
+        const T clamped = std::clamp<T>(value, static_cast<T>(low), static_cast<T>(high));
         if (clamped == value) return;
-        engine::Log::Warning("[Save] " + std::string(what) + ": \"" + std::string(field) + "\" " +
-                             std::to_string(value) + " is out of range; using " + std::to_string(clamped));
+        ++changes_;
+        engine::Log::Warning("[Save] " + what_ + ": \"" + std::string(field) + "\" " + std::to_string(value) +
+                             " is out of range; using " + std::to_string(clamped));
         value = clamped;
+    }
+    // For the fields of list entries: one line per field however many entries change.
+    template <class T, class L, class H>
+    void ClampEach(std::string_view field, T& value, L low, H high) {
+        const T clamped = std::clamp<T>(value, static_cast<T>(low), static_cast<T>(high));
+        if (clamped == value) return;
+        Note(std::string(field) + " out of range; clamped", std::to_string(value) + " -> " + std::to_string(clamped));
+        value = clamped;
+    }
+    // Counts a change to list entries under its reason, with the first case as the example.
+    void Note(const std::string& reason, const std::string& example) {
+        ++changes_;
+        for (Tally& tally : tallies_) {
+            if (tally.reason == reason) {
+                ++tally.count;
+                return;
+            }
+        }
+        tallies_.push_back({reason, example, 1});
+    }
+    ~Fixes() {
+        for (const Tally& tally : tallies_) {
+            engine::Log::Warning("[Save] " + what_ + ": " + tally.reason + ": " + std::to_string(tally.count) +
+                                 (tally.count == 1 ? " entry" : " entries") + " (first: " + tally.example + ")");
+        }
+    }
+    bool Any() const { return changes_ > 0; }
+    Fixes(const Fixes&) = delete;
+    Fixes& operator=(const Fixes&) = delete;
+
+private:
+    struct Tally {
+        std::string reason;
+        std::string example;
+        long long count = 0;
     };
+    std::string what_;
+    std::vector<Tally> tallies_;
+    long long changes_ = 0;
+};
+
+template <class T, class Drop>
+void DropWhere(std::vector<T>& list, Drop drop) {
+    list.erase(std::remove_if(list.begin(), list.end(), drop), list.end());
+}
+
+}  // namespace
+
+bool Save::SanitizeReadValues(std::string_view what) {
     constexpr int kMaxLevel = Constant::GamePlayConfig::MaxLevel;
-    clamp("curLevelId", curLevelId, 1, kMaxLevel);
-    for (LevelData& entry : levelData) clamp("starCount", entry.starCount, 0, 3);
-    clamp("guardBubblePlanetInfo.star", guardBubblePlanetInfo.star, 0, 3 * kMaxLevel);
+    constexpr int kIntMax = std::numeric_limits<int>::max();
+    Fixes fix(what);
+
+    fix.Clamp("coin", coin, 0, kIntMax);
+    fix.Clamp("curLevelId", curLevelId, 1, kMaxLevel);
+    fix.Clamp("rocketItemCount", rocketItemCount, 0, kIntMax);
+    fix.Clamp("lightningCount", lightningCount, 0, kIntMax);
+    fix.Clamp("laserCount", laserCount, 0, kIntMax);
+    fix.Clamp("universalColorCount", universalColorCount, 0, kIntMax);
+    fix.Clamp("laserAssitCount", laserAssitCount, 0, kIntMax);
+    fix.Clamp("roketAssistCount", roketAssistCount, 0, kIntMax);
+    fix.Clamp("addBallCount", addBallCount, 0, kIntMax);
+    // Every star stage asks for at least one more star, so no claimed stage lies beyond this.
+    fix.Clamp("receivedStageRewardsIndex", receivedStageRewardsIndex, 0, 3 * kMaxLevel);
+    fix.Clamp("curPlantLevelId", curPlantLevelId, 1, kIntMax);
+    fix.Clamp("plantExp", plantExp, 0, kIntMax);
+    fix.Clamp("plantStoreWater", plantStoreWater, 0, kIntMax);
+    fix.Clamp("health", health, 0, Constant::GamePlayConfig::MaxHealth);
+
+    GuardBubblePlanetInfo& planet = guardBubblePlanetInfo;
+    fix.Clamp("guardBubblePlanetInfo.wrench", planet.wrench, 0, kIntMax);
+    fix.Clamp("guardBubblePlanetInfo.star", planet.star, 0, 3 * kMaxLevel);
+    fix.Clamp("guardBubblePlanetInfo.alienLevel", planet.alienLevel, 0, kIntMax);
+    fix.Clamp("guardBubblePlanetInfo.alienCurrentHP", planet.alienCurrentHP, 0, kIntMax);
+    constexpr int64_t kMaxTicks = engine::DateTime::kMaxTicks;
+    constexpr int kMaxGeneratorLevel = 5;  // built at level 1, upgraded four times
+    fix.Clamp("guardBubblePlanetInfo.rocketGeneratorLevel", planet.rocketGeneratorLevel, 0, kMaxGeneratorLevel);
+    fix.Clamp("guardBubblePlanetInfo.rocketReadyTime", planet.rocketReadyTime, 0, kMaxTicks);
+    fix.Clamp("guardBubblePlanetInfo.lightningGeneratorLevel", planet.lightningGeneratorLevel, 0, kMaxGeneratorLevel);
+    fix.Clamp("guardBubblePlanetInfo.lightningReadyTime", planet.lightningReadyTime, 0, kMaxTicks);
+    fix.Clamp("guardBubblePlanetInfo.laserGeneratorLevel", planet.laserGeneratorLevel, 0, kMaxGeneratorLevel);
+    fix.Clamp("guardBubblePlanetInfo.laserReadyTime", planet.laserReadyTime, 0, kMaxTicks);
+    fix.Clamp("guardBubblePlanetInfo.colorBallGeneratorLevel", planet.colorBallGeneratorLevel, 0, kMaxGeneratorLevel);
+    fix.Clamp("guardBubblePlanetInfo.colorBallReadyTime", planet.colorBallReadyTime, 0, kMaxTicks);
+
+    // Won levels: the game adds a level when it is passed, so every entry lies before the current
+    // level, except the last level, which stays current once won.
+    {
+        std::vector<int> firstAt(kMaxLevel + 1, -1);  // index in the kept list, by level id
+        std::vector<LevelData> kept;
+        kept.reserve(std::min<size_t>(levelData.size(), kMaxLevel));
+        for (LevelData& entry : levelData) {
+            const std::string example = "level " + std::to_string(entry.levelId);
+            if (entry.levelId < 1 || entry.levelId > kMaxLevel) {
+                fix.Note("levelData ids outside 1.." + std::to_string(kMaxLevel) + " dropped", example);
+                continue;
+            }
+            if (entry.levelId >= curLevelId && !(entry.levelId == kMaxLevel && curLevelId == kMaxLevel)) {
+                fix.Note("levelData at or after the current level " + std::to_string(curLevelId) + " dropped", example);
+                continue;
+            }
+            fix.ClampEach("levelData starCount", entry.starCount, 0, 3);
+            int& at = firstAt[static_cast<size_t>(entry.levelId)];
+            if (at >= 0) {
+                fix.Note("levelData ids listed again merged into their first entry", example);
+                LevelData& first = kept[static_cast<size_t>(at)];
+                first.starCount = std::max(first.starCount, entry.starCount);
+                continue;
+            }
+            at = static_cast<int>(kept.size());
+            kept.push_back(entry);
+        }
+        levelData = std::move(kept);
+    }
+
+    DropWhere(bagItems, [&](const BagItemData& item) {
+        const std::string example = "id " + std::to_string(item.id) + " type " + std::to_string(item.itemType) +
+                                    " count " + std::to_string(item.number);
+        if (item.itemType != BagItemData::kSeed && item.itemType != BagItemData::kFertilizer) {
+            fix.Note("bagItems of an unknown type dropped", example);
+            return true;
+        }
+        if (item.number <= 0) {
+            fix.Note("bagItems with a count of 0 or less dropped", example);
+            return true;
+        }
+        return false;
+    });
+
+    DropWhere(plantingList, [&](const PlantingData& pot) {
+        if (pot.flowerState >= 0 && pot.flowerState <= 3) return false;
+        fix.Note("plantingList states outside 0..3 dropped",
+                 "pot " + std::to_string(pot.id) + " state " + std::to_string(pot.flowerState));
+        return true;
+    });
+    for (PlantingData& pot : plantingList) {
+        if (!pot.plantingTime || engine::DateTime::Parse(*pot.plantingTime)) continue;
+        std::string shown = pot.plantingTime->substr(0, 40);
+        fix.Note("plantingList times that are not dates cleared", "pot " + std::to_string(pot.id) + " '" + shown + "'");
+        pot.plantingTime.reset();
+    }
+
+    for (ShopInfo& info : todayShopInfoList) fix.ClampEach("todayShopInfoList purchasesTimes", info.purchasesTimes, 0, kIntMax);
+    for (GardenGuideInfo& info : gardenGuideList) fix.ClampEach("gardenGuideList owendNumber", info.owendNumber, 0, kIntMax);
+    for (DailyTaskInfo& info : dailyTaskInfoList) {
+        fix.ClampEach("dailyTaskInfoList taskProgress", info.taskProgress, 0, kIntMax);
+        fix.ClampEach("dailyTaskInfoList isClaim", info.isClaim, 0, 1);
+    }
+    for (RewardInfo& info : plantCanClaimRewardInfos) fix.ClampEach("plantCanClaimRewardInfos num", info.num, 0, kIntMax);
+    return fix.Any();
 }
 
 
@@ -220,7 +386,14 @@ Save Save::LoadSaveData() {
     InitData();
     fs::path path = SavePath();
     Parsed parsed = ReadSaveFile(path);
-    if (parsed.save && parsed.KeyFieldsReadable()) return std::move(*parsed.save);
+    if (parsed.save && parsed.KeyFieldsReadable()) {
+        // A corrected record is written at once: the file is never read again as it was.
+        if (parsed.corrected) {
+            engine::Log::Warning("[Save] writing back the corrected save");
+            parsed.save->WriteData();
+        }
+        return std::move(*parsed.save);
+    }
 
     engine::Log::Error("[Save] could not read or parse " + path.string());
     std::error_code ec;
@@ -294,7 +467,7 @@ bool Save::AddAndSaveLevelData(int levelId, int starCount) {
 void Save::AddBagItems(const BagItemData& bagItemData) {
     for (BagItemData& stack : bagItems) {
         if (stack.id == bagItemData.id && stack.itemType == bagItemData.itemType) {
-            stack.number += bagItemData.number;
+            AddTo(stack.number, bagItemData.number);
             return;
         }
     }

@@ -250,7 +250,7 @@ public:
     // parsed (also one nested too deep), or whose coins, current level or won levels cannot be
     // read, is moved aside (logged) and the backup is used when it is readable; otherwise the
     // file's readable fields over the new-player values. The result is written back so the game
-    // continues from it. While a write has failed, the progress held in memory is returned
+    // continues from it; so is a readable file the reader had to correct (SanitizeReadValues). While a write has failed, the progress held in memory is returned
     // instead and its write is tried again.
     static Save LoadSaveData();
     // Creates the file with the new-player values when none exists; otherwise nothing.
@@ -290,16 +290,31 @@ public:
     // not be taken, or no record (logged) when the text is not a JSON object.
     struct Parsed;
     static Parsed Parse(std::string_view text, std::string_view what);
+    // The same for a JSON value already parsed.
+    static Parsed ParseValue(const engine::Json& json, std::string_view what);
     // Parse, taking the record only when its key fields are readable; nullopt (logged) otherwise.
     static std::optional<Save> FromText(std::string_view text, std::string_view what);
-    // Brings values that would break later arithmetic into range (logged): the current level to
-    // 1..MaxLevel, star counts to 0..3, the guard-planet stars to what the levels can give.
-    void ClampReadValues(std::string_view what);
+    // Brings a read record within what the game itself writes, each change logged (a list's
+    // drops once per reason): the file reader and the cloud download both use it.
+    //  - counters (coins, items, boosters, plant and planet values, shop, guide and task
+    //    counts) below 0 become 0; health is held to 0..MaxHealth; the current level to
+    //    1..MaxLevel, the plant level to at least 1, the claimed star stage to 0..3 * MaxLevel,
+    //    the guard-planet stars to what the levels can give, its generator levels to 0..5 and
+    //    its ready times to dates, star counts to 0..3, task claims to 0..1;
+    //  - won levels outside 1..MaxLevel or at or after the current level are dropped (the last
+    //    level stays once it is won); a level listed again is merged into its first entry,
+    //    which keeps the best star count;
+    //  - bag stacks of a count of 0 or less or of an unknown type are dropped;
+    //  - pots in a state outside 0..3 are dropped; a planting time that is not a date becomes
+    //    null (the garden then counts the pot as planted now).
+    // Returns true when it changed anything.
+    bool SanitizeReadValues(std::string_view what);
 };
 
 struct Save::Parsed {
     std::optional<Save> save;
     std::vector<std::string> unreadableFields;  // paths such as "levelData[2].starCount"
+    bool corrected = false;                     // values were clamped or entries dropped
     bool KeyFieldsReadable() const;
 };
 

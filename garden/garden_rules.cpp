@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/counters.h"
 #include "engine/base/log.h"
 #include "engine/base/random.h"
 
@@ -56,7 +57,7 @@ bool Harvest(Common::Save& save, int flowerPotId, int flowerId) {
     for (Common::GardenGuideInfo& info : save.gardenGuideList) {
         if (info.id != flowerId) continue;
         if (info.owendNumber == 0) first = true;
-        info.owendNumber += 1;
+        Common::AddTo(info.owendNumber, 1);
     }
     return first;
 }

@@ -199,14 +199,23 @@ engine::Task<> CloudSavePanel::DownLoad() {
 }
 
 std::optional<Common::Save> CloudSavePanel::ReadWholeSave(std::string_view text) {
-    engine::Json json = engine::Json::parse(text, nullptr, false);
-    bool whole = !json.is_discarded() && json.is_object() && IsInteger(json, "coin", INT32_MIN) &&
-                 IsInteger(json, "curLevelId", 1) && json.contains("levelData") && json["levelData"].is_array();
+    constexpr std::string_view kWhat = "the cloud record";
+    // Read once, with the depth limit of the save file: a record can be large and nested.
+    std::optional<engine::Json> json = engine::JsonParse(text, kWhat);
+    bool whole = json && json->is_object() && IsInteger(*json, "coin", INT32_MIN) && IsInteger(*json, "curLevelId", 1) &&
+                 json->contains("levelData") && (*json)["levelData"].is_array();
     if (!whole) {
         engine::Log::Error("[CloudSave] the cloud record is not a whole save; the local save stays");
         return std::nullopt;
     }
-    return Common::Save::FromText(text, "the cloud record");
+    // The same rules as the save file's: bad entries are clamped or dropped (logged), and a
+    // record whose key fields cannot be read is refused.
+    Common::Save::Parsed parsed = Common::Save::ParseValue(*json, kWhat);
+    if (!parsed.save || !parsed.KeyFieldsReadable()) {
+        engine::Log::Error("[CloudSave] the cloud record cannot be read as a save; the local save stays");
+        return std::nullopt;
+    }
+    return std::move(parsed.save);
 }
 
 namespace {

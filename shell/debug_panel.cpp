@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/constant.h"
+#include "core/counters.h"
 #include "core/global.h"
 #include "core/services.h"
 #include "engine/base/json.h"
@@ -184,7 +185,7 @@ void DebugPanel::Clear() {
 void DebugPanel::FinishChallengeLevel() {
     if (!InBattle()) return;
     Global::BattleResult::isChallenge = true;
-    Global::Config::save.coin += Constant::GamePlayConfig::ChallengeLevelTotalCount;
+    AddTo(Global::Config::save.coin, Constant::GamePlayConfig::ChallengeLevelTotalCount);
     Global::Config::save.WriteData();
     Target().CoinProcessUpdate(200);
 

@@ -6,6 +6,7 @@
 #include "core/ad_service.h"
 #include "core/audio_manager.h"
 #include "core/coin_notice.h"
+#include "core/counters.h"
 #include "core/global.h"
 #include "core/services.h"
 #include "engine/base/log.h"
@@ -17,21 +18,6 @@
 namespace Common {
 
 namespace {
-
-// Counters are plain ints; a sum beyond their range stops at the bound instead of wrapping.
-int SaturatingAdd(int value, long long add) {
-    long long sum = static_cast<long long>(value) + add;
-    if (sum > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (sum < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return static_cast<int>(sum);
-}
-
-int Scaled(int n, int r) {
-    long long product = static_cast<long long>(n) * r;
-    if (product > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (product < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return static_cast<int>(product);
-}
 
 void PlaySound(MusicName name) {
     if (auto* audio = Global::Object::audioManager.Get()) audio->PlaySounds(name);
@@ -70,7 +56,7 @@ std::optional<RewardManager::RewardResult> RewardManager::GetReward(int code, in
         return std::nullopt;
     }
     Save& save = Global::Config::save;
-    const int amount = Scaled(rewardNum, rewardRatio);
+    const int amount = SaturatingMul(rewardNum, rewardRatio);
     RewardResult result;
     auto item = [&](int& counter) {
         counter = SaturatingAdd(counter, amount);

@@ -7,6 +7,7 @@
 #include "ads/native/oppo_native_ads.h"
 #include "ads/native/oppo_native_ads_manager.h"
 #include "core/coin_notice.h"
+#include "core/counters.h"
 #include "core/global.h"
 #include "engine/base/log.h"
 #include "engine/base/time.h"
@@ -87,7 +88,7 @@ void IconController::OpenRewardPanel() {
 
 void IconController::ResetTimer() {
     if (canReceiveAward) {
-        Common::Global::Config::save.coin += CurrentShouldReceiveMoney();
+        Common::AddTo(Common::Global::Config::save.coin, CurrentShouldReceiveMoney());
         Common::Global::Config::save.WriteData();
         Common::AnnounceCoins();
         ++currentReceiveIndex_;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/counters.h"
 #include "core/global.h"
 #include "engine/base/log.h"
 #include "engine/base/random.h"
@@ -15,7 +16,10 @@ Common::Save& TheSave() { return Common::Global::Config::save; }
 
 }  // namespace
 
-void DailyTaskManager::OnTriggerTask(const TaskEventArg& arg) { cacheTaskProgress[arg.dailyTaskType] += arg.taskProgress; }
+void DailyTaskManager::OnTriggerTask(const TaskEventArg& arg) {
+    int& cached = cacheTaskProgress[arg.dailyTaskType];
+    cached = Common::SaturatingAdd(cached, arg.taskProgress);
+}
 
 void DailyTaskManager::TriggerBubbleType(int bubbleType) {
     switch (bubbleType) {
@@ -38,7 +42,7 @@ void DailyTaskManager::OnLevelVictory() {
         if (row == dailyTaskDic.end() || amount == 0) continue;
         for (Common::DailyTaskInfo& info : tasks) {
             if (info.id != row->second.id) continue;
-            info.taskProgress += amount;
+            Common::AddTo(info.taskProgress, amount);
             credited = true;
         }
     }

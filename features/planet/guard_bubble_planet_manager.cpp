@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "ads/base_ads_manager.h"
+#include "core/counters.h"
 #include "core/global.h"
 #include "core/services.h"
 #include "core/unlock_prop_table.h"
@@ -99,7 +100,7 @@ void GuardBubblePlanetManager::Init() {
     for (const Common::LevelData& level : TheSave().levelData) stars = engine::SaturatingAdd(stars, level.starCount);
     PlayerInfo->star = stars;
     PlayerInfo->isInitStarNum = true;
-    PlayerInfo->alienCurrentHP = Config::InitialHPOfTheFirstUFO + PlayerInfo->alienLevel * Config::UFOAddExtraHP;
+    PlayerInfo->alienCurrentHP = GetMaxHp();
 }
 
 bool GuardBubblePlanetManager::IsActivityOpen() const {
@@ -125,7 +126,7 @@ GuardBubblePlanetManager::WrenchAndCoin GuardBubblePlanetManager::GetWrenchAndCo
 }
 
 int GuardBubblePlanetManager::GetMaxHp() const {
-    return Config::InitialHPOfTheFirstUFO + Info().alienLevel * Config::UFOAddExtraHP;
+    return Common::SaturatingAdd(Config::InitialHPOfTheFirstUFO, Common::SaturatingMul(Info().alienLevel, Config::UFOAddExtraHP));
 }
 
 GuardBubblePlanetManager::UfoHp GuardBubblePlanetManager::GetUfoHp() const { return {Info().alienCurrentHP, GetMaxHp()}; }
@@ -139,13 +140,13 @@ int GuardBubblePlanetManager::GetAttack() const {
 
 void GuardBubblePlanetManager::AlienLevelUp() {
     auto& info = Info();
-    info.alienLevel += 1;
+    Common::AddTo(info.alienLevel, 1);
     info.alienCurrentHP = GetMaxHp();
 }
 
 GuardBubblePlanetManager::UfoHp GuardBubblePlanetManager::ChangeHp(int change) {
     auto& info = Info();
-    info.alienCurrentHP = std::max(0, info.alienCurrentHP + change);
+    info.alienCurrentHP = std::max(0, Common::SaturatingAdd(info.alienCurrentHP, change));
     return GetUfoHp();
 }
 

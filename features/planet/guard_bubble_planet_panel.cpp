@@ -7,6 +7,7 @@
 #include "core/audio_manager.h"
 #include "core/banner_strip.h"
 #include "core/coin_notice.h"
+#include "core/counters.h"
 #include "core/global.h"
 #include "engine/base/date_time.h"
 #include "engine/base/log.h"
@@ -130,13 +131,13 @@ void GuardBubblePlanetPanel::RegisterCommands() {
     engine::DebugConsole::Register("addstar", "addstar", [self](const std::vector<std::string>& a) {
         GuardBubblePlanetPanel* p = self.Get();
         if (!p || !Planet().PlayerInfo) return;
-        Planet().PlayerInfo->star += ToInt(a, 1);
+        Common::AddTo(Planet().PlayerInfo->star, ToInt(a, 1));
         p->Refresh();
     });
     engine::DebugConsole::Register("addwrench", "addwrench", [self](const std::vector<std::string>& a) {
         GuardBubblePlanetPanel* p = self.Get();
         if (!p || !Planet().PlayerInfo) return;
-        Planet().PlayerInfo->wrench += ToInt(a, 1);
+        Common::AddTo(Planet().PlayerInfo->wrench, ToInt(a, 1));
         p->Refresh();
     });
 }
@@ -258,11 +259,11 @@ engine::Task<> GuardBubblePlanetPanel::Fire(int testDamage) {
     // The drop is rolled against the hit points after the hit (a new UFO's full ones).
     const auto drop = Planet().CalcDropItem();
     const int mult = drop.isCrit ? 3 : 1;
-    info.wrench += drop.wrench * mult;
+    Common::AddTo(info.wrench, static_cast<long long>(drop.wrench) * mult);
     if (drop.coin != 0) {
-        Common::Global::Config::save.coin += drop.coin * mult;
+        Common::AddTo(Common::Global::Config::save.coin, static_cast<long long>(drop.coin) * mult);
     } else if (int* counter = ItemCounter(drop.itemType)) {
-        *counter += mult;
+        Common::AddTo(*counter, mult);
     }
     Common::Global::Config::save.WriteData();
     if (drop.coin != 0) Common::AnnounceCoins();
@@ -325,7 +326,7 @@ void GuardBubblePlanetPanel::PopupAction() {
         PlaySound(Common::MusicName::GetProp);
         const auto count = GuardBubblePlanetConfig::GeneratorSpawnItemCountConfig.find(*level);
         if (int* counter = ItemCounter(type); counter && count != GuardBubblePlanetConfig::GeneratorSpawnItemCountConfig.end())
-            *counter += count->second;
+            Common::AddTo(*counter, count->second);
         *ready = next;
         break;
     }

@@ -6,6 +6,7 @@
 #include "ads/base_ads_manager.h"
 #include "core/banner_strip.h"
 #include "core/constant.h"
+#include "core/counters.h"
 #include "core/global.h"
 #include "core/services.h"
 #include "core/settings_store_manager.h"
@@ -256,7 +257,7 @@ void PlantFlowerController::ChangeFlowerState(int level) {
 void PlantFlowerController::Watering() {
     Common::Save& save = Global::Config::save;
     if (save.plantStoreWater <= 0 || pouring_) return;
-    save.plantExp += save.plantStoreWater;
+    Common::AddTo(save.plantExp, save.plantStoreWater);
     save.plantStoreWater = 0;
     save.WriteData();
     if (engine::GameObject* badge = waterBadge.Get()) badge->SetActive(false);

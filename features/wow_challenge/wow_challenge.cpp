@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/counters.h"
 #include "core/settings_store_manager.h"
 #include "engine/base/random.h"
 
@@ -41,7 +42,7 @@ void WowChallenge::OnGiveUp(engine::DateTime now) { SettingsStoreManager::SetDat
 
 bool WowChallenge::CollectReward(Common::Save& save) {
     if (GetProcess() < Stages) return false;
-    save.coin += RewardCoins;
+    Common::AddTo(save.coin, RewardCoins);
     save.WriteData();
     SettingsStoreManager::DeleteKey(FailEndTime);
     SettingsStoreManager::DeleteKey(EndTime);

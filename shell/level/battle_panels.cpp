@@ -9,6 +9,7 @@
 #include "core/ad_service.h"
 #include "core/audio_manager.h"
 #include "core/constant.h"
+#include "core/counters.h"
 #include "core/event_center.h"
 #include "core/global.h"
 #include "core/services.h"
@@ -374,7 +375,7 @@ void WinPanel::Pay(int coins) {
     adWait_ = -1.f;
     SetButtons(false);
     Common::Save& save = Common::Global::Config::save;
-    save.coin += coins;
+    Common::AddTo(save.coin, coins);
     save.WriteData();
     SetText(coinText, Coins());
     jumpIn_ = 0.8f;

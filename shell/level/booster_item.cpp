@@ -5,6 +5,7 @@
 #include "battle/battle.h"
 #include "battle/battle_services.h"
 #include "core/ad_service.h"
+#include "core/counters.h"
 #include "core/global.h"
 #include "core/services.h"
 #include "core/toast_service.h"
@@ -156,7 +157,7 @@ std::pair<std::string, std::string> BoosterItem::GetPropTypeString() const {
 
 void BoosterItem::AddCount(int add) {
     if (int* counter = AssistCounter(assistType)) {
-        *counter += add;
+        Common::AddTo(*counter, add);
         Common::Global::Config::save.WriteData();
     }
 }

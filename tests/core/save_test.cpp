@@ -159,8 +159,8 @@ TEST_P(AddAndSaveLevelDataTest, StoresTheResult) {
     EXPECT_EQ(save.levelData, c.expectAfter);
     EXPECT_EQ(planet.stars, c.expectPlanetStars);
     EXPECT_EQ(ads.fake.levelReports, c.expectLevelReports);
-    // Every case writes the save.
-    EXPECT_EQ(Save::LoadSaveData().ToJson(), save.ToJson());
+    // Every case writes the save (the file as written: the reader would merge a repeated level).
+    EXPECT_EQ(FileJson(), save.ToJson());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,6 +5,7 @@
 #include "engine/object/game_object.h"
 #include "engine/object/world.h"
 
+#include <climits>
 #include <filesystem>
 #include <string>
 
@@ -96,6 +97,34 @@ TEST_F(GuardBubblePlanetTest, HitPointsAndTheNextUfo) {
     EXPECT_EQ(planet.GetUfoHp(), (Planet::UfoHp{25000, 25000}));
     EXPECT_EQ(planet.ChangeHp(-500), (Planet::UfoHp{24500, 25000}));
     EXPECT_EQ(planet.ChangeHp(100), (Planet::UfoHp{24600, 25000}));
+}
+
+TEST_F(GuardBubblePlanetTest, HitPointsAndLevelsStopAtTheIntBound) {
+    auto& planet = Planet::Instance();
+    auto& info = Global::Config::save.guardBubblePlanetInfo;
+    info.isInitStarNum = true;
+    planet.Init();
+    struct Case {
+        int alienLevel;
+        int hp;
+        int change;
+        int hpAfter;
+        int levelAfterUp;
+    } cases[] = {
+        {0, 100, INT_MAX, INT_MAX, 1},
+        {INT_MAX, 5, -10, 0, INT_MAX},
+        {1000000, INT_MAX, 1, INT_MAX, 1000001},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alienLevel);
+        info.alienLevel = c.alienLevel;
+        info.alienCurrentHP = c.hp;
+        EXPECT_EQ(planet.ChangeHp(c.change).currentHP, c.hpAfter);
+        EXPECT_EQ(planet.GetMaxHp(), c.alienLevel == 0 ? 20000 : INT_MAX);
+        planet.AlienLevelUp();
+        EXPECT_EQ(info.alienLevel, c.levelAfterUp);
+        EXPECT_EQ(info.alienCurrentHP, planet.GetMaxHp());
+    }
 }
 
 TEST_F(GuardBubblePlanetTest, AttackTable) {

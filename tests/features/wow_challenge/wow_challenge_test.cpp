@@ -1,6 +1,7 @@
 #include "features/wow_challenge/wow_challenge.h"
 
 #include <algorithm>
+#include <climits>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,17 @@ TEST_F(WowChallengeTest, TheWindowTheLockAndTheReward) {
     EXPECT_FALSE(SettingsStoreManager::HasKey(WowChallenge::EndTime));
     EXPECT_FALSE(SettingsStoreManager::HasKey(WowChallenge::FailEndTime));
     EXPECT_EQ(WowChallenge::GetProcess(), 0);
+}
+
+TEST_F(WowChallengeTest, TheRewardStopsAtTheCoinBound) {
+    // Coins near the int maximum come from a cloud record or an old file.
+    for (int coins : {INT_MAX - 100, INT_MAX}) {
+        WowChallenge::OpenWindow(now_);
+        for (int i = 0; i < 5; ++i) WowChallenge::OnLevelWon();
+        save_.coin = coins;
+        EXPECT_TRUE(WowChallenge::CollectReward(save_));
+        EXPECT_EQ(save_.coin, INT_MAX) << coins;
+    }
 }
 
 TEST_F(WowChallengeTest, AnEndedWindowDropsTheRun) {
