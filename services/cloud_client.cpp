@@ -61,8 +61,8 @@ void Authorize(platform::HttpRequest& request, std::string_view sessionToken) {
 
 std::optional<engine::Json> ParseAnswer(const platform::HttpResponse& response) {
     if (!response.Ok()) return std::nullopt;
-    engine::Json value = engine::Json::parse(response.body, nullptr, false);
-    if (value.is_discarded() || !value.is_object()) return std::nullopt;
+    auto value = engine::JsonParseQuiet(response.body);
+    if (!value || !value->is_object()) return std::nullopt;
     return value;
 }
 
@@ -203,8 +203,11 @@ bool CloudClient::ReadWriteOk(const platform::HttpResponse& response) {
 CloudClient::ReadOutcome CloudClient::ReadRecord(const platform::HttpResponse& response, std::string& json) {
     if (response.Answered() && response.status == 404) return ReadOutcome::NotFound;
     if (!response.Ok()) return ReadOutcome::Failed;
-    engine::Json value = engine::Json::parse(response.body, nullptr, false);
-    if (value.is_discarded()) return ReadOutcome::Failed;
+    std::string why;
+    if (!engine::JsonParseQuiet(response.body, &why)) {
+        engine::Log::Error("[Cloud] the record is refused: " + why);
+        return ReadOutcome::Failed;
+    }
     json = response.body;
     return ReadOutcome::Found;
 }

@@ -199,8 +199,8 @@ engine::Task<> CloudSavePanel::DownLoad() {
 }
 
 std::optional<Common::Save> CloudSavePanel::ReadWholeSave(std::string_view text) {
-    engine::Json json = engine::Json::parse(text, nullptr, false);
-    bool whole = !json.is_discarded() && json.is_object() && IsInteger(json, "coin", INT32_MIN) &&
+    engine::Json json = engine::JsonParseQuiet(text).value_or(engine::Json());
+    bool whole = json.is_object() && IsInteger(json, "coin", INT32_MIN) &&
                  IsInteger(json, "curLevelId", 1) && json.contains("levelData") && json["levelData"].is_array();
     if (!whole) {
         engine::Log::Error("[CloudSave] the cloud record is not a whole save; the local save stays");

@@ -1,6 +1,6 @@
 // The cloud client's edges: which service addresses are taken (plain http only to the
 // loopback host the transfer really connects to, https anywhere, never any user
-// information).
+// information) and answers nested too deep to read.
 
 #include <gtest/gtest.h>
 
@@ -112,6 +112,32 @@ TEST(CloudUrlTest, RefusedAddressKeepsTheOldOneFromTheOptionAndTheEnvironment) {
     EXPECT_EQ(CloudClient::BaseUrl(), "http://localhost:9999");
     ::unsetenv("BUBBLE_CLOUD_URL");
     CloudClient::ResetSettings();
+}
+
+// A record or a session answer nested sixty thousand levels deep is refused before any
+// tree is built, with a logged error that does not quote it.
+TEST(CloudClientAnswerTest, DeeplyNestedAnswersAreRefused) {
+    platform::HttpResponse response;
+    response.status = 200;
+    response.body = std::string(60000, '[') + std::string(60000, ']');
+    std::string json = "untouched";
+    {
+        engine::ScopedLogCapture log;
+        EXPECT_EQ(CloudClient::ReadRecord(response, json), CloudClient::ReadOutcome::Failed);
+        EXPECT_TRUE(log.Contains("nested deeper than", engine::LogLevel::Error));
+        EXPECT_FALSE(log.Contains("[[[["));
+    }
+    EXPECT_EQ(json, "untouched");
+
+    response.body = R"({"session":"s","userId":"u","x":)" + std::string(60000, '{') + std::string(60000, '}') + "}";
+    EXPECT_FALSE(CloudClient::ReadSession(response));
+    response.body = R"({"idToken":"t","x":)" + std::string(200, '[') + std::string(200, ']') + "}";
+    EXPECT_FALSE(CloudClient::ReadIdToken(response));
+
+    // A record of a sane depth is read as it is.
+    response.body = R"({"coin":5,"levelData":[[1]]})";
+    EXPECT_EQ(CloudClient::ReadRecord(response, json), CloudClient::ReadOutcome::Found);
+    EXPECT_EQ(json, response.body);
 }
 
 }  // namespace
