@@ -222,6 +222,31 @@ TEST_F(BidCoreTest, FailureTable) {
     EXPECT_TRUE(Run(core.LoadNativeAdsData(Record(got), 0, false)));
 }
 
+TEST_F(BidCoreTest, NotInitialisedOrWithoutEndpointNothingIsSent) {
+    auto& core = OppoNativeAdsCore::Instance();
+    core.settings.indiaEndpoint.clear();
+    EXPECT_FALSE(Run(core.LoadNativeAdsData({}, 0, false)));
+    core.settings.UseExchange(server_.BaseUrl());
+    core.isInit = false;
+    EXPECT_FALSE(Run(core.LoadNativeAdsData({}, 0, false)));
+    EXPECT_TRUE(server_.Hits().empty());
+}
+
+TEST_F(BidCoreTest, TestResponseTakesTheFirstBidAndOnlyTheAssetList) {
+    auto& core = OppoNativeAdsCore::Instance();
+    bid_exchange::Answer answer;
+    answer.bids = {MakeBid(0, 0.1), MakeBid(1, 0.9)};
+    answer.bids[0].assetListKey = "asset";
+    answer.bids[0].deeplink = "";
+    Got got;
+    ASSERT_TRUE(Run(core.TestOppoResponse(bid_exchange::AnswerBody(answer), Record(got))));
+    EXPECT_EQ(got.title, "Ad 0");
+    EXPECT_EQ(got.url, "") << "a present deeplink is taken even when empty";
+    answer.bids[0].assetListKey = "assets";
+    EXPECT_FALSE(Run(core.TestOppoResponse(bid_exchange::AnswerBody(answer), Record(got))));
+    EXPECT_FALSE(Run(core.TestOppoResponse("", Record(got))));
+}
+
 // Markup nested sixty thousand levels deep (120 KB, well inside the answer cap) is
 // refused before any tree is built, so nothing recursive ever walks it.
 TEST_F(BidCoreTest, DeeplyNestedAnswersAreRefusedWithALoggedError) {
@@ -254,31 +279,6 @@ TEST_F(BidCoreTest, DeeplyNestedAnswersAreRefusedWithALoggedError) {
     Got got;
     EXPECT_TRUE(Run(core.LoadNativeAdsData(Record(got), 0, false)));
     EXPECT_EQ(got.title, "Shallow");
-}
-
-TEST_F(BidCoreTest, NotInitialisedOrWithoutEndpointNothingIsSent) {
-    auto& core = OppoNativeAdsCore::Instance();
-    core.settings.indiaEndpoint.clear();
-    EXPECT_FALSE(Run(core.LoadNativeAdsData({}, 0, false)));
-    core.settings.UseExchange(server_.BaseUrl());
-    core.isInit = false;
-    EXPECT_FALSE(Run(core.LoadNativeAdsData({}, 0, false)));
-    EXPECT_TRUE(server_.Hits().empty());
-}
-
-TEST_F(BidCoreTest, TestResponseTakesTheFirstBidAndOnlyTheAssetList) {
-    auto& core = OppoNativeAdsCore::Instance();
-    bid_exchange::Answer answer;
-    answer.bids = {MakeBid(0, 0.1), MakeBid(1, 0.9)};
-    answer.bids[0].assetListKey = "asset";
-    answer.bids[0].deeplink = "";
-    Got got;
-    ASSERT_TRUE(Run(core.TestOppoResponse(bid_exchange::AnswerBody(answer), Record(got))));
-    EXPECT_EQ(got.title, "Ad 0");
-    EXPECT_EQ(got.url, "") << "a present deeplink is taken even when empty";
-    answer.bids[0].assetListKey = "assets";
-    EXPECT_FALSE(Run(core.TestOppoResponse(bid_exchange::AnswerBody(answer), Record(got))));
-    EXPECT_FALSE(Run(core.TestOppoResponse("", Record(got))));
 }
 
 }  // namespace
