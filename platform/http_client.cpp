@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -215,6 +217,60 @@ bool IsHttpUrl(std::string_view url, size_t maxLength) {
     // A host must follow the scheme.
     const char first = url[schemeEnd];
     return first != '/' && first != '?' && first != '#';
+}
+
+std::optional<UrlParts> ParseUrl(std::string_view url, size_t maxLength) {
+    if (url.empty() || url.size() > maxLength || url.find('\0') != std::string_view::npos) return std::nullopt;
+    EnsureCurlGlobal();
+    CURLU* handle = curl_url();
+    if (!handle) return std::nullopt;
+    const std::string text(url);
+    std::optional<UrlParts> result;
+    if (curl_url_set(handle, CURLUPART_URL, text.c_str(), 0) == CURLUE_OK) {
+        auto part = [handle](CURLUPart which) -> std::optional<std::string> {
+            char* value = nullptr;
+            if (curl_url_get(handle, which, &value, 0) != CURLUE_OK || !value) return std::nullopt;
+            std::string out(value);
+            curl_free(value);
+            return out;
+        };
+        auto scheme = part(CURLUPART_SCHEME);
+        auto host = part(CURLUPART_HOST);
+        if (scheme && host) {
+            UrlParts parts;
+            parts.scheme = *scheme;
+            for (char& c : parts.scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            parts.host = *host;
+            parts.user = part(CURLUPART_USER);
+            parts.password = part(CURLUPART_PASSWORD);
+            parts.options = part(CURLUPART_OPTIONS);
+            parts.query = part(CURLUPART_QUERY);
+            parts.fragment = part(CURLUPART_FRAGMENT);
+            result = std::move(parts);
+        }
+    }
+    curl_url_cleanup(handle);
+    return result;
+}
+
+bool IsLoopbackHost(std::string_view host) {
+    if (EqualsNoCase(host, "localhost")) return true;
+    if (host.size() > 64) return false;
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+        const std::string inner(host.substr(1, host.size() - 2));
+        in6_addr address{};
+        if (inet_pton(AF_INET6, inner.c_str(), &address) != 1) return false;
+        const unsigned char* b = address.s6_addr;
+        static constexpr unsigned char kLoopback[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+        if (std::equal(b, b + 16, kLoopback)) return true;
+        // ::ffff:127.x.y.z reaches the IPv4 loopback.
+        static constexpr unsigned char kMapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+        return std::equal(b, b + 12, kMapped) && b[12] == 127;
+    }
+    const std::string text(host);
+    in_addr address{};
+    if (inet_pton(AF_INET, text.c_str(), &address) != 1) return false;
+    return reinterpret_cast<const unsigned char*>(&address.s_addr)[0] == 127;
 }
 
 // ---- the client ----

@@ -85,6 +85,26 @@ struct HttpResponse {
 // with a host part, no white space and no control characters.
 bool IsHttpUrl(std::string_view url, size_t maxLength = HttpRequest::kMaxUrlLength);
 
+// An address as the transfer itself reads it (libcurl's own parser), so a check judges
+// the host the request really goes to. Absent parts are nullopt; a present but empty one
+// (the user of "http://:@host") is an empty string.
+struct UrlParts {
+    std::string scheme;  // lower case
+    std::string host;    // as connected to: IPv4 in dotted form, IPv6 in brackets, names as written
+    std::optional<std::string> user;
+    std::optional<std::string> password;
+    std::optional<std::string> options;  // login options ("user;options@host")
+    std::optional<std::string> query;
+    std::optional<std::string> fragment;
+
+    bool HasUserInfo() const { return user || password || options; }
+};
+// Nullopt when the parser refuses the text (or it is longer than maxLength).
+std::optional<UrlParts> ParseUrl(std::string_view url, size_t maxLength = HttpRequest::kMaxUrlLength);
+// "localhost" (any case), an IPv4 address in 127.0.0.0/8, "[::1]" or an IPv4-mapped
+// IPv6 address in 127.0.0.0/8, in the form ParseUrl gives hosts.
+bool IsLoopbackHost(std::string_view host);
+
 class HttpClient {
 public:
     using RequestId = uint64_t;

@@ -53,9 +53,7 @@ void CloudAuth::Load() {
     auto text = engine::ReadFile(file);
     if (!text) return;
     // Parsed quietly: a parse error's message would quote the file, token and all.
-    engine::Json parsed = engine::Json::parse(*text, nullptr, false);
-    std::optional<engine::Json> json;
-    if (!parsed.is_discarded()) json = std::move(parsed);
+    std::optional<engine::Json> json = engine::JsonParseQuiet(*text);
     CloudSession session;
     if (json && json->is_object() && engine::JsonGet((*json)["session"], session.token) &&
         engine::JsonGet((*json)["userId"], session.userId) && !session.token.empty() && !session.userId.empty()) {

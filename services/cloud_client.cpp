@@ -1,7 +1,6 @@
 #include "services/cloud_client.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <mutex>
 
@@ -62,8 +61,8 @@ void Authorize(platform::HttpRequest& request, std::string_view sessionToken) {
 
 std::optional<engine::Json> ParseAnswer(const platform::HttpResponse& response) {
     if (!response.Ok()) return std::nullopt;
-    engine::Json value = engine::Json::parse(response.body, nullptr, false);
-    if (value.is_discarded() || !value.is_object()) return std::nullopt;
+    auto value = engine::JsonParseQuiet(response.body);
+    if (!value || !value->is_object()) return std::nullopt;
     return value;
 }
 
@@ -77,21 +76,15 @@ std::optional<std::string> StringField(const engine::Json& object, const char* k
 
 bool CloudClient::IsAcceptableUrl(std::string_view url) {
     if (!platform::IsHttpUrl(url, 512)) return false;
-    auto lower = [](std::string_view s) {
-        std::string out(s);
-        for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return out;
-    };
-    std::string text = lower(url);
-    if (text.rfind("https://", 0) == 0) return true;
-    if (text.rfind("http://", 0) != 0) return false;
-    std::string_view rest = std::string_view(text).substr(7);
-    for (std::string_view host : {"127.0.0.1", "localhost", "[::1]"}) {
-        if (rest.rfind(host, 0) != 0) continue;
-        std::string_view after = rest.substr(host.size());
-        if (after.empty() || after[0] == ':' || after[0] == '/') return true;
-    }
-    return false;
+    // Judged by the parts the transfer itself reads, not by the text: in
+    // "http://127.0.0.1:1@host" the loopback address is a user name and the host is elsewhere.
+    const auto parts = platform::ParseUrl(url, 512);
+    if (!parts) return false;
+    // No user information (it would travel in clear text and hides the real host), and no
+    // query or fragment, which would swallow the request paths appended to the address.
+    if (parts->HasUserInfo() || parts->query || parts->fragment) return false;
+    if (parts->scheme == "https") return true;
+    return parts->scheme == "http" && platform::IsLoopbackHost(parts->host);
 }
 
 bool CloudClient::SetBaseUrl(std::string url) {
@@ -210,8 +203,11 @@ bool CloudClient::ReadWriteOk(const platform::HttpResponse& response) {
 CloudClient::ReadOutcome CloudClient::ReadRecord(const platform::HttpResponse& response, std::string& json) {
     if (response.Answered() && response.status == 404) return ReadOutcome::NotFound;
     if (!response.Ok()) return ReadOutcome::Failed;
-    engine::Json value = engine::Json::parse(response.body, nullptr, false);
-    if (value.is_discarded()) return ReadOutcome::Failed;
+    std::string why;
+    if (!engine::JsonParseQuiet(response.body, &why)) {
+        engine::Log::Error("[Cloud] the record is refused: " + why);
+        return ReadOutcome::Failed;
+    }
     json = response.body;
     return ReadOutcome::Found;
 }

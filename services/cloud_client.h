@@ -28,7 +28,8 @@ public:
     static constexpr std::chrono::milliseconds kDefaultTimeout{10000};
 
     // The service's base address; false (the old one kept, logged) when it is not
-    // http://<loopback>[:port] or https://<host>[:port].
+    // http://<loopback>[:port] or https://<host>[:port], judged by the host the transfer
+    // itself parses; user information, a query or a fragment is refused.
     static bool SetBaseUrl(std::string url);
     static std::string BaseUrl();
     static bool IsAcceptableUrl(std::string_view url);

@@ -17,8 +17,7 @@ std::string LocalAccounts::Clean(std::string_view name) {
 std::vector<std::string> LocalAccounts::List() {
     std::vector<std::string> names;
     // Parsed quietly: a parse error's message would quote the names.
-    engine::Json json = engine::Json::parse(engine::KeyValueStore::GetString(kKey, "[]"), nullptr, false);
-    if (!json.is_discarded()) engine::JsonGet(json, names);
+    if (auto json = engine::JsonParseQuiet(engine::KeyValueStore::GetString(kKey, "[]"))) engine::JsonGet(*json, names);
     std::erase_if(names, [](const std::string& n) { return Clean(n) != n; });
     return names;
 }

@@ -172,8 +172,8 @@ engine::Task<std::optional<std::string>> RealtimeDatabase::GetSpecificData(std::
     switch (CloudClient::ReadRecord(response, json)) {
         case CloudClient::ReadOutcome::Found: {
             // The plain value: a string without its quotes, anything else as JSON text.
-            engine::Json value = engine::Json::parse(json, nullptr, false);
-            std::string plain = value.is_string() ? value.get<std::string>() : json;
+            auto value = engine::JsonParseQuiet(json);
+            std::string plain = value && value->is_string() ? value->get<std::string>() : json;
             engine::Log::Info("Get data success");
             co_return plain;
         }

@@ -115,9 +115,11 @@ std::optional<std::string> HttpHelper::GetResposeEncoding(const HttpResponse& re
             }
         }
         std::string_view piece = std::string_view(type).substr(start, next == std::string::npos ? std::string::npos : next - start);
-        if (!Trim(piece).empty() && Lower(piece).find("charset") != std::string::npos) {
+        // Only a parameter named exactly "charset" names it: "x-charset-hint" and
+        // "format=flowed-charset" are other parameters.
+        const auto eq = piece.find('=');
+        if (Lower(Trim(piece.substr(0, eq))) == "charset") {
             named = true;
-            auto eq = piece.find('=');
             std::string_view value = eq == std::string_view::npos ? std::string_view() : Trim(piece.substr(eq + 1));
             if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
             charset = IsCharsetName(value) ? std::optional<std::string>(std::string(value)) : std::nullopt;

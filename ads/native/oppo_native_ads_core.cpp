@@ -252,13 +252,13 @@ std::string OppoNativeAdsCore::BuildRequest(const std::string& ip) const {
 }
 
 std::string OppoNativeAdsCore::MaskForLog(const std::string& requestText) {
-    auto parsed = Json::parse(requestText, nullptr, false);
-    if (parsed.is_discarded() || !parsed.contains("device")) return requestText;
+    auto parsed = engine::JsonParseQuiet(requestText);
+    if (!parsed || !parsed->contains("device")) return requestText;
     for (const char* key : {"ifa", "ip", "ua"}) {
-        auto& v = parsed["device"][key];
+        auto& v = (*parsed)["device"][key];
         if (v.is_string() && !v.get<std::string>().empty()) v = "***";
     }
-    return parsed.dump(-1, ' ', true);
+    return parsed->dump(-1, ' ', true);
 }
 
 engine::Task<std::string> OppoNativeAdsCore::GenerateJson(int targetIndex) {
@@ -280,8 +280,10 @@ OppoNativeAdsCore::Outcome OppoNativeAdsCore::ReadAnswer(const std::string& text
         engine::Log::Warning("OppoNativeAdsCore: malformed answer: " + why);
         return Outcome::Malformed;
     };
-    Json root = Json::parse(text, nullptr, false);
-    if (root.is_discarded()) return fail("not JSON");
+    std::string why;
+    auto parsedRoot = engine::JsonParseQuiet(text, &why);
+    if (!parsedRoot) return fail("the answer is refused: " + why);
+    const Json& root = *parsedRoot;
     if (const Json* ext = Member(&root, "ext"); ext && !ext->is_null()) return Outcome::Refused;
     if (!quiet) engine::Log::Info("adm:not  Null");
     const Json* seatbid = Member(&root, "seatbid");
@@ -306,8 +308,9 @@ OppoNativeAdsCore::Outcome OppoNativeAdsCore::ReadAnswer(const std::string& text
     const Json& bid = (*bids)[chosen];
     const Json* admText = Member(&bid, "adm");
     if (!admText || !admText->is_string()) return fail("the bid has no markup");
-    auto adm = std::make_shared<Json>(Json::parse(admText->get<std::string>(), nullptr, false));
-    if (adm->is_discarded()) return fail("the markup is not JSON");
+    auto admParsed = engine::JsonParseQuiet(admText->get_ref<const std::string&>(), &why);
+    if (!admParsed) return fail("the markup is refused: " + why);
+    auto adm = std::make_shared<Json>(std::move(*admParsed));
     const Json* native = Member(adm.get(), "native");
     const Json* assets = Member(native, "asset");
     if (assets && !assets->is_null()) {

@@ -64,4 +64,20 @@ std::optional<Json> JsonParse(std::string_view text, std::string_view what, int 
     }
 }
 
+std::optional<Json> JsonParseQuiet(std::string_view text, std::string* why, int maxDepth) {
+    if (JsonNestingDepth(text, maxDepth) > maxDepth) {
+        if (why) *why = "nested deeper than " + std::to_string(maxDepth) + " levels";
+        return std::nullopt;
+    }
+    try {
+        return Json::parse(text.begin(), text.end());
+    } catch (const nlohmann::json::parse_error& e) {
+        // Where it broke, never what was read there.
+        if (why) *why = "not JSON (at byte " + std::to_string(e.byte) + ")";
+    } catch (const nlohmann::json::exception&) {
+        if (why) *why = "not JSON";
+    }
+    return std::nullopt;
+}
+
 }  // namespace engine

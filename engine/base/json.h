@@ -35,6 +35,11 @@ inline constexpr int kJsonMaxDepth = 128;
 // Parses text; on failure (also nesting deeper than maxDepth) logs
 // "[Json] failed to parse <what>: <reason>" and returns nullopt.
 std::optional<Json> JsonParse(std::string_view text, std::string_view what, int maxDepth = kJsonMaxDepth);
+// The same read for text that must not reach the log (sessions, account names, records):
+// nothing is logged, and the reason left in *why never quotes the text ("nested deeper
+// than 128 levels", "not JSON (at byte 17)"). Every read of outside text goes through
+// this or JsonParse, so the nesting is bounded before any tree is built.
+std::optional<Json> JsonParseQuiet(std::string_view text, std::string* why = nullptr, int maxDepth = kJsonMaxDepth);
 // The deepest nesting of arrays and objects in the text, counted without parsing and
 // stopping once it passes limit (brackets inside strings do not count).
 int JsonNestingDepth(std::string_view text, int limit);

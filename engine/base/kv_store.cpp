@@ -76,16 +76,8 @@ bool ReadStoreFile(const fs::path& file, Values& loaded, std::string& problem) {
         problem = "cannot read";
         return false;
     }
-    if (JsonNestingDepth(*text, kJsonMaxDepth) > kJsonMaxDepth) {
-        problem = "nested deeper than " + std::to_string(kJsonMaxDepth) + " levels";
-        return false;
-    }
-    try {
-        root = Json::parse(*text);
-    } catch (const nlohmann::json::exception& e) {
-        problem = e.what();
-        return false;
-    }
+    root = JsonParseQuiet(*text, &problem);
+    if (!root) return false;
     const Json* values = nullptr;
     if (root->is_object()) {
         auto it = root->find("values");

@@ -365,24 +365,39 @@ private:
         n.image = s;
     }
 
+    // Far above any screen's text; keeps the fitting search's arithmetic small.
+    static constexpr int kMaxFontSize = 1024;
+    static bool IsFontSize(int size) { return size >= 1 && size <= kMaxFontSize; }
+
     void ReadText(const Json& v, LookNode& n) {
         TextSpec s;
         if (ObjectOrFault(v, "text")) {
             Opt(v, "key", s.key);
             Opt(v, "args", s.args);
             Opt(v, "text", s.text);
-            Opt(v, "size", s.size);
+            if (int size = s.size; Opt(v, "size", size)) {
+                if (IsFontSize(size))
+                    s.size = size;
+                else
+                    Fault(path_, "'size' is outside 1.." + std::to_string(kMaxFontSize));
+            }
             OptColor(v, "color", s.color);
             OptEnum(v, "align", s.align, kAnchors);
             Opt(v, "bold", s.bold);
             Opt(v, "wrap", s.wrap);
             Opt(v, "richText", s.richText);
             Opt(v, "raycast", s.raycast);
-            Vec2 fit;
-            if (OptVec(v, "bestFit", fit)) {
-                s.bestFit = true;
-                s.minSize = static_cast<int>(fit.x);
-                s.maxSize = static_cast<int>(fit.y);
+            if (auto it = v.find("bestFit"); it != v.end()) {
+                // Whole sizes only: a number past int's range must never reach a cast.
+                std::vector<int> fit;
+                if (JsonGet(*it, fit) && fit.size() == 2 && it->size() == 2 && IsFontSize(fit[0]) &&
+                    IsFontSize(fit[1]) && fit[0] <= fit[1]) {
+                    s.bestFit = true;
+                    s.minSize = fit[0];
+                    s.maxSize = fit[1];
+                } else {
+                    Fault(path_, "'bestFit' is not two sizes [min, max] within 1.." + std::to_string(kMaxFontSize));
+                }
             }
         }
         n.text = s;

@@ -295,5 +295,39 @@ TEST_F(BidCoreTest, TestResponseTakesTheFirstBidAndOnlyTheAssetList) {
     EXPECT_FALSE(Run(core.TestOppoResponse("", Record(got))));
 }
 
+// Markup nested sixty thousand levels deep (120 KB, well inside the answer cap) is
+// refused before any tree is built, so nothing recursive ever walks it.
+TEST_F(BidCoreTest, DeeplyNestedAnswersAreRefusedWithALoggedError) {
+    auto& core = OppoNativeAdsCore::Instance();
+    const std::string deep = std::string(60000, '[') + std::string(60000, ']');
+    bid_exchange::Answer answer;
+    answer.bids.push_back(MakeBid(0, 1.0));
+    answer.bids[0].admOverride =
+        R"({"native":{"assets":[{"id":1,"required":1,"title":{"text":"Deep"}}],"ext":)" + deep + "}}";
+    server_.QueueAnswer(answer);
+    {
+        engine::ScopedLogCapture log;
+        Got got;
+        EXPECT_FALSE(Run(core.LoadNativeAdsData(Record(got), 0, false)));
+        EXPECT_EQ(got.calls, 0);
+        EXPECT_TRUE(log.Contains("nested deeper than", engine::LogLevel::Warning));
+    }
+    {
+        // The whole answer nested as deep.
+        engine::ScopedLogCapture log;
+        Got got;
+        EXPECT_FALSE(Run(core.TestOppoResponse(deep, Record(got))));
+        EXPECT_EQ(got.calls, 0);
+        EXPECT_TRUE(log.Contains("nested deeper than", engine::LogLevel::Warning));
+    }
+    // Markup of a sane depth still loads.
+    answer.bids[0].admOverride =
+        R"({"native":{"assets":[{"id":1,"required":1,"title":{"text":"Shallow"}}],"ext":[[[1]]]}})";
+    server_.QueueAnswer(answer);
+    Got got;
+    EXPECT_TRUE(Run(core.LoadNativeAdsData(Record(got), 0, false)));
+    EXPECT_EQ(got.title, "Shallow");
+}
+
 }  // namespace
 }  // namespace OppoAds::testing

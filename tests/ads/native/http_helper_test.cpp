@@ -245,6 +245,42 @@ TEST_F(HttpHelperTest, ResumableDownloadAndSideFileCheck) {
     EXPECT_FALSE(Run(HttpHelper::Instance().CheckFile("abcdef0123", dir_ / "other.bin")));
 }
 
+// The charset comes from the parameter of that name only, never from one whose name
+// merely contains the word.
+TEST(HttpHelperEncodingTest, CharsetIsTheParameterOfThatName) {
+    struct Case {
+        const char* contentType;
+        std::optional<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"text/plain", "UTF-8"},
+        {"text/plain; charset=windows-1251", "windows-1251"},
+        {"text/plain;CHARSET=cp1251", "cp1251"},
+        {"text/plain; Charset = \"utf-8\"", "utf-8"},
+        {"text/plain; x-charset-hint=UTF-16LE", "UTF-8"},
+        {"text/plain; format=flowed-charset", "UTF-8"},
+        {"text/plain; charsets=UTF-16LE", "UTF-8"},
+        {"text/plain; x-charset-hint=UTF-16LE; charset=utf-8", "utf-8"},
+        {"text/plain; charset=utf-8; format=flowed-charset", "utf-8"},
+        {"text/plain; charset=klingon-8", std::nullopt},
+        {"text/plain; charset=", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.contentType);
+        platform::HttpResponse response;
+        response.status = 200;
+        response.headers.emplace_back("Content-Type", c.contentType);
+        EXPECT_EQ(HttpHelper::GetResposeEncoding(response), c.expected);
+    }
+
+    // A hint parameter does not turn a UTF-8 answer into UTF-16.
+    platform::HttpResponse answer;
+    answer.status = 200;
+    answer.body = "{\"ok\":true}";
+    answer.headers.emplace_back("Content-Type", "application/json; x-charset-hint=UTF-16LE");
+    EXPECT_EQ(HttpHelper::DecodeBody(answer), std::optional<std::string>("{\"ok\":true}"));
+}
+
 TEST_F(HttpHelperTest, PublicAddressWithoutLineBreaks) {
     EXPECT_EQ(Run(NetWorkTool::GetExtranetIp()), "203.0.113.7");
     server_.SetEchoAddress("<html>not an address</html>");

@@ -146,6 +146,24 @@ TEST(JsonTest, NestingDeeperThanTheLimitIsRefusedBeforeParsing) {
     EXPECT_TRUE(JsonParse("[\"" + std::string(500, '[') + "\"]", "brackets in a string"));
 }
 
+TEST(JsonTest, QuietParseHasTheSameLimitAndNeverQuotesTheText) {
+    auto nested = [](int depth) { return std::string(depth, '{') + std::string(depth, '}'); };
+    ScopedLogCapture capture;
+    std::string why;
+    EXPECT_TRUE(JsonParseQuiet("[" + std::string(kJsonMaxDepth - 1, '[') + std::string(kJsonMaxDepth, ']'), &why));
+    EXPECT_FALSE(JsonParseQuiet(std::string(60000, '[') + std::string(60000, ']'), &why));
+    EXPECT_EQ(why, "nested deeper than " + std::to_string(kJsonMaxDepth) + " levels");
+    EXPECT_FALSE(JsonParseQuiet(nested(5), &why, 4));
+    EXPECT_FALSE(JsonParseQuiet(R"({"session": "secret-token" oops})", &why));
+    EXPECT_EQ(why.find("secret"), std::string::npos) << why;
+    EXPECT_NE(why.find("not JSON"), std::string::npos) << why;
+    EXPECT_FALSE(JsonParseQuiet(""));
+    auto value = JsonParseQuiet(R"({"a": [1, 2]})");
+    ASSERT_TRUE(value);
+    EXPECT_EQ((*value)["a"].size(), 2u);
+    EXPECT_TRUE(capture.Sink().Entries().empty()) << "nothing logged";
+}
+
 TEST(JsonTest, SaturatingAddHoldsTheIntRange) {
     EXPECT_EQ(SaturatingAdd(2147483647, 1), 2147483647);
     EXPECT_EQ(SaturatingAdd(-2147483647 - 1, -1), -2147483647 - 1);
