@@ -88,7 +88,9 @@ public:
         panel.SetView(view);
         panel.Show();
         panel.OnDownloadClick();
-        Pump([&] { return !panel.IsBusy() || loginLoads > 0; }, 8000);
+        // An adopted record restarts the game, which may take the panel with it.
+        engine::Ref<CloudSavePanel> live(panel);
+        Pump([&] { return loginLoads > 0 || !live.Get() || !live->IsBusy(); }, 8000);
         PumpFor(20);
         return view->tips.empty() ? "" : view->tips.back();
     }
