@@ -28,6 +28,7 @@
 #include "services/cloud_client.h"
 #include "tools/cloud_service/cloud_server.h"
 #include "tools/cloud_service/sqlite_record_store.h"
+#include "tools/tool_args.h"
 
 namespace {
 
@@ -61,22 +62,7 @@ const char* kUsage =
     "  --seconds S  how long the load runs (default 30, at most 600)\n"
     "  --help       show this text\n";
 
-int Refuse(const char* what, const std::string& arg) {
-    std::fprintf(stderr, "cloud_load: %s %s\n%s", what, arg.c_str(), kUsage);
-    return 2;
-}
-
-// A whole decimal number within [low, high], or nothing.
-std::optional<int> ParseInt(const std::string& text, int low, int high) {
-    try {
-        size_t used = 0;
-        const long value = std::stol(text, &used);
-        if (used != text.size() || value < low || value > high) return std::nullopt;
-        return static_cast<int>(value);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
+int Refuse(const char* what, const std::string& arg) { return tools::RefuseArg("cloud_load", kUsage, what, arg); }
 
 }  // namespace
 
@@ -92,7 +78,7 @@ int main(int argc, char** argv) {
         if (arg != "--clients" && arg != "--seconds") return Refuse("unknown option", arg);
         if (i + 1 >= argc) return Refuse("a value is needed after", arg);
         const std::string value = argv[++i];
-        std::optional<int> number = arg == "--clients" ? ParseInt(value, 1, 1000) : ParseInt(value, 1, 600);
+        std::optional<int> number = arg == "--clients" ? tools::ParseIntArg(value, 1, 1000) : tools::ParseIntArg(value, 1, 600);
         if (!number) return Refuse("bad value for", arg);
         (arg == "--clients" ? clients : seconds) = *number;
     }

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "tools/bid_exchange/bid_exchange.h"
+#include "tools/tool_args.h"
 
 namespace {
 volatile std::sig_atomic_t gStop = 0;
@@ -26,22 +27,7 @@ const char* kUsage =
     "  --delay MS  how late every answer comes (default 0)\n"
     "  --help      show this text\n";
 
-int Refuse(const char* what, const std::string& arg) {
-    std::fprintf(stderr, "bid_exchange: %s %s\n%s", what, arg.c_str(), kUsage);
-    return 2;
-}
-
-// A whole decimal number within [low, high], or nothing.
-std::optional<int> ParseInt(const std::string& text, int low, int high) {
-    try {
-        size_t used = 0;
-        const long value = std::stol(text, &used);
-        if (used != text.size() || value < low || value > high) return std::nullopt;
-        return static_cast<int>(value);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
+int Refuse(const char* what, const std::string& arg) { return tools::RefuseArg("bid_exchange", kUsage, what, arg); }
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,9 +51,9 @@ int main(int argc, char** argv) {
             kind = value;
             continue;
         }
-        if (a == "--port") number = ParseInt(value, 1, 65535);
-        else if (a == "--bids") number = ParseInt(value, 0, 100);
-        else number = ParseInt(value, 0, 600000);
+        if (a == "--port") number = tools::ParseIntArg(value, 1, 65535);
+        else if (a == "--bids") number = tools::ParseIntArg(value, 0, 100);
+        else number = tools::ParseIntArg(value, 0, 600000);
         if (!number) return Refuse("bad value for", a);
         (a == "--port" ? port : a == "--bids" ? bids : delay) = *number;
     }
