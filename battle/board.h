@@ -7,7 +7,7 @@
 // the turn tail, the mascot's path, the aim previews) work on these public fields: they read
 // and change the grid through bubbleMatrix, keep the bubbles of a turn in the Ref lists
 // below (a list may outlive a frame), place shots with NewPosToResult/GetLandingFrame and
-// report through TrackLevelSuccess/TrackLevelFailed and GetServices().
+// report through TrackLevelSuccess/TrackLevelFailed, which reach the level tracking service.
 //
 // Board coordinates: bubbles are children of the board object; cell (r, c) of a level with
 // L rows sits at x = w/2 + c*w - n*w/2, y = L*h - r*h (n the cells of that row). The board
