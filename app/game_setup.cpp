@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <span>
 
 #include "ads/ad_service_provider.h"
 #include "ads/base_ads_manager.h"
@@ -39,6 +40,7 @@
 #include "features/daily_bonus/daily_bonus.h"
 #include "features/daily_challenge/challenge_panel.h"
 #include "features/daily_coins/shop_panel.h"
+#include "features/collect_bubble/collect_bubble_task_manager.h"
 #include "features/daily_common/daily_panel_kit.h"
 #include "features/daily_menu/menu_features.h"
 #include "features/daily_task/daily_task.h"
@@ -74,6 +76,11 @@ namespace {
 class TaskSink final : public Battle::ITaskSink {
 public:
     void OnTriggerTask(const Manager::TaskEventArg& arg) override { Manager::DailyTaskManager::Instance().OnTriggerTask(arg); }
+    void TriggerBubbles(std::span<const int> bubbleTypes) override {
+        Manager::DailyTaskManager::Instance().TriggerBubbles(bubbleTypes);
+        Manager::CollectBubbleTaskManager::Instance().TriggerBubbles(bubbleTypes);
+    }
+    void OnLevelVictory() override { Manager::DailyTaskManager::Instance().OnLevelVictory(); }
 };
 
 class DailyTaskCache final : public Common::IDailyTaskCache {

@@ -39,7 +39,6 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_look.h"
 #include "engine/ui/ui_tweens.h"
-#include "features/daily_task/daily_task_manager.h"
 #include "platform/analytics.h"
 #include "ui/panel.h"
 #include "ui/panel_manager.h"
@@ -194,7 +193,7 @@ engine::Task<> Battle::StartBattle() {
     platform::Analytics::LogEvent("Level_up");
     Common::EventCenter::AddEventListener<WinPanel::LevelWinResult>(
         Common::EventType::LevelWin,
-        [](const WinPanel::LevelWinResult& r) { Manager::DailyTaskManager::Instance().OnLevelVictory(r); });
+        [](const WinPanel::LevelWinResult&) { Common::Services::Get<ITaskSink>().OnLevelVictory(); });
 
     co_await BattleStartAnim(static_cast<GameMode>(levelData.mode));
     started_ = true;

@@ -5,13 +5,14 @@
 // calls do nothing, and the panels answer false so the battle's plain outcome panel stands in.
 
 #include <optional>
+#include <span>
 
 #include "battle/match_result.h"
 #include "core/audio_manager.h"
 #include "core/event_center.h"
 #include "core/global.h"
 #include "engine/base/math.h"
-#include "features/daily_task/daily_task_manager.h"
+#include "core/daily_task_event.h"
 
 namespace Battle {
 
@@ -26,11 +27,15 @@ public:
     virtual void TrackLevelFailed(int levelId) {}
 };
 
-// Daily-task progress from the battle.
+// Task progress from the battle: the daily tasks and the collecting event.
 class ITaskSink {
 public:
     virtual ~ITaskSink() = default;
     virtual void OnTriggerTask(const Manager::TaskEventArg& arg) {}
+    // The types of the bubbles a turn matched.
+    virtual void TriggerBubbles(std::span<const int> bubbleTypes) {}
+    // A won level credits the battle's progress.
+    virtual void OnLevelVictory() {}
 };
 
 // The shell's level panels. Each answers whether it opened; false lets the battle's own

@@ -30,7 +30,7 @@
 #include "engine/object/component.h"
 #include "engine/object/game_object.h"
 #include "engine/task/task.h"
-#include "features/daily_task/daily_task_manager.h"
+#include "core/daily_task_event.h"
 
 namespace Battle {
 

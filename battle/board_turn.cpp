@@ -18,8 +18,6 @@
 #include "engine/base/time.h"
 #include "engine/tween/transform_tweens.h"
 #include "engine/tween/tween.h"
-#include "features/collect_bubble/collect_bubble_task_manager.h"
-#include "features/daily_task/daily_task_manager.h"
 #include "platform/analytics.h"
 
 namespace Battle {
@@ -426,8 +424,12 @@ engine::Task<> BoardTurn::DroppedBubbleDetection() {
     engine::Log::Info("[Board]\n" + m.ToString());
 
     // 11-12: task progress and points.
-    Manager::DailyTaskManager::Instance().TriggerBubbles(result->matchBubbles, TypeOf);
-    Manager::CollectBubbleTaskManager::Instance().TriggerBubbles(result->matchBubbles, TypeOf);
+    {
+        std::vector<int> matchedTypes;
+        matchedTypes.reserve(result->matchBubbles.size());
+        for (const auto& bubble : result->matchBubbles) matchedTypes.push_back(static_cast<int>(TypeOf(bubble)));
+        Common::Services::Get<ITaskSink>().TriggerBubbles(matchedTypes);
+    }
     int scores = b.scoreCalculation ? b.scoreCalculation->GetCurScoresByMatchedResult(*result) : 0;
 
     // 13-17: the turn animation with the goal bar, under the mask.

@@ -8,7 +8,7 @@
 #include "core/services.h"
 #include "engine/object/game_object.h"
 #include "engine/object/layers.h"
-#include "features/daily_task/daily_task_manager.h"
+#include "core/daily_task_event.h"
 
 namespace Battle::Bubble {
 

@@ -11,7 +11,7 @@
 #include "engine/base/log.h"
 #include "engine/base/random.h"
 #include "engine/tween/transform_tweens.h"
-#include "features/daily_task/daily_task_manager.h"
+#include "core/daily_task_event.h"
 
 namespace Battle::Bubble {
 

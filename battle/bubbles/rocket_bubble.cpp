@@ -7,7 +7,7 @@
 #include "battle/bubble_matrix.h"
 #include "battle/bubbles/effect_pool.h"
 #include "core/services.h"
-#include "features/daily_task/daily_task_manager.h"
+#include "core/daily_task_event.h"
 
 namespace Battle::Bubble {
 

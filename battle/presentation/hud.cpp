@@ -17,6 +17,7 @@
 #include "core/global.h"
 #include "core/services.h"
 #include "core/unlock_prop_table.h"
+#include "engine/base/log.h"
 #include "engine/tween/transform_tweens.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -26,7 +27,6 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_look.h"
 #include "engine/ui/ui_tweens.h"
-#include "features/daily_task/daily_task_manager.h"
 
 namespace Battle {
 
@@ -155,7 +155,7 @@ void PlayMain::Init() {
     if (engine::Button* b = powerBtn.Get()) {
         b->onClick.RemoveAllListeners();
         Common::WireButton(b, *this, [this] {
-            Manager::DailyTaskManager::Instance().OnTriggerTask(Manager::TaskEventArg{Manager::DailyTaskType::ActiveEnergy, 1});
+            Common::Services::Get<ITaskSink>().OnTriggerTask(Manager::TaskEventArg{Manager::DailyTaskType::ActiveEnergy, 1});
             Charging();
         });
     }

@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <span>
 #include <string>
 
 #include "battle/battle.h"
 #include "battle/battle_scene.h"
+#include "battle/battle_services.h"
 #include "battle/bubble_matrix.h"
 #include "core/audio_manager.h"
 #include "core/event_center.h"
@@ -54,6 +56,14 @@
 
 namespace {
 
+// The battle's task reports reach the collecting event as the game wires them.
+class CollectingSink final : public Battle::ITaskSink {
+public:
+    void TriggerBubbles(std::span<const int> bubbleTypes) override {
+        Manager::CollectBubbleTaskManager::Instance().TriggerBubbles(bubbleTypes);
+    }
+};
+
 namespace fs = std::filesystem;
 using Common::Global;
 using Common::SettingsStoreManager;
@@ -93,6 +103,7 @@ protected:
         Battle::RegisterBattleScene();
         Features::RegisterEventScenes();
         Features::ProvideEventFeatures();
+        Common::Services::Provide<Battle::ITaskSink, CollectingSink>();
         Common::EventCenter::Clear();
         Manager::CollectBubbleTaskManager::Instance().GetCountAndReset(0);
         engine::KeyValueStore::SetInt("init", 1);
