@@ -127,7 +127,7 @@ public:
     // Forgets the registered providers (their objects stay) and restores the statics (tests).
     static void ResetForTests();
 
-    // Audio pause used by StopTime/ResetTime/OnApplicationPauseOnAds; set by the audio module.
+    // Audio pause used by StopTime/ResetTime/OnApplicationPauseOnAds; set by the game's set-up.
     static inline std::function<void(bool paused)> pauseAudio;
 
 protected:

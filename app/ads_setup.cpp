@@ -13,6 +13,7 @@
 #include "ads/sdk_switcher.h"
 #include "ads/ui_ads.h"
 #include "ui/util.h"
+#include "engine/audio/audio_source.h"
 #include "engine/base/json.h"
 #include "engine/console/debug_console.h"
 #include "engine/base/log.h"
@@ -84,6 +85,8 @@ bool SetUpAds(const Options& options, std::string& error) {
         error = "--ads-mode: " + error;
         return false;
     }
+    // A full-screen ad silences the game until it closes.
+    BaseAdsManager::pauseAudio = engine::AudioListener::SetPause;
     platform::MediationSdk::RegisterConsoleCommand();
     platform::RegisterJavaFailureCommand();
     // Leaves the battle the way its end panels do (an interstitial may follow, the banner shows).

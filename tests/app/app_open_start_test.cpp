@@ -17,6 +17,7 @@
 #include "core/global.h"
 #include "core/save.h"
 #include "core/services.h"
+#include "engine/audio/audio_source.h"
 #include "engine/base/application.h"
 #include "engine/base/kv_store.h"
 #include "engine/base/resources.h"
@@ -97,9 +98,12 @@ TEST_F(AppOpenStartTest, AFilledAdShowsOnceDuringTheLoadingBar) {
     EXPECT_TRUE(InScene("Login"));
     EXPECT_EQ(AppOpenShows(), 1u);
     EXPECT_EQ(engine::Time::TimeScale(), 0.f);  // the bar waits behind the ad
+    EXPECT_TRUE(engine::AudioListener::Pause());    // and so does the sound
     eng.StepMs(1000.0);
     EXPECT_TRUE(InScene("Login"));
     ASSERT_TRUE(platform::AdScreen::Close());
+    eng.Step(2);
+    EXPECT_FALSE(engine::AudioListener::Pause());
     ASSERT_TRUE(eng.StepUntil([] { return InScene("Battle"); }, 900));
     // The next app-open ad loads, but the start's chance is over.
     auto* max = dynamic_cast<MAXAdsManager*>(&BaseAdsManager::INSTANCE.Get());
