@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "ads/ads_test.h"
 #include "ads/base_ads_manager.h"
 #include "ads/fps.h"
 #include "engine/base/log.h"
@@ -99,8 +100,6 @@ void DebugManager::UpdateTimeInfo() {
 void DebugManager::ADProvider() {
     if (engine::GameObject::Find("ToponAdsManager")) SetText(AdsProvider, "Topon");
     if (engine::GameObject::Find("MAXAdsManager")) SetText(AdsProvider, "MAX");
-    else if (BaseAdsManager::INSTANCE.HasProvider() && !engine::GameObject::Find("ToponAdsManager"))
-        SetText(AdsProvider, BaseAdsManager::INSTANCE->GaSdkName());
 }
 
 void DebugManager::OnClickDebugPanel() {
@@ -169,6 +168,24 @@ DebugManager& DebugManager::Create() {
     wire("Panel/Reward", &DebugManager::ShowReward);
     wire("Panel/ForceButton", &DebugManager::Test);
     wire("Panel/FpsToggle", &DebugManager::OnClickFps);
+    // The ad-bridge test buttons share the panel.
+    if (engine::GameObject* panel = d.debugPanel.Get()) {
+        AdsTest& test = panel->AddComponent<AdsTest>();
+        engine::Ref<AdsTest> testRef = &test;
+        const std::pair<const char*, void (AdsTest::*)()> tests[] = {
+            {"Panel/TestMediation", &AdsTest::ShoMediation},
+            {"Panel/TestInter", &AdsTest::ShowInterstitial},
+            {"Panel/TestBanner", &AdsTest::ShowBanner},
+            {"Panel/TestOpenApp", &AdsTest::ShowOpenApp},
+        };
+        for (const auto& [path, fn] : tests) {
+            engine::Ref<engine::Button> button;
+            if (!engine::ui::Bind(button, root, path)) continue;
+            button->onClick.AddListener(test, [testRef, fn = fn] {
+                if (AdsTest* t = testRef.Get()) (t->*fn)();
+            });
+        }
+    }
     return d;
 }
 

@@ -2,7 +2,8 @@
 // The ad debug panel of development builds: the time since the last interstitial and the
 // last banner show, the forced-interstitial countdown, the configured cooldowns and the
 // active provider, with buttons to play a test rewarded ad, start the forced interstitial
-// and show or hide the frame-rate label.
+// and show or hide the frame-rate label; its panel also carries the ad-bridge test buttons
+// (AdsTest). The provider row names the provider by its object: "Topon" or "MAX".
 //
 // One per process (a second copy destroys its own object); it survives scene loads. The
 // mediation provider sends it its notices when one exists. Built only with BUBBLE_DEV.

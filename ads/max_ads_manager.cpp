@@ -1,6 +1,7 @@
 #include "ads/max_ads_manager.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <mutex>
 
@@ -331,9 +332,16 @@ void MAXAdsManager::ShowForceInterstitial() {
     forceInter = StartRoutine(ForceInterTimer());
 }
 
+std::string MAXAdsManager::ShortNumber(float value) {
+    // The shortest text that reads back as the same number: 60 as "60", 2.5 as "2.5".
+    char buffer[32];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return ec == std::errc() ? std::string(buffer, end) : std::to_string(value);
+}
+
 engine::Task<> MAXAdsManager::ForceInterTimer() {
     engine::Log::Info("Force Start");
-    engine::Log::Info(std::to_string(FORCE_ADS));
+    engine::Log::Info(ShortNumber(FORCE_ADS));
     float t = 0.f;
     crunning = true;
     bool shown = false;

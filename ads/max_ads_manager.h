@@ -41,6 +41,9 @@ public:
     MAXAdsManager();
     ~MAXAdsManager() override;
 
+    // A number as the log writes it: its shortest form ("60", "2.5").
+    static std::string ShortNumber(float value);
+
     std::string SDK_KEY_STR;
     std::string openScreenAppId;
     std::string interstitialAdsAppId;

@@ -9,7 +9,7 @@
 #include "ads/debug_manager.h"
 #include "ads/firebase_track.h"
 #include "ads/global_properties.h"
-#include "ads/rewarded_ads_button_self_check.h"
+#include "ads/rewarded_ad_buttons.h"
 #include "ads/sdk_switcher.h"
 #include "ads/ui_ads.h"
 #include "ui/util.h"
@@ -19,7 +19,6 @@
 #include "engine/base/log.h"
 #include "engine/object/game_object.h"
 #include "engine/object/scene_manager.h"
-#include "engine/ui/button.h"
 #include "platform/desktop_java_classes.h"
 #include "platform/mediation_sdk.h"
 
@@ -69,14 +68,6 @@ bool ApplyAdsSetting(std::string_view list, std::string& error) {
     return true;
 }
 
-// The battle's power-bubble ad button is clickable only while a rewarded ad is ready.
-void CheckPowerAdButton() {
-    engine::GameObject* power = engine::GameObject::Find("PowerAd");
-    if (!power || power->GetComponent<RewardedAdsButtonSelfCheck>()) return;
-    auto& check = power->AddComponent<RewardedAdsButtonSelfCheck>();
-    check._adButton = power->GetComponent<engine::Button>();
-}
-
 }  // namespace
 
 bool SetUpAds(const Options& options, std::string& error) {
@@ -107,7 +98,7 @@ bool SetUpAds(const Options& options, std::string& error) {
 #endif
     engine::SceneManager::AddSceneLoadedListener([](const std::string& scene) {
         UIAds::Create(BaseAdsManager::INSTANCE->AdsInfoSetting.topBanner);
-        if (scene == "Battle") CheckPowerAdButton();
+        WatchRewardedAdButtons(scene);
     });
     return true;
 }

@@ -130,6 +130,12 @@ HttpResponse PerformWith(const HttpRequest& request, const std::atomic<bool>* st
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     if (!request.userAgent.empty()) curl_easy_setopt(curl, CURLOPT_USERAGENT, request.userAgent.c_str());
+    if (request.checkRevocation && request.url.size() > 5 && EqualsNoCase(request.url.substr(0, 5), "https")) {
+        if (curl_easy_setopt(curl, CURLOPT_SSL_VERIFYSTATUS, 1L) != CURLE_OK) {
+            static std::once_flag told;
+            std::call_once(told, [] { engine::Log::Warning("HttpClient: this TLS library cannot check revocation"); });
+        }
+    }
     std::string range;
     if (request.rangeStart && *request.rangeStart > 0) {
         range = std::to_string(*request.rangeStart) + "-";
@@ -279,6 +285,7 @@ struct HttpClient::State {
     struct Job {
         RequestId id;
         HttpRequest request;
+        std::string host;
     };
     struct Done {
         RequestId id;
@@ -298,6 +305,17 @@ struct HttpClient::State {
     std::atomic<bool> stopping{false};
     RequestId nextId = 1;
     int hookToken = 0;
+    // Transfers under way by host, and how many one host may have.
+    std::unordered_map<std::string, int> perHost;
+    int maxPerHost = kMaxConnectionsPerHost;
+
+    // The first waiting job whose host has room (under the lock).
+    std::deque<Job>::iterator NextJob() {
+        return std::find_if(jobs.begin(), jobs.end(), [this](const Job& j) {
+            auto it = perHost.find(j.host);
+            return it == perHost.end() || it->second < maxPerHost;
+        });
+    }
 
     void Work() {
         for (;;) {
@@ -305,10 +323,12 @@ struct HttpClient::State {
             std::shared_ptr<std::atomic<bool>> stop;
             {
                 std::unique_lock guard(lock);
-                workAvailable.wait(guard, [&] { return stopping.load() || !jobs.empty(); });
+                workAvailable.wait(guard, [&] { return stopping.load() || NextJob() != jobs.end(); });
                 if (stopping.load()) return;
-                job = std::move(jobs.front());
-                jobs.pop_front();
+                auto next = NextJob();
+                job = std::move(*next);
+                jobs.erase(next);
+                ++perHost[job.host];
                 stop = std::make_shared<std::atomic<bool>>(false);
                 running[job.id] = stop;
             }
@@ -317,9 +337,12 @@ struct HttpClient::State {
             {
                 std::lock_guard guard(lock);
                 running.erase(job.id);
+                if (--perHost[job.host] <= 0) perHost.erase(job.host);
                 if (!stop->load()) done.push_back({job.id, std::move(response)});
             }
             doneAvailable.notify_all();
+            // A host below its bound again may let a waiting job go.
+            workAvailable.notify_all();
         }
     }
 };
@@ -356,11 +379,13 @@ void HttpClient::Shutdown() {
 }
 
 HttpClient::RequestId HttpClient::Send(HttpRequest request, Completion completion) {
+    auto parts = ParseUrl(request.url);
+    std::string host = parts ? parts->host : std::string();
     std::lock_guard guard(state_->lock);
     const RequestId id = state_->nextId++;
     if (state_->stopping) return id;
     state_->completions.emplace(id, std::move(completion));
-    state_->jobs.push_back({id, std::move(request)});
+    state_->jobs.push_back({id, std::move(request), std::move(host)});
     state_->workAvailable.notify_one();
     return id;
 }
@@ -418,6 +443,14 @@ size_t HttpClient::WaitAndDrain(std::chrono::milliseconds timeout) {
         state_->doneAvailable.wait_for(guard, timeout, [&] { return !state_->done.empty(); });
     }
     return Drain();
+}
+
+void HttpClient::SetMaxConnectionsPerHost(int limit) {
+    {
+        std::lock_guard guard(state_->lock);
+        state_->maxPerHost = std::max(1, limit);
+    }
+    state_->workAvailable.notify_all();
 }
 
 size_t HttpClient::InFlight() const {

@@ -10,8 +10,10 @@
 //
 // Every request is bounded: a connect and a total time-out, only http and https (also for
 // redirects), a bounded number of redirects, a cap on the body size (a larger body is an
-// error and the body is dropped, never handed on cut short). Transport failures never
-// throw; they come back as a response with `error` set and `status` 0.
+// error and the body is dropped, never handed on cut short). TLS is 1.2 or later with the
+// peer and its host name verified; at most kMaxConnectionsPerHost requests to one host run
+// at once. Transport failures never throw; they come back as a response with `error` set
+// and `status` 0.
 //
 // Send, Fetch, Cancel and Drain are for the main thread. Perform blocks and is safe on any
 // thread (tools, benchmarks, the workers themselves).
@@ -61,6 +63,9 @@ struct HttpRequest {
     size_t maxBodyBytes = kDefaultMaxBodyBytes;
     int maxRedirects = 5;  // 0: redirects are handed back as they are
     std::string userAgent;  // empty: the client's default
+    // https only: the server's certificate must also come with a good revocation status
+    // (its stapled OCSP answer), where the TLS library can check one.
+    bool checkRevocation = false;
 
     static HttpRequest Get(std::string url);
     static HttpRequest Post(std::string url, std::string body, std::string contentType);
@@ -110,6 +115,8 @@ public:
     using RequestId = uint64_t;
     using Completion = std::function<void(HttpResponse)>;
     static constexpr int kWorkers = 4;
+    // Requests to one host that run at the same time; the others wait their turn.
+    static constexpr int kMaxConnectionsPerHost = 100;
 
     static HttpClient& Instance();
 
@@ -127,6 +134,8 @@ public:
     size_t WaitAndDrain(std::chrono::milliseconds timeout);
     // Requests sent and not yet handed over.
     size_t InFlight() const;
+    // Lowers (or restores) the per-host bound; at least 1 (tests).
+    void SetMaxConnectionsPerHost(int limit);
 
     // Adds Drain() to the frame loop's post-update hooks (once; again after Engine::Shutdown
     // forgot the hooks).

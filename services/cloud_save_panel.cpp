@@ -107,9 +107,13 @@ void CloudSavePanel::SetButtons(bool upload, bool download, bool close) {
     View().SetInteractable(upload, download, close);
 }
 
-void CloudSavePanel::SetIdleButtons(bool uploadOn) {
-    bool signedIn = AuthManager::GetAuthId().has_value();
-    SetButtons(signedIn && uploadOn, signedIn, true);
+void CloudSavePanel::RefreshButtons() {
+    if (downloading_) {
+        SetButtons(false, false, false);
+        return;
+    }
+    const bool signedIn = AuthManager::GetAuthId().has_value();
+    SetButtons(signedIn && !uploading_ && !Common::Global::Config::save.uploaded, signedIn, true);
 }
 
 void CloudSavePanel::Show() {
@@ -117,80 +121,80 @@ void CloudSavePanel::Show() {
     View().SetVisible(true);
     // Who is signed in stays out of the log.
     engine::Log::Info(std::string("AuthState: ") + (AuthManager::AuthState() ? "True" : "False"));
-    if (!busy_) SetIdleButtons(!Common::Global::Config::save.uploaded);
+    RefreshButtons();
 }
 
 void CloudSavePanel::Close() {
     ++run_;
-    if (busy_) {
+    if (IsBusy()) {
         cancel_.Cancel();
         cancel_.Renew();
         RealtimeDatabase::Instance().CancelPending();
         View().HideWaitTip();
-        busy_ = false;
+        uploading_ = downloading_ = false;
     }
     open_ = false;
-    SetIdleButtons(!Common::Global::Config::save.uploaded);
+    RefreshButtons();
     View().SetVisible(false);
 }
 
 void CloudSavePanel::OnDestroy() {
     ++run_;
-    if (busy_) {
+    if (IsBusy()) {
         cancel_.Cancel();
         RealtimeDatabase::Instance().CancelPending();
     }
 }
 
 void CloudSavePanel::OnUploadClick() {
-    if (!open_ || busy_ || !upload_) return;
+    if (!open_ || IsBusy() || !upload_) return;
     engine::Spawn(*this, UpLoad(), cancel_.Token());
 }
 
 void CloudSavePanel::OnDownloadClick() {
-    if (!open_ || busy_ || !download_) return;
+    if (!open_ || downloading_ || !download_) return;
     engine::Spawn(*this, DownLoad(), cancel_.Token());
 }
 
 engine::Task<> CloudSavePanel::UpLoad() {
-    busy_ = true;
-    SetButtons(false, false, false);
+    uploading_ = true;
+    RefreshButtons();
     View().ShowWaitTip(kWait);
     engine::TaskCompletionSource<int> source("CloudUpload");
     RealtimeDatabase::Instance().SaveData(Common::Global::Config::save.ToText(), source);
     uint64_t run = run_;
     int code = co_await source.GetTask();
     if (run != run_) co_return;  // closed meanwhile: nothing of this upload goes on
-    View().HideWaitTip();
-    busy_ = false;
+    uploading_ = false;
+    if (!downloading_) View().HideWaitTip();
     Common::Global::Config::save.uploaded = code == RealtimeDatabase::kWritten;
-    SetIdleButtons(code != RealtimeDatabase::kWritten);
+    RefreshButtons();
     View().ShowTip(code == RealtimeDatabase::kWritten ? kUploadSuccess : kUploadFail);
 }
 
 engine::Task<> CloudSavePanel::DownLoad() {
-    busy_ = true;
-    SetButtons(false, false, false);
+    downloading_ = true;
+    RefreshButtons();
     View().ShowWaitTip(kWait);
     uint64_t run = run_;
     std::optional<std::string> text = co_await RealtimeDatabase::Instance().ReadData();
     if (run != run_) co_return;  // closed meanwhile: the local save stays as it is
-    View().HideWaitTip();
-    busy_ = false;
+    downloading_ = false;
+    if (!uploading_) View().HideWaitTip();
     if (!text) {
-        SetIdleButtons(!Common::Global::Config::save.uploaded);
+        RefreshButtons();
         View().ShowTip(kDownloadFail);
         co_return;
     }
     std::optional<Common::Save> restored = ReadWholeSave(*text);
     if (!restored) {
-        SetIdleButtons(!Common::Global::Config::save.uploaded);
+        RefreshButtons();
         View().ShowTip(kDeserializeFail);
         co_return;
     }
     // The file first: memory follows only once the restored save is on disk.
     if (!restored->WriteData()) {
-        SetIdleButtons(!Common::Global::Config::save.uploaded);
+        RefreshButtons();
         View().ShowTip(kDownloadFail);
         co_return;
     }

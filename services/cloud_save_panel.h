@@ -5,9 +5,10 @@
 // Upload codes (RealtimeDatabase): 0 written, -1 no user, -2 failed, -3 canceled; tips
 // "UpLoad Success!" / "UpLoad Fail!". Download tips "Download Fail!" (no record, an error
 // or a time-out) and "Deserialize Fail! " (a record that is not a whole save). While an
-// upload or a download runs, all three buttons are off; closing the panel cancels it and
-// nothing of it runs afterwards. A downloaded record replaces the local save only when it
-// reads as a whole save with its key fields and was written to the file.
+// upload runs only the upload button is off; while a download runs all three are. Closing
+// the panel cancels what runs and nothing of it goes on afterwards. A downloaded record
+// replaces the local save only when it reads as a whole save with its key fields and was
+// written to the file.
 //
 // The look (buttons, tips) is a CloudSaveView; without one the tips go to the log.
 
@@ -67,7 +68,8 @@ public:
     engine::Task<> DownLoad();
 
     bool IsOpen() const { return open_; }
-    bool IsBusy() const { return busy_; }
+    bool IsBusy() const { return uploading_ || downloading_; }
+    bool IsUploading() const { return uploading_; }
     bool UploadInteractable() const { return upload_; }
     bool DownloadInteractable() const { return download_; }
     bool CloseInteractable() const { return close_; }
@@ -87,14 +89,17 @@ protected:
 
 private:
     void SetButtons(bool upload, bool download, bool close);
-    void SetIdleButtons(bool uploadOn);
+    // The buttons for the panel's state: all off while downloading; otherwise upload needs a
+    // player signed in, no upload under way and a save not yet uploaded.
+    void RefreshButtons();
     CloudSaveView& View();
 
     std::shared_ptr<CloudSaveView> view_;
     engine::CancellationTokenSource cancel_;
     uint64_t run_ = 0;  // a new run at every close
     bool open_ = false;
-    bool busy_ = false;
+    bool uploading_ = false;
+    bool downloading_ = false;
     bool upload_ = false;
     bool download_ = false;
     bool close_ = true;

@@ -80,7 +80,8 @@ void RizorGA::TimeStamp() {
 }
 
 void RizorGA::Progress(const char* event, const char* word, int level, bool withTime) {
-    double now = engine::Time::RealtimeSinceStartup();
+    // Game time: a level's time leaves out what a full-screen ad (time scale 0) took.
+    double now = engine::Time::TimeSinceStart();
     std::vector<AnalyticsParam> params{AnalyticsParam("level", int64_t{level})};
     if (withTime) {
         // This run's mark, else the run's start; a clock that went back counts as no time.

@@ -3,8 +3,9 @@
 // currency and item sources and sinks, and free-form events, all through the analytics
 // stand-in (platform::Analytics) with typed parameters (64-bit integers, doubles, texts).
 //
-// Level time is measured within this run only: from the last level event of this run, else
-// from the run's start, in whole seconds and never negative. "PlaytimeGA" is still written
+// Level time is game time (scaled, so a pause at time scale 0 does not count), measured
+// within this run only: from the last level event of this run, else from the run's start,
+// in whole seconds and never negative. "PlaytimeGA" is still written
 // for the record, but a value from an earlier run (another time base) is never used.
 //
 // Nothing in the game has to call it; the game's screens log their own events. Main thread.

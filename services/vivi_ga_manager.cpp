@@ -1,9 +1,17 @@
 #include "services/vivi_ga_manager.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <exception>
 
+#include "engine/base/application.h"
+#include "engine/base/file_util.h"
+#include "engine/base/json.h"
 #include "engine/base/log.h"
 #include "engine/base/time.h"
 #include "engine/object/game_object.h"
@@ -11,6 +19,67 @@
 #include "services/vivi_bus_class.h"
 
 using platform::JavaBridge;
+
+namespace {
+
+std::optional<std::string> Env(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) return std::nullopt;
+    return std::string(value);
+}
+
+bool IsDigits(const std::string& text, size_t length) {
+    return text.size() == length &&
+           std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+bool IsLettersAndDigits(const std::string& text, size_t length) {
+    return text.size() == length &&
+           std::all_of(text.begin(), text.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+}  // namespace
+
+void VIviGAManager::LoadAccountSettings() {
+    appKey.clear();
+    appSecret.clear();
+    _isInit = false;
+    std::optional<engine::Json> file;
+    const auto path = std::filesystem::path(engine::Application::DataPath()) / std::string(kSettingsFile);
+    if (auto text = engine::ReadFile(path)) {
+        file = engine::JsonParse(*text, kSettingsFile);
+        if (!file || !file->is_object()) {
+            engine::Log::Error("[VIvi] the settings file is not a JSON object; the bus account stays unset");
+            file.reset();
+        }
+    }
+    auto read = [&file](const char* env, const char* key) -> std::string {
+        if (auto value = Env(env)) return *value;
+        if (file) {
+            auto it = file->find(key);
+            if (it != file->end() && it->is_string()) return it->get<std::string>();
+        }
+        return {};
+    };
+    std::string key = read("BUBBLE_VIVI_APP_KEY", "appKey");
+    std::string secret = read("BUBBLE_VIVI_APP_SECRET", "appSecret");
+    if (!key.empty() && !IsDigits(key, 4)) {
+        engine::Log::Error("[VIvi] the bus's app key is not 4 digits; it stays unset");
+        key.clear();
+    }
+    if (!secret.empty() && !IsLettersAndDigits(secret, 32)) {
+        engine::Log::Error("[VIvi] the bus's app secret is not 32 letters and digits; it stays unset");
+        secret.clear();
+    }
+    appKey = std::move(key);
+    appSecret = std::move(secret);
+    if (auto env = Env("BUBBLE_VIVI_IS_INIT")) {
+        _isInit = *env == "1" || *env == "true";
+    } else if (file) {
+        auto it = file->find("isInit");
+        _isInit = it != file->end() && it->is_boolean() && it->get<bool>();
+    }
+}
 
 VIviGAManager& VIviGAManager::Create() {
     if (_instance.Live()) return *_instance.Get();
@@ -26,6 +95,7 @@ void VIviGAManager::Awake() {
     }
     _instance = this;
     engine::DontDestroyOnLoad(GetGameObject());
+    LoadAccountSettings();
     // The run began this long ago; the online time counts from there.
     _startTime = TimeStamp() - static_cast<int64_t>(std::floor(engine::Time::RealtimeSinceStartup()));
     GameStart();

@@ -74,7 +74,7 @@ engine::Task<std::optional<std::string>> FileTool::ProcessReadAsync(std::filesys
         co_return std::nullopt;
     }
     auto text = DecodeText(all.str());
-    if (!text) engine::Log::Error("FileTool: undecodable text in " + filePath.string());
+    if (!text) engine::Log::Error("FileTool: " + filePath.string() + " is not UTF-16LE text");
     co_return text;
 }
 
@@ -112,18 +112,14 @@ bool FileTool::CheckLoaclFileState(const std::filesystem::path& filePath, const 
 }
 
 std::optional<std::string> FileTool::DecodeText(std::string_view bytes) {
-    if (bytes.starts_with("\xEF\xBB\xBF")) return std::string(bytes.substr(3));
-    if (bytes.starts_with("\xFF\xFE")) return OppoAds::ConvertToUtf8(bytes.substr(2), "UTF-16LE");
-    // Older files without a mark: UTF-16LE text has zero bytes, UTF-8 text never does.
-    if (bytes.size() % 2 == 0 && bytes.find('\0') != std::string_view::npos) {
-        return OppoAds::ConvertToUtf8(bytes, "UTF-16LE");
-    }
-    return std::string(bytes);
+    // A mark, when a file carries one, is not part of the text.
+    if (bytes.starts_with("\xFF\xFE")) bytes.remove_prefix(2);
+    if (bytes.size() % 2 != 0) return std::nullopt;
+    return OppoAds::ConvertToUtf8(bytes, "UTF-16LE");
 }
 
 std::string FileTool::EncodeUtf16Le(std::string_view utf8) {
-    // With its byte-order mark, so a reader never has to guess.
-    return "\xFF\xFE" + OppoAds::ConvertFromUtf8(utf8, "UTF-16LE").value_or(std::string());
+    return OppoAds::ConvertFromUtf8(utf8, "UTF-16LE").value_or(std::string());
 }
 
 }  // namespace InternelSDK

@@ -1,10 +1,10 @@
 #pragma once
 // File operations behind the native-ads log and the download check.
 //
-// Text written by WriteText is UTF-8; WriteTextAsync writes UTF-16 little-endian with its
-// byte-order mark. Readers decode a file whole, by its byte-order mark or, without one, by
-// its shape (UTF-16LE when it has zero bytes), so text comes back in the encoding it was
-// written in.
+// Text written by WriteText (the log lines) is UTF-8. WriteTextAsync writes UTF-16
+// little-endian without a byte-order mark, and ProcessReadAsync reads UTF-16LE: a mark at
+// the start is skipped, and a file that is not UTF-16LE (an odd size, a broken surrogate)
+// is a read error. The file is decoded whole, so no character is split between blocks.
 // Every asynchronous operation ends: done, or failed with a logged reason.
 
 #include <filesystem>
@@ -41,7 +41,7 @@ public:
     bool CheckLoaclFileState(const std::filesystem::path& filePath, const std::string& url,
                              std::shared_ptr<asyncState> state);
 
-    // Decodes file bytes (see above).
+    // Decodes file bytes as ProcessReadAsync does (see above).
     static std::optional<std::string> DecodeText(std::string_view bytes);
     static std::string EncodeUtf16Le(std::string_view utf8);
 };

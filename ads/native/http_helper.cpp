@@ -73,6 +73,7 @@ void HttpHelper::TurnToHttpsProtoal(const std::string& url, HttpRequest& request
     if (url.size() < 5 || Lower(url.substr(0, 5)) != "https") return;
     request.userAgent = std::string(kSecureUserAgent);
     request.headers.emplace_back("Connection", "close");
+    request.checkRevocation = true;
 }
 
 std::string HttpHelper::StatusName(int status) {
@@ -168,34 +169,76 @@ engine::Task<std::optional<std::string>> HttpHelper::GetString(std::string url) 
     co_return text;
 }
 
+platform::HttpRequest HttpHelper::GenerateRequest(const std::string& url, std::string jsonData, int timeout,
+                                               int readWriteTimeOut) {
+    HttpRequest request = HttpRequest::Post(url, std::move(jsonData), std::string(ContentType::Application_Json));
+    TurnToHttpsProtoal(url, request);
+    request.totalTimeout = std::chrono::milliseconds(std::clamp(timeout, 1, kMaxTimeoutMs));
+    if (readWriteTimeOut > 0) request.connectTimeout = std::chrono::milliseconds(std::min(readWriteTimeOut, kMaxTimeoutMs));
+    request.maxBodyBytes = kMaxTextBytes;
+    return request;
+}
+
+engine::Task<std::optional<platform::HttpResponse>> HttpHelper::GetResponse(HttpRequest request) {
+    HttpResponse response = co_await platform::HttpClient::Instance().Fetch(std::move(request));
+    if (!response.Answered()) {
+        Error("GetResponse: " + response.error);
+        co_return std::nullopt;
+    }
+    if (response.status >= 400) {
+        Error("GetResponse: the server answered " + std::to_string(response.status) + " (" + StatusName(response.status) + ")");
+        co_return std::nullopt;
+    }
+    co_return response;
+}
+
+engine::Task<std::string> HttpHelper::PostAsync(HttpRequest request) {
+    auto response = co_await GetResponse(std::move(request));
+    if (!response) co_return std::string();
+    auto text = DecodeBody(*response);
+    if (!text) {
+        Error("PostAsync: the answer's character set is unknown or its text is invalid");
+        co_return std::string();
+    }
+    if (response->status < 200 || response->status > 299) {
+        Warn("StautCode:" + StatusName(response->status) + "   Context:" + LogExcerpt(*text));
+    }
+    co_return *text;
+}
+
+engine::Task<std::optional<platform::HttpResponse>> HttpHelper::PostAsyncS(HttpRequest request) {
+    auto response = co_await GetResponse(std::move(request));
+    if (response && (response->status < 200 || response->status > 299)) Warn("StautCode:" + StatusName(response->status));
+    co_return response;
+}
+
 engine::Task<std::string> HttpHelper::PostJsonAsync(std::string url, std::string jsonData, int timeout) {
     if (!platform::IsHttpUrl(url)) {
         Error("PostJsonAsync: not an http(s) address");
         co_return std::string();
     }
-    HttpRequest request = HttpRequest::Post(url, std::move(jsonData), std::string(ContentType::Application_Json));
-    request.connectTimeout = std::chrono::milliseconds(kReadWriteTimeoutMs);
+    HttpRequest request = GenerateRequest(url, std::move(jsonData), kMaxTimeoutMs, kReadWriteTimeoutMs);
     request.totalTimeout = std::chrono::milliseconds(std::clamp(timeout, 1, kMaxTimeoutMs));
-    request.maxBodyBytes = kMaxTextBytes;
-    TurnToHttpsProtoal(url, request);
-    HttpResponse response = co_await platform::HttpClient::Instance().Fetch(std::move(request));
-    if (!response.Answered()) {
-        Error("PostJsonAsync: " + response.error);
+    co_return co_await PostAsync(std::move(request));
+}
+
+engine::Task<std::optional<platform::HttpResponse>> HttpHelper::PostJsonAsyncS(std::string url, std::string jsonData,
+                                                                              int timeout) {
+    if (!platform::IsHttpUrl(url)) {
+        Error("PostJsonAsyncS: not an http(s) address");
+        co_return std::nullopt;
+    }
+    HttpRequest request = GenerateRequest(url, std::move(jsonData), kMaxTimeoutMs, kReadWriteTimeoutMs);
+    request.totalTimeout = std::chrono::milliseconds(std::clamp(timeout, 1, kMaxTimeoutMs));
+    co_return co_await PostAsyncS(std::move(request));
+}
+
+engine::Task<std::string> HttpHelper::PostJsonAsyncs(std::string url, std::string jsonData, int timeout) {
+    if (!platform::IsHttpUrl(url)) {
+        Error("PostJsonAsyncs: not an http(s) address");
         co_return std::string();
     }
-    if (response.status >= 400) {
-        Error("PostJsonAsync: the server answered " + std::to_string(response.status) + " (" + StatusName(response.status) + ")");
-        co_return std::string();
-    }
-    auto text = DecodeBody(response);
-    if (!text) {
-        Error("PostJsonAsync: the answer's character set is unknown or its text is invalid");
-        co_return std::string();
-    }
-    if (response.status < 200 || response.status > 299) {
-        Warn("StautCode:" + StatusName(response.status) + "   Context:" + LogExcerpt(*text));
-    }
-    co_return *text;
+    co_return co_await PostAsync(GenerateRequest(url, std::move(jsonData), timeout, 0));
 }
 
 engine::Task<bool> HttpHelper::ResumeDownload(std::string url, std::shared_ptr<std::string> ms,
@@ -268,10 +311,6 @@ engine::Task<bool> HttpHelper::ResumeDownload(std::string url, std::filesystem::
     if (!response.Answered()) {
         Error("ResumeDownload: " + response.error);
         co_return false;
-    }
-    if (response.status == 416 && start > 0) {  // nothing left to fetch
-        if (callback) callback();
-        co_return true;
     }
     if (response.status != 200 && response.status != 206) {
         Error("ResumeDownload: the server answered " + std::to_string(response.status));

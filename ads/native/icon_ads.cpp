@@ -169,6 +169,7 @@ void IconAds::WaitForSecondsToShowOppoAds(int durationMs, bool isShowDifferent) 
     engine::Log::Info("Prepare to refresh oppo ads.");
     // The newest request decides when and how the next load runs.
     deadline_ = battleClock_ + durationMs / 1000.0;
+    waitedMs_ = durationMs;
     nextShowDifferent_ = isShowDifferent;
 }
 
@@ -176,6 +177,15 @@ engine::Task<> IconAds::Cycle() {
     for (;;) {
         // Nothing is fetched outside a battle; the cycle waits for the next one.
         co_await engine::WaitUntil([this] { return InBattle() && battleClock_ >= deadline_; });
+        if (failurePending_) {
+            // A failed load is reported once its pause is over, just before the next try.
+            failurePending_ = false;
+            engine::Log::Info("Load111 Failed");
+            IconEvent("ad_load_failed", {{"error", "InternalError"}});
+            WaitForSecondsToShowOppoAds(0, false);
+        } else if (waitedMs_ > 0) {
+            engine::Log::Warning("Wait out of time(60s): Refresh new oppo ads to display.");
+        }
         engine::Log::Info("Ready to refresh oppo ads.");
         co_await LoadInterActAds(nextShowDifferent_);
     }
@@ -188,22 +198,21 @@ engine::Task<> IconAds::LoadInterActAds(bool isShowDifferent) {
     };
     // Until this load ends, the next one waits for its own schedule.
     deadline_ = std::numeric_limits<double>::infinity();
+    ++loading_;
     const bool ok = co_await OppoNativeAdsCore::Instance().LoadNativeAdsData(onLoaded, 0, isShowDifferent);
+    --loading_;
     cooldown_.StartCooldown();
     if (ok) {
         failures_ = 0;
+        failurePending_ = false;
         engine::Log::Info("Load111 Successful");
         WaitForSecondsToShowOppoAds(kRefreshMs, false);
     } else {
         ++failures_;
-        engine::Log::Info("Load111 Failed");
-        IconEvent("ad_load_failed", {{"error", "InternalError"}});
-        WaitForSecondsToShowOppoAds(RetryDelayMs(failures_), false);
-    }
-    if (tapped_) {
-        // A tap during the load asks for the next ad at once.
-        tapped_ = false;
-        WaitForSecondsToShowOppoAds(0, true);
+        failurePending_ = true;
+        deadline_ = battleClock_ + RetryDelayMs(failures_) / 1000.0;
+        waitedMs_ = 0;
+        nextShowDifferent_ = false;
     }
 }
 
@@ -227,7 +236,6 @@ void IconAds::Show() {
     if (icon) icon->GetGameObject().SetActive(true);
     if (!impressionFired_ && IsShown()) {
         impressionFired_ = true;
-        IconEvent("ad_impression");
         auto trackers = TrackerList(adm_, false);
         for (const auto& t : trackers) engine::Log::Info("Url:   " + t);
         // Owned by the icon but not by the load that showed it: a newer load must not stop it.
@@ -268,8 +276,9 @@ void IconAds::OnClick() {
         return;
     }
     engine::Log::Info("Link start refresh!");
-    if (std::isinf(deadline_)) {
-        tapped_ = true;  // a load is under way
+    if (loading_ > 0) {
+        // A load is under way: the tap's load runs beside it at once.
+        engine::StartRoutine(GetObjectId(), LoadInterActAds(true));
     } else {
         WaitForSecondsToShowOppoAds(0, true);
     }

@@ -4,10 +4,12 @@
 // IconAds lives on a persistent object (it hears every scene load) and shows the icon
 // only in the "Battle" scene. Loads run only while a battle is on and their waits count
 // battle time only: the first 5 s into the first battle, a new ad 60 s after each one,
-// and after a failure again with a doubling pause (3 s, 6 s, ... at most 60 s). The picture is fitted into the icon's box
-// as measured at start, so ads of other shapes never shrink it. Impression trackers fire
-// once per ad, when the icon is actually on screen; clicks open the ad's address through
-// the URL opener and fire the click trackers.
+// and after a failure again with a doubling pause (3 s, 6 s, ... at most 60 s); the
+// failure is reported when its pause ends. A tap loads the next ad at once, beside a load
+// already under way. The picture is fitted into the icon's box as measured at start, so
+// ads of other shapes never shrink it. Impression trackers fire once per ad, when the icon
+// is actually on screen; clicks open the ad's address through the URL opener and fire the
+// click trackers.
 //
 // IconController fills a bar over 100 s of game time; once full, the next tap on the ad
 // also opens the reward panel, whose claim pays 50, 100, ... up to 300 coins.
@@ -115,7 +117,9 @@ private:
     double battleClock_ = 0.0;
     double deadline_ = 0.0;
     bool nextShowDifferent_ = false;
-    bool tapped_ = false;
+    int waitedMs_ = 0;             // the length of the pending wait
+    bool failurePending_ = false;  // a failed load to report when its pause ends
+    int loading_ = 0;              // loads under way
     ButtonCooldown cooldown_;
     engine::Vec2 box_{};
     std::string targetUrl_;

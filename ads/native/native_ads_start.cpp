@@ -7,6 +7,7 @@
 #include "ads/native/oppo_native_ads.h"
 #include "ads/native/oppo_native_ads_manager.h"
 #include "ads/native/simple_mail.h"
+#include "ads/native/text_encoding.h"
 #include "core/banner_strip.h"
 #include "engine/base/log.h"
 #include "engine/object/game_object.h"
@@ -37,7 +38,16 @@ void RegisterNativeAdsTemplates() {
     });
 }
 
-void Test::Start() { Spawn(*this, StartSequence()).Forget(); }
+void Test::Start() {
+    url = OppoNativeAdsCore::Instance().settings.ClickTestUrl();
+    Spawn(*this, StartSequence()).Forget();
+}
+
+engine::Task<> Test::GetHttps() {
+    LogManager::Instance().Init();
+    auto answer = co_await HttpHelper::Instance().GetString(url);
+    engine::Log::Info(LogExcerpt(answer.value_or("")));
+}
 
 engine::Task<bool> Test::StartSequence() {
     co_await engine::Delay(kStartDelayMs);
@@ -73,7 +83,7 @@ engine::Task<bool> Test::StartSequence() {
     Spawn(*this, InitAdsPage()).Forget();
     if (SimpleMail<>::Instance().Register("IniitAdsPage", [this] { InitAdsPageM(); })) plainLetters_.push_back("IniitAdsPage");
     if (SimpleMail<bool>::Instance().Register("MainMoreMoneyState", [this](bool state) {
-            engine::Log::Info(std::string("getMainState\xEF\xBC\x9A") + (state ? "True" : "False"));
+            engine::Log::Error(std::string("getMainState\xEF\xBC\x9A") + (state ? "True" : "False"));
             isshow = state;
         })) {
         boolLetters_.push_back("MainMoreMoneyState");
@@ -92,9 +102,9 @@ engine::Task<bool> Test::StartSequence() {
 
 engine::Task<> Test::InitAdsPage() {
     co_await engine::Delay(5000);
-    engine::Log::Info("AwaitAward");
+    engine::Log::Error("AwaitAward");
     co_await engine::Delay(10000);
-    engine::Log::Info("getMainShowMoreMoney");
+    engine::Log::Error("getMainShowMoreMoney");
 }
 
 void Test::InitAdsPageM() { Spawn(*this, InitAdsPage()).Forget(); }
@@ -103,12 +113,10 @@ void Test::RefreashBannerLoop(std::shared_ptr<AdsData> adsData) {
     Spawn(*this, [this, adsData]() -> engine::Task<> {
         auto& manager = OppoNativeAdsManager::Instance();
         const bool shown = co_await manager.ShowNativeAds(adsData);
+        // Only a shown ad moves the loop on: it fetches the next one into data.
         if (shown) {
             oldStep = adsData->flag;
             if (adsData->flag == data->flag && !isLoading) manager.ProLoadNativeAds(data, 0).Forget();
-        } else if (adsData == data && !isLoading) {
-            // Nothing new to show: fetch one for the next turn.
-            manager.ProLoadNativeAds(data, 0).Forget();
         }
         co_await engine::Delay(kBannerRefreshMs);
         engine::Log::Info("ShowBanner");

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "ads/native/oppo_native_ads_core.h"
+#include "engine/base/object.h"
 #include "engine/object/component.h"
+#include "engine/object/game_object.h"
 #include "engine/task/task.h"
 
 namespace OppoAds {
@@ -23,11 +25,15 @@ public:
     static constexpr int kStartDelayMs = 10000;
     static constexpr int kBannerRefreshMs = 30000;
 
+    engine::Ref<engine::GameObject> canvas;  // set in the scene; not read
     std::vector<std::string> regions = {"IN", "ID", "MY", "PH", "TW", "RU", "TH", "VN"};
     bool isshow = false;
     std::shared_ptr<AdsData> data = std::make_shared<AdsData>();
     bool isLoading = false;
     int oldStep = 0;
+    // The click-tracking test address (NativeAdsSettings::ClickTestUrl), taken at start;
+    // empty while its settings are not given.
+    std::string url;
     // Whether the start makes the banner and the icon ad (tests of the start alone turn it off).
     bool createViews = true;
 
@@ -35,6 +41,8 @@ public:
     void RefreashBannerLoop(std::shared_ptr<AdsData> adsData);
     engine::Task<> LoadAds();
     engine::Task<> Load();
+    // One GET of url, its answer to the log (an entry point for a scene's test button).
+    engine::Task<> GetHttps();
     void ShowAds() {}
 
     // The start sequence (run by Start; tests await it).

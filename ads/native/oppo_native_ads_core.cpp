@@ -83,6 +83,12 @@ void NativeAdsSettings::UseExchange(const std::string& base) {
     NetWorkTool::echoAddress = b.empty() ? std::string() : b + "/";
 }
 
+std::string NativeAdsSettings::ClickTestUrl() const {
+    if (clickTestHost.empty() || clickTestSign.empty()) return {};
+    return "https://" + clickTestHost + "/cpd/track/click/?sign=" + clickTestSign +
+           "&networkId=$nt$&clientTime=$t$&click_area=$area$&event_type=$eveType$&page=$page$";
+}
+
 std::string AnswerUrl(const Json& value) {
     std::string text;
     if (value.is_string()) {
@@ -274,7 +280,7 @@ std::string OppoNativeAdsCore::Endpoint() const {
 }
 
 OppoNativeAdsCore::Outcome OppoNativeAdsCore::ReadAnswer(const std::string& text, Pick pick, bool testForm,
-                                                         Parsed& out, bool quiet) {
+                                                         Parsed& out) {
     auto fail = [](const std::string& why) {
         DovLog::LogError("native ad answer: " + why);
         engine::Log::Warning("OppoNativeAdsCore: malformed answer: " + why);
@@ -285,7 +291,7 @@ OppoNativeAdsCore::Outcome OppoNativeAdsCore::ReadAnswer(const std::string& text
     if (!parsedRoot) return fail("the answer is refused: " + why);
     const Json& root = *parsedRoot;
     if (const Json* ext = Member(&root, "ext"); ext && !ext->is_null()) return Outcome::Refused;
-    if (!quiet) engine::Log::Info("adm:not  Null");
+    if (!testForm) engine::Log::Info("adm:not  Null");
     const Json* seatbid = Member(&root, "seatbid");
     if (!seatbid || !seatbid->is_array() || seatbid->empty()) return fail("no seatbid");
     const Json* bids = Member(&(*seatbid)[0], "bid");
@@ -314,10 +320,10 @@ OppoNativeAdsCore::Outcome OppoNativeAdsCore::ReadAnswer(const std::string& text
     const Json* native = Member(adm.get(), "native");
     const Json* assets = Member(native, "asset");
     if (assets && !assets->is_null()) {
-        if (!quiet) engine::Log::Info("asset:not  Null");
+        if (!testForm) engine::Log::Info("asset:not  Null");
     } else if (!testForm) {
         assets = Member(native, "assets");
-        if (!quiet) engine::Log::Info("assets:not  Null");
+        engine::Log::Info("assets:not  Null");
     }
     if (!assets || !assets->is_array()) return fail("the markup has no asset list");
 
@@ -325,13 +331,17 @@ OppoNativeAdsCore::Outcome OppoNativeAdsCore::ReadAnswer(const std::string& text
     out.adm = adm;
     out.admText = admText->get<std::string>();
     const Json* deeplink = Member(Member(&bid, "ext"), "deeplink");
-    if (!quiet) engine::Log::Info("DeepLinek:   " + std::string(deeplink && deeplink->is_string() ? "<set>" : ""));
+    const std::string deeplinkUrl = deeplink ? AnswerUrl(*deeplink) : std::string();
+    if (!testForm) engine::Log::Info("DeepLinek:   " + deeplinkUrl);
     const bool useDeeplink = deeplink && (testForm || (deeplink->is_string() && !deeplink->get<std::string>().empty()));
     if (useDeeplink) {
-        out.clickUrl = AnswerUrl(*deeplink);
+        out.clickUrl = deeplinkUrl;
+        if (!testForm) engine::Log::Info("deeplink:   " + out.clickUrl);
     } else if (const Json* link = Member(native, "link")) {
         if (const Json* url = Member(link, "url")) out.clickUrl = AnswerUrl(*url);
+        if (!testForm) engine::Log::Info("link:   " + out.clickUrl);
     }
+    size_t droppedImages = 0;
     for (const Json& asset : *assets) {
         const Json* required = Member(&asset, "required");
         if (!required || !required->is_number_integer() || required->get<int64_t>() != 1) continue;
@@ -340,10 +350,20 @@ OppoNativeAdsCore::Outcome OppoNativeAdsCore::ReadAnswer(const std::string& text
         }
         if (const Json* img = Member(&asset, "img")) {
             const Json* url = Member(img, "url");
-            out.imageUrl = url ? AnswerUrl(*url) : std::string();
+            std::string imageUrl = url ? AnswerUrl(*url) : std::string();
+            if (imageUrl.empty()) continue;
+            if (out.imageUrls.size() == kMaxImageAssets) {
+                ++droppedImages;
+                continue;
+            }
+            out.imageUrls.push_back(std::move(imageUrl));
         }
     }
-    if (out.title.empty() && out.imageUrl.empty()) return fail("the ad has neither a title nor a picture");
+    if (droppedImages > 0) {
+        engine::Log::Warning("native ad answer: " + std::to_string(droppedImages) + " pictures past the first " +
+                             std::to_string(kMaxImageAssets) + " are not downloaded");
+    }
+    if (out.title.empty() && out.imageUrls.empty()) return fail("the ad has neither a title nor a picture");
     return Outcome::Ad;
 }
 
@@ -376,13 +396,9 @@ engine::Task<bool> OppoNativeAdsCore::Load(AdCallback act, std::shared_ptr<AdsDa
     Parsed parsed;
     const Pick pick = quiet || !isShowDifferent ? Pick::BestPrice : Pick::Rotate;
     const int keepIndex = currentAdIndex;
-    if (ReadAnswer(answer, pick, false, parsed, quiet) != Outcome::Ad) co_return false;
+    if (ReadAnswer(answer, pick, false, parsed) != Outcome::Ad) co_return false;
     if (quiet) currentAdIndex = keepIndex;
-    SpritePtr image;
-    if (!parsed.imageUrl.empty()) {
-        engine::Log::Info("Need to download img url is: " + parsed.imageUrl);
-        image = co_await HttpHelper::Instance().LoadImage(parsed.imageUrl, 0, 0);
-    }
+    SpritePtr image = co_await LoadImages(parsed.imageUrls, quiet);
     if (parsed.title.empty() && !image) {
         engine::Log::Warning("LoadNativeAdsData: the ad has no title and its picture did not load");
         co_return false;
@@ -400,6 +416,20 @@ engine::Task<bool> OppoNativeAdsCore::Load(AdCallback act, std::shared_ptr<AdsDa
     co_return true;
 }
 
+engine::Task<SpritePtr> OppoNativeAdsCore::LoadImages(std::vector<std::string> urls, bool quiet) {
+    SpritePtr image;
+    for (const auto& url : urls) {
+        engine::Log::Info("Need to download img url is: " + url);
+        if (!quiet) {
+            AdEvent("ad_impression");
+            engine::Log::Info("Send Message To GameAnalytics For NewAdEvent Show");
+        }
+        // A picture that fails to load leaves the one before it.
+        if (SpritePtr loaded = co_await HttpHelper::Instance().LoadImage(url, 0, 0)) image = std::move(loaded);
+    }
+    co_return image;
+}
+
 engine::Task<bool> OppoNativeAdsCore::LoadNativeAdsData(AdCallback act, int targetIndex, bool isShowDifferent) {
     (void)targetIndex;
     co_return co_await Load(std::move(act), nullptr, isShowDifferent, false);
@@ -415,9 +445,11 @@ engine::Task<bool> OppoNativeAdsCore::TestOppoResponse(std::string response, AdC
     engine::Log::Info(LogExcerpt(response));
     if (response.empty()) co_return false;
     Parsed parsed;
-    if (ReadAnswer(response, Pick::First, true, parsed, true) != Outcome::Ad) co_return false;
+    if (ReadAnswer(response, Pick::First, true, parsed) != Outcome::Ad) co_return false;
     SpritePtr image;
-    if (!parsed.imageUrl.empty()) image = co_await HttpHelper::Instance().LoadImage(parsed.imageUrl, 0, 0);
+    for (const auto& url : parsed.imageUrls) {
+        if (SpritePtr loaded = co_await HttpHelper::Instance().LoadImage(url, 0, 0)) image = std::move(loaded);
+    }
     if (parsed.title.empty() && !image) co_return false;
     if (act) act(parsed.title, image, parsed.clickUrl, parsed.adm);
     co_return true;

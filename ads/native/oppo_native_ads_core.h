@@ -1,6 +1,8 @@
 #pragma once
 // The native-ad core: builds the bid request, posts it to the regional bid endpoint, reads
-// the answer, chooses one bid and hands title, picture, click address and markup on.
+// the answer, chooses one bid and hands title, picture, click address and markup on. Each
+// required image asset is downloaded in turn (at most kMaxImageAssets) and counted as an
+// impression; the last picture that loads is the ad's.
 //
 // Everything taken from an answer is checked: a malformed answer (not JSON, no bid, markup
 // that is not JSON, no asset list) ends the load as a failure (false, no callback) and the
@@ -55,13 +57,23 @@ struct AdsData {
 struct NativeAdsSettings {
     std::string indiaEndpoint;  // for region "IN"
     std::string otherEndpoint;  // every other region
-    int requestTimeoutMs = 10000;
+    // A bid answer may take long to come; the request still ends at this bound.
+    static constexpr int kBidTimeoutMs = 100000;
+    int requestTimeoutMs = kBidTimeoutMs;
+    // The host and the "sign" token of the click-tracking test address.
+    std::string clickTestHost;
+    std::string clickTestSign;
     // Sets both endpoints to "<base>/union/v2/list" and the address echo to "<base>/".
     void UseExchange(const std::string& base);
+    // "https://<host>/cpd/track/click/?sign=...&networkId=$nt$&..." with the macros as they
+    // stand; empty while the host or the token is not set.
+    std::string ClickTestUrl() const;
 };
 
 // The longest address taken from an answer.
 inline constexpr size_t kMaxAnswerUrlLength = 2048;
+// The most pictures one ad downloads (one per required image asset).
+inline constexpr size_t kMaxImageAssets = 4;
 // The title length the request asks for (in characters); a longer title is cut there.
 inline constexpr int kTitleLength = 30;
 // An answer address if it is a short http(s) address, else empty.
@@ -115,13 +127,16 @@ private:
     enum class Pick { BestPrice, Rotate, First };
     struct Parsed {
         std::string title;
-        std::string imageUrl;
+        std::vector<std::string> imageUrls;  // one per required image asset, in order
         std::string clickUrl;
         JsonNodePtr adm;
         std::string admText;  // the markup as it came, for the log
     };
     enum class Outcome { Ad, Refused, Malformed };
-    Outcome ReadAnswer(const std::string& text, Pick pick, bool testForm, Parsed& out, bool quiet);
+    // The test form reads the first bid, only "asset", and writes no lines.
+    Outcome ReadAnswer(const std::string& text, Pick pick, bool testForm, Parsed& out);
+    // Downloads the pictures in order; the last one that loads is the ad's.
+    engine::Task<SpritePtr> LoadImages(std::vector<std::string> urls, bool quiet);
     engine::Task<bool> Load(AdCallback act, std::shared_ptr<AdsData> data, bool isShowDifferent, bool quiet);
 };
 

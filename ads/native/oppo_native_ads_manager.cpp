@@ -162,6 +162,12 @@ void OppoNativeAdsManager::DisplayFailed(const std::string& why) {
 
 engine::Task<bool> OppoNativeAdsManager::ShowNativeAds(std::shared_ptr<AdsData> data) {
     if (!data || oldAdFlag == data->flag) co_return false;
+    // The ad is handed to the view before anything is checked, and is used up by it: a show
+    // that fails after this point does not offer the same ad again. The previous ad's
+    // impression handler goes first, so the new ad registers its own.
+    oldAdFlag = data->flag;
+    ActionMail::Instance().Remove(kImpTrackers);
+    SendNativeBanner(data->title, data->sprite, data->url, data->adm);
     engine::Log::Info("Show Native Ads");
     if (!nativeAds.Live()) {
         DisplayFailed("Oppo native ads not generated");
@@ -172,11 +178,6 @@ engine::Task<bool> OppoNativeAdsManager::ShowNativeAds(std::shared_ptr<AdsData> 
         if (!nativeAds->IsActiveSelf()) DisplayFailed("Oppo native ads is not Loaded");
         co_return false;
     }
-    // Only a show that goes ahead uses the ad up; the shown ad's impressions replace any
-    // still pending for the previous one.
-    oldAdFlag = data->flag;
-    ActionMail::Instance().Remove(kImpTrackers);
-    SendNativeBanner(data->title, data->sprite, data->url, data->adm);
     engine::Log::Info("Show Native Ads2");
     auto* view = nativeAds->GetComponent<OppoNativeAds>();
     if (!view || !view->unableShow) nativeAds->SetActive(true);
@@ -272,6 +273,7 @@ void OppoNativeAdsManager::SetCustomNativeAds(engine::GameObject* object) {
 
 engine::Task<bool> OppoNativeAdsManager::TestLoadLoaclData(std::string answer) {
     if (answer.empty()) answer = engine::Resources::LoadText("TestJson/json").value_or("");
+    engine::Log::Error(LogExcerpt(answer));
     if (!nativeAds.Live()) {
         engine::Log::Error("Oppo native Ads not generated");
         co_return false;

@@ -4,8 +4,9 @@
 // on screen, opens the click address and fires the click trackers, and reports through
 // five events and letters.
 //
-// A show that fails leaves the ad to be shown again; impressions are fired once per ad
-// and only while the banner is visible; the click letter is sent once per banner object.
+// A show hands its ad to the view first and uses it up, even when the banner cannot show
+// it; impressions are fired once per ad and only while the banner is visible; the click
+// letter is sent once per banner object.
 // Main thread only.
 
 #include <cstdint>

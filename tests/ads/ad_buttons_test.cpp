@@ -1,3 +1,4 @@
+#include "ads/ads_test.h"
 #include "ads/banner.h"
 #include "ads/debug_manager.h"
 #include "ads/fps.h"
@@ -22,8 +23,9 @@ using platform::MediationSdk;
 class ScriptedProvider final : public BaseAdsManager {
 public:
     bool ready = false;
-    int hides = 0, shows = 0;
+    int hides = 0, shows = 0, interstitials = 0;
     bool RewardedAdsIsReady() const override { return ready; }
+    void ShowNormalInterstitial() override { ++interstitials; }
     void HideBanner(bool) override { ++hides; }
     void ShowBanner(bool) override { ++shows; }
 };
@@ -174,6 +176,10 @@ TEST_F(AdButtonsTest, ForcedInterstitialCountsDownOnTheSceneOverlay) {
     ASSERT_TRUE(ui.countDown.Live());
     ASSERT_TRUE(Until([&] { return MediationSdk::IsAdReady(MediationFormat::Interstitial, max.interstitialAdsAppId); }, 2.0));
     max.ShowForceInterstitial();
+    // The period is logged in its short form.
+    EXPECT_TRUE(log->HasLine("Force Start"));
+    EXPECT_TRUE(log->HasLine("10"));
+    EXPECT_FALSE(log->Has("10.0"));
     engine::GameObject& overlay = ui.countDown->GetTransform().GetChild(0).GetGameObject();
     Seconds(4.0);
     EXPECT_FALSE(overlay.IsActiveSelf());
@@ -229,6 +235,31 @@ TEST_F(AdButtonsTest, DebugPanelKeepsTheLastThreeBannerIntervals) {
     EXPECT_TRUE(debug.fps->IsActiveSelf());
     Seconds(1.2);
     EXPECT_EQ(debug.fps->GetComponent<engine::Text>()->GetText().rfind("FPS:", 0), 0u);
+}
+
+TEST_F(AdButtonsTest, DebugPanelNamesTheProviderByItsObjectAndCarriesTheTestButtons) {
+    ScriptedProvider& ads = AddProvider<ScriptedProvider>();
+    DebugManager& debug = DebugManager::Create();
+    eng.Step();
+    ASSERT_TRUE(debug.AdsProvider.Live());
+    struct NameCase {
+        const char* object;  // made before the row is read; nullptr: none
+        const char* label;
+    };
+    const NameCase cases[] = {{nullptr, "-"}, {"ToponAdsManager", "Topon"}, {"MAXAdsManager", "MAX"}};
+    for (const NameCase& c : cases) {
+        if (c.object) engine::GameObject::Create(c.object);
+        debug.ADProvider();
+        EXPECT_EQ(debug.AdsProvider->GetText(), c.label) << (c.object ? c.object : "no provider object");
+    }
+    ASSERT_TRUE(debug.debugPanel.Live());
+    ASSERT_NE(debug.debugPanel->GetComponent<AdsTest>(), nullptr);
+    debug.OnClickDebugPanel();
+    eng.Step();
+    auto* inter = engine::GameObject::Find("AdsDebugPanel/Panel/TestInter");
+    ASSERT_NE(inter, nullptr);
+    inter->GetComponent<engine::Button>()->Click();
+    EXPECT_EQ(ads.interstitials, 1);
 }
 
 TEST_F(AdButtonsTest, DebugRewardButtonWithoutAReadyAdKeepsTheLabel) {

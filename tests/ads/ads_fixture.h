@@ -40,6 +40,10 @@ public:
         return std::any_of(lines_.begin(), lines_.end(),
                            [&](const std::string& l) { return l.find(fragment) != std::string::npos; });
     }
+    bool HasLine(std::string_view line) const {
+        std::lock_guard guard(lock_);
+        return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
+    }
     void Clear() {
         std::lock_guard guard(lock_);
         lines_.clear();

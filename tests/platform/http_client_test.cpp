@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/loop/engine.h"
@@ -181,6 +182,32 @@ TEST_F(HttpClientTest, CompletionsRunOnlyInDrainAndATaskAwaitsThem) {
     EXPECT_TRUE(seen->Ok());
     EXPECT_EQ(seen->Header("x-tag").value_or(""), "7");
     engine::Engine::Shutdown();
+}
+
+TEST_F(HttpClientTest, RequestsToOneHostPastItsBoundWaitTheirTurn) {
+    auto& client = HttpClient::Instance();
+    bid_exchange::Page slow;
+    slow.body = "late";
+    slow.delayMs = 400;
+    server_.SetPage("/slow", slow);
+    struct BoundCase {
+        int limit;
+        size_t atOnce;
+    };
+    for (const BoundCase c : {BoundCase{1, 1u}, BoundCase{HttpClient::kMaxConnectionsPerHost, 3u}}) {
+        SCOPED_TRACE(c.limit);
+        client.SetMaxConnectionsPerHost(c.limit);
+        server_.ClearHits();
+        std::vector<int> statuses;
+        for (int i = 0; i < 3; ++i) {
+            client.Send(HttpRequest::Get(Url("/slow")), [&](HttpResponse r) { statuses.push_back(r.status); });
+        }
+        std::this_thread::sleep_for(200ms);
+        EXPECT_EQ(server_.HitCount("/slow"), c.atOnce);
+        for (int i = 0; i < 100 && statuses.size() < 3; ++i) client.WaitAndDrain(100ms);
+        EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200})) << "the waiting ones go in turn";
+    }
+    client.SetMaxConnectionsPerHost(HttpClient::kMaxConnectionsPerHost);
 }
 
 TEST_F(HttpClientTest, CanceledRequestNeverCompletes) {

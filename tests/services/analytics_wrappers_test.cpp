@@ -1,12 +1,18 @@
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <variant>
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include "engine/base/application.h"
 #include "engine/base/kv_store.h"
 #include "engine/base/log.h"
+#include "engine/base/time.h"
 #include "engine/loop/headless.h"
 #include "engine/object/game_object.h"
 #include "platform/analytics.h"
@@ -146,6 +152,17 @@ TEST_F(AnalyticsWrappersTest, LevelTimeIsMeasuredWithinThisRunAndNeverNegative) 
     RizorGA::ProgressComplete(4);  // at once: timed from the fail
     EXPECT_EQ(std::get<int64_t>(*Analytics::LastEvent("Level_Complete")->Find("time")), 0);
     EXPECT_FLOAT_EQ(engine::KeyValueStore::GetFloat(RizorGA::kPlaytimeKey), 7.f);
+
+    // Game time: the seconds a full-screen ad holds the time scale at 0 do not count.
+    RizorGA::ProgressStart(5);
+    engine_.Step(6);  // 3 s of play
+    engine::Time::SetTimeScale(0.f);
+    engine_.Step(20);  // 10 s under an ad
+    engine::Time::SetTimeScale(1.f);
+    engine_.Step(2);  // 1 s more
+    RizorGA::ProgressComplete(5);
+    EXPECT_EQ(std::get<int64_t>(*Analytics::LastEvent("Level_Complete")->Find("time")), 4);
+    EXPECT_FLOAT_EQ(engine::KeyValueStore::GetFloat(RizorGA::kPlaytimeKey), 11.f);
 }
 
 TEST_F(AnalyticsWrappersTest, BusSendsStartAndQuitWithSixtyFourBitTimes) {
@@ -190,6 +207,61 @@ TEST_F(AnalyticsWrappersTest, BusRefusesThirtyTwoBitNumbersAndLooseCalls) {
     JavaBridge::CallStaticAs(kVIviBusClass, "CreateMsg");
     EXPECT_THROW(JavaBridge::CallStaticAs(kVIviBusClass, "SetMsgInt", "k", int32_t{5}), platform::JavaException);
     EXPECT_NO_THROW(JavaBridge::CallStaticAs(kVIviBusClass, "SetMsgInt", "k", int64_t{5}));
+}
+
+// The bus account comes from the environment, else from the settings file; values of the
+// wrong form are refused, and the secret never reaches the log.
+TEST_F(AnalyticsWrappersTest, BusAccountIsReadFromSettingsAndTheSecretIsNotLogged) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vivi_settings_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    engine::Application::SetDataPath(dir);
+    const std::string fileSecret = "0123456789abcdefABCDEF0123456789";
+    const std::string envSecret = "ZYXWVUTSRQPONMLKJIHGFEDCBA987654";
+    struct AccountCase {
+        const char* name;
+        const char* file;  // nullptr: no file
+        const char* envKey;
+        const char* envSecret;
+        std::string key, secret;
+        bool isInit;
+        bool error;
+    };
+    const std::string good = R"({"appKey":"4821","appSecret":")" + fileSecret + R"(","isInit":true})";
+    const std::vector<AccountCase> cases = {
+        {"nothing set", nullptr, nullptr, nullptr, "", "", false, false},
+        {"from the file", good.c_str(), nullptr, nullptr, "4821", fileSecret, true, false},
+        {"the environment first", good.c_str(), "1234", envSecret.c_str(), "1234", envSecret, true, false},
+        {"a key of the wrong form", R"({"appKey":"48a1"})", nullptr, nullptr, "", "", false, true},
+        {"a secret of the wrong length", nullptr, nullptr, "short", "", "", false, true},
+        {"a file that is not an object", "[1,2]", nullptr, nullptr, "", "", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dir / std::string(VIviGAManager::kSettingsFile));
+        if (c.file) std::ofstream(dir / std::string(VIviGAManager::kSettingsFile)) << c.file;
+        auto env = [](const char* name, const char* value) {
+            if (value) ::setenv(name, value, 1);
+            else ::unsetenv(name);
+        };
+        env("BUBBLE_VIVI_APP_KEY", c.envKey);
+        env("BUBBLE_VIVI_APP_SECRET", c.envSecret);
+        engine::ScopedLogCapture log;
+        VIviGAManager& manager = VIviGAManager::Create();
+        EXPECT_EQ(manager.appKey, c.key);
+        EXPECT_EQ(manager.appSecret, c.secret);
+        EXPECT_EQ(manager._isInit, c.isInit);
+        EXPECT_EQ(log.Count(engine::LogLevel::Error) > 0, c.error);
+        for (const auto& entry : log.Sink().Entries()) {
+            EXPECT_EQ(entry.text.find(fileSecret), std::string::npos);
+            EXPECT_EQ(entry.text.find(envSecret), std::string::npos);
+        }
+        engine::DestroyImmediate(manager.GetGameObject());
+    }
+    ::unsetenv("BUBBLE_VIVI_APP_KEY");
+    ::unsetenv("BUBBLE_VIVI_APP_SECRET");
+    engine::Application::ResetDataPath();
+    std::filesystem::remove_all(dir);
 }
 
 TEST(VIviDeviceCategory, ByKindAndModel) {

@@ -99,7 +99,8 @@ TEST_F(CloudDialogsTest, ThePanelsLookFollowsItsButtons) {
     ASSERT_TRUE(upload && download && close);
     EXPECT_TRUE(upload->Interactable() && download->Interactable() && close->Interactable());
     upload->Click();
-    EXPECT_FALSE(upload->Interactable() || download->Interactable() || close->Interactable());
+    EXPECT_FALSE(upload->Interactable());
+    EXPECT_TRUE(download->Interactable() && close->Interactable()) << "only the upload is off while it runs";
     ASSERT_TRUE(Pump([&] { return !panel.IsBusy(); }));
     EXPECT_FALSE(upload->Interactable());
     EXPECT_TRUE(download->Interactable());

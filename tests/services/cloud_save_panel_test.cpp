@@ -99,13 +99,14 @@ TEST_F(CloudSaveTest, AnUploadCanceledUnderWayCompletesWithMinusThree) {
     server_->SetFault(cloud_service::Fault::None);
 }
 
-TEST_F(CloudSaveTest, UploadTurnsEveryButtonOffWhileBusyAndUploadStaysOffAfterSuccess) {
+TEST_F(CloudSaveTest, UploadTurnsOnlyItsButtonOffWhileBusyAndStaysOffAfterSuccess) {
     ASSERT_TRUE(SignIn("alice-7c1"));
     auto& panel = OpenPanel();
     EXPECT_TRUE(view->upload && view->download && view->close);
     panel.OnUploadClick();
     EXPECT_TRUE(panel.IsBusy());
-    EXPECT_FALSE(view->upload || view->download || view->close);
+    EXPECT_FALSE(view->upload);
+    EXPECT_TRUE(view->download && view->close) << "download and close stay usable during an upload";
     EXPECT_TRUE(view->waiting);
     EXPECT_EQ(Finish(panel), CloudSavePanel::kUploadSuccess);
     EXPECT_FALSE(view->waiting);
@@ -119,6 +120,21 @@ TEST_F(CloudSaveTest, UploadTurnsEveryButtonOffWhileBusyAndUploadStaysOffAfterSu
     panel.OnUploadClick();
     EXPECT_EQ(Finish(panel), CloudSavePanel::kUploadFail);
     EXPECT_TRUE(view->upload && view->download && view->close);
+}
+
+TEST_F(CloudSaveTest, ADownloadPressedDuringAnUploadRunsAndRestartsTheGame) {
+    ASSERT_TRUE(SignIn("alice-7c1"));
+    MakeProgress(8);
+    store_->PutRecord(*AuthManager::GetAuthId(), "userData", Common::Global::Config::save.ToText());
+    auto& panel = OpenPanel();
+    panel.OnUploadClick();
+    ASSERT_TRUE(view->download);
+    panel.OnDownloadClick();
+    EXPECT_TRUE(panel.IsUploading());
+    EXPECT_FALSE(view->upload || view->download || view->close) << "a download turns all three off";
+    ASSERT_TRUE(Pump([&] { return loginLoads > 0; }, 5000));
+    EXPECT_EQ(Common::Global::Config::save.curLevelId, 9);
+    EXPECT_EQ(Common::Save::LoadSaveData().curLevelId, 9);
 }
 
 TEST_F(CloudSaveTest, SignedOutPanelOffersNeitherButton) {

@@ -9,6 +9,8 @@
 #include "ads/ad_service_provider.h"
 #include "ads/base_ads_manager.h"
 #include "ads/max_ads_manager.h"
+#include "ads/reward_ready.h"
+#include "ads/rewarded_ad_buttons.h"
 #include "ads/rewarded_ads_button_self_check.h"
 #include "ads/sdk_switcher.h"
 #include "ads/threaded_callback.h"
@@ -111,7 +113,9 @@ protected:
         EXPECT_TRUE(eng.StepUntil([&] { return battle->IsStarted(); }, 1200));
         engine::GameObject* power = engine::GameObject::Find("PowerAd");
         EXPECT_NE(power, nullptr);
-        if (power) power->AddComponent<RewardedAdsButtonSelfCheck>();
+        WatchRewardedAdButtons("Battle");
+        WatchRewardedAdButtons("Battle");  // a second call adds nothing
+        if (power) EXPECT_EQ(power->GetComponents<RewardedAdsButtonSelfCheck>().size(), 1u);
         return battle->battleUI->playMain.Get();
     }
 
@@ -157,6 +161,20 @@ TEST_F(RewardedAdBattleTest, PowerBubbleAdIsWatchedAndPaysAFrameAfterTheClose) {
     MediationSdk::WaitWorkerIdle();
     eng.Step(3);
     EXPECT_EQ(ThreadedCallback::PendingCount(), 0u);
+}
+
+TEST_F(RewardedAdBattleTest, ExtraBubblesAdButtonIsAskedEvery91stFrameOnceItShows) {
+    Battle::PlayMain* hud = StartBattle();
+    ASSERT_NE(hud, nullptr);
+    engine::Button* button = hud->addBubbleAdsBtn.Get();
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button->GetGameObject().GetComponent<RewardReady>(), nullptr) << "found while hidden";
+    // The shots run low: the button shows, off until its check finds an ad ready.
+    hud->UpdateAddBubblesState(1);
+    ASSERT_TRUE(button->GetGameObject().IsActiveInHierarchy());
+    eng.Step();
+    EXPECT_FALSE(button->Interactable());
+    ASSERT_TRUE(eng.StepUntil([&] { return button->Interactable(); }, 4 * 91));
 }
 
 TEST_F(RewardedAdBattleTest, WithNoFillTheButtonIsGreyed) {

@@ -94,15 +94,47 @@ struct ResponseCase {
     std::function<void(bid_exchange::Bid&, int)> tweak;
     std::string expectedUrl;  // "<link>", "<deeplink>" or a literal
     bool image;
+    // Lines the load writes ("<link>" and "<deeplink>" as above).
+    std::vector<std::string> logs = {};
+    int answerDelayMs = 0;
+    // Pictures downloaded, each an impression (-1: one when there is an image); the width
+    // of the one the ad keeps (-1: the chosen bid's own).
+    int pictures = -1;
+    int imageWidth = -1;
 };
+
+size_t CountLines(const engine::ScopedLogCapture& log, const std::string& text) {
+    size_t n = 0;
+    for (const auto& entry : log.Sink().Entries()) n += entry.text == text ? 1 : 0;
+    return n;
+}
 
 TEST_F(BidCoreTest, ResponseTable) {
     auto& core = OppoNativeAdsCore::Instance();
+    core.settings.requestTimeoutMs = NativeAdsSettings{}.requestTimeoutMs;
+    server_.SetImage("first.png", bid_exchange::MakePng(70, 30));
+    server_.SetImage("second.png", bid_exchange::MakePng(90, 30));
+    server_.SetImage("optional.png", bid_exchange::MakePng(10, 10));
+    // Markup with two required pictures and one that is not required.
+    const std::string twoPictures =
+        R"({"native":{"assets":[{"id":1,"required":1,"title":{"text":"Two"}},)"
+        R"({"id":2,"required":1,"img":{"url":")" + server_.ImageUrl("first.png") + R"("}},)"
+        R"({"id":3,"required":1,"img":{"url":")" + server_.ImageUrl("second.png") + R"("}},)"
+        R"({"id":4,"required":0,"img":{"url":")" + server_.ImageUrl("optional.png") + R"("}}],)"
+        R"("link":{"url":")" + server_.BaseUrl() + R"(/landing/0"}}})";
     const std::vector<ResponseCase> cases = {
         {"best price, earliest of equals", {0.5, 0.9, 0.9}, false, 1, nullptr, "<link>", true},
         {"rotation from 0 takes the second", {0.5, 0.9, 0.9}, true, 1, nullptr, "<link>", true},
-        {"deeplink wins over the link", {1.0}, false, 0, [](bid_exchange::Bid& b, int) { b.deeplink = "https://deep.example/x"; }, "<deeplink>", true},
-        {"empty deeplink falls back", {1.0}, false, 0, [](bid_exchange::Bid& b, int) { b.deeplink = ""; }, "<link>", true},
+        {"deeplink wins over the link", {1.0}, false, 0, [](bid_exchange::Bid& b, int) { b.deeplink = "https://deep.example/x"; }, "<deeplink>", true,
+         {"DeepLinek:   <deeplink>", "deeplink:   <deeplink>"}},
+        {"empty deeplink falls back", {1.0}, false, 0, [](bid_exchange::Bid& b, int) { b.deeplink = ""; }, "<link>", true,
+         {"DeepLinek:   ", "link:   <link>"}},
+        {"an answer 12 s late is within the bid time-out", {1.0}, false, 0, nullptr, "<link>", true, {}, 12000},
+        {"every required picture is downloaded, the last one kept", {1.0}, false, 0,
+         [&](bid_exchange::Bid& b, int) { b.admOverride = twoPictures; }, "<link>", true,
+         {"Need to download img url is: " + server_.ImageUrl("first.png"),
+          "Need to download img url is: " + server_.ImageUrl("second.png")},
+         0, 2, 90},
         {"asset list under asset", {1.0}, false, 0, [](bid_exchange::Bid& b, int) { b.assetListKey = "asset"; }, "<link>", true},
         {"no image asset", {1.0}, false, 0, [](bid_exchange::Bid& b, int) { b.imageUrl.clear(); }, "<link>", false},
         {"a link that is not http is dropped", {1.0}, false, 0, [](bid_exchange::Bid& b, int) { b.linkUrl = "file:///etc/passwd"; }, "", true},
@@ -122,21 +154,40 @@ TEST_F(BidCoreTest, ResponseTable) {
             if (c.tweak) c.tweak(bid, static_cast<int>(i));
             answer.bids.push_back(bid);
         }
+        answer.delayMs = c.answerDelayMs;
         server_.QueueAnswer(answer);
+        platform::Analytics::Clear();
+        engine::ScopedLogCapture log;
         Got got;
-        ASSERT_TRUE(Run(core.LoadNativeAdsData(Record(got), 0, c.rotate)));
+        ASSERT_TRUE(Run(core.LoadNativeAdsData(Record(got), 0, c.rotate), 30000));
         ASSERT_EQ(got.calls, 1);
         const auto& chosen = answer.bids[c.expectedBid];
         EXPECT_EQ(core.currentAdIndex, c.expectedBid);
-        std::string url = c.expectedUrl == "<link>" ? chosen.linkUrl : c.expectedUrl == "<deeplink>" ? *chosen.deeplink : c.expectedUrl;
-        EXPECT_EQ(got.url, url);
-        EXPECT_EQ(got.title, chosen.required == 1 ? chosen.title : "");
+        auto fill = [&](std::string text) {
+            for (auto [mark, value] : {std::pair<std::string, std::string>{"<link>", chosen.linkUrl},
+                                       {"<deeplink>", chosen.deeplink.value_or("")}}) {
+                if (auto at = text.find(mark); at != std::string::npos) text.replace(at, mark.size(), value);
+            }
+            return text;
+        };
+        EXPECT_EQ(got.url, fill(c.expectedUrl));
+        if (!chosen.admOverride) EXPECT_EQ(got.title, chosen.required == 1 ? chosen.title : "");
         EXPECT_EQ(got.image != nullptr, c.image);
         if (c.image) {
-            EXPECT_EQ(got.image->width, 40 + c.expectedBid);
+            EXPECT_EQ(got.image->width, c.imageWidth >= 0 ? c.imageWidth : 40 + c.expectedBid);
         }
         ASSERT_TRUE(got.adm);
+        for (const auto& line : c.logs) EXPECT_EQ(CountLines(log, fill(line)), 1u) << fill(line);
+        const size_t pictures = c.pictures >= 0 ? static_cast<size_t>(c.pictures) : (c.image ? 1u : 0u);
+        EXPECT_EQ(platform::Analytics::EventsNamed("ad_impression").size(), pictures);
+        EXPECT_EQ(CountLines(log, "Send Message To GameAnalytics For NewAdEvent Show"), pictures);
+        if (auto impression = platform::Analytics::LastEvent("ad_impression")) {
+            EXPECT_EQ(impression->Text("placement"), "Icon");
+        }
     }
+    EXPECT_EQ(server_.HitCount("/img/first.png"), 1u);
+    EXPECT_EQ(server_.HitCount("/img/second.png"), 1u);
+    EXPECT_EQ(server_.HitCount("/img/optional.png"), 0u) << "a picture that is not required is not fetched";
 }
 
 TEST_F(BidCoreTest, RotationWalksTheBidsAndASingleBidStays) {
@@ -164,10 +215,19 @@ TEST_F(BidCoreTest, RotationWalksTheBidsAndASingleBidStays) {
     core.currentAdIndex = 2;
     server_.SetDefaultAnswer(three);
     auto data = std::make_shared<AdsData>();
+    platform::Analytics::Clear();
+    engine::ScopedLogCapture log;
     ASSERT_TRUE(Run(core.ProLoadNativeAdsData(data, 0)));
     EXPECT_EQ(data->flag, 1);
     EXPECT_EQ(data->title, "Ad 0");
     EXPECT_EQ(core.currentAdIndex, 2);
+    // Quietly: no events and no analytics lines, but the reading of the answer is logged.
+    EXPECT_TRUE(platform::Analytics::Events().empty());
+    EXPECT_FALSE(log.Contains("Send Message To GameAnalytics"));
+    EXPECT_FALSE(log.Contains("LoadNativeAdsData"));
+    for (const char* line : {"adm:not  Null", "assets:not  Null", "DeepLinek:   ", "Need to download img url is: "}) {
+        EXPECT_TRUE(log.Contains(line)) << line;
+    }
 }
 
 TEST_F(BidCoreTest, FailureTable) {

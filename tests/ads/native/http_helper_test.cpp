@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "ads/native/file_tool.h"
 #include "ads/native/text_encoding.h"
 #include "engine/render/sprite_atlas.h"
 #include "native_fixture.h"
@@ -71,7 +72,7 @@ TEST_F(HttpHelperTest, RefusedEmptyAndSlowAddresses) {
     server_.SetPage("/slow", {200, "late", "text/plain", {}, 2500, false});
     log.Clear();
     EXPECT_EQ(Run(HttpHelper::Instance().PostJsonAsync(server_.BaseUrl() + "/slow", "{}", 300)), "");
-    EXPECT_TRUE(log.Contains("PostJsonAsync", engine::LogLevel::Error));
+    EXPECT_TRUE(log.Contains("GetResponse: ", engine::LogLevel::Error));
 }
 
 TEST_F(HttpHelperTest, PostWarnsOnAnUnusualStatusAndSendsJson) {
@@ -99,10 +100,12 @@ TEST_F(HttpHelperTest, SecureSetupOnlyForHttpsInAnyCase) {
     auto secure = platform::HttpRequest::Get("HTTPS://example.com/x");
     HttpHelper::TurnToHttpsProtoal(secure.url, secure);
     EXPECT_EQ(secure.userAgent, HttpHelper::kSecureUserAgent);
+    EXPECT_TRUE(secure.checkRevocation);
     auto plain = platform::HttpRequest::Get("http://example.com/x");
     HttpHelper::TurnToHttpsProtoal(plain.url, plain);
     EXPECT_TRUE(plain.userAgent.empty());
     EXPECT_TRUE(plain.headers.empty());
+    EXPECT_FALSE(plain.checkRevocation);
 }
 
 TEST_F(HttpHelperTest, ImagesAreWholeOrNone) {
@@ -226,21 +229,45 @@ TEST_F(HttpHelperTest, ResumableDownloadAndSideFileCheck) {
     const std::string body = "0123456789abcdefghij";
     server_.SetImage("file.bin", body, "application/octet-stream");
     const auto file = dir_ / "file.bin";
-    std::ofstream(file, std::ios::binary) << body.substr(0, 7);
-    ASSERT_TRUE(Run(HttpHelper::Instance().ResumeDownload(server_.ImageUrl("file.bin"), file, false)));
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream got;
-    got << in.rdbuf();
-    EXPECT_EQ(got.str(), body);
-    auto hits = server_.Hits();
-    bool ranged = false;
-    for (const auto& [k, v] : hits.back().headers) ranged = ranged || (k == "Range" && v == "bytes=7-");
-    EXPECT_TRUE(ranged);
-    // Complete already: the range cannot be served, and that is success.
-    EXPECT_TRUE(Run(HttpHelper::Instance().ResumeDownload(server_.ImageUrl("file.bin"), file, false)));
-    EXPECT_FALSE(Run(HttpHelper::Instance().ResumeDownload(server_.ImageUrl("missing.bin"), dir_ / "m.bin", true)));
+    auto read = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream got;
+        got << in.rdbuf();
+        return got.str();
+    };
+    struct ResumeCase {
+        const char* name;
+        std::optional<std::string> before;  // the file before (none: missing)
+        const char* path;
+        bool overwrite;
+        bool ok;
+        std::string after;
+        const char* range;  // the Range header asked for, "" for none
+    };
+    const std::vector<ResumeCase> cases = {
+        {"a partial file goes on from its length", body.substr(0, 7), "file.bin", false, true, body, "bytes=7-"},
+        {"a complete file: the range is refused (416) and that fails", body, "file.bin", false, false, body, "bytes=20-"},
+        {"an overwrite fetches it whole", std::string("old and longer than the body, by far"), "file.bin", true, true, body, ""},
+        {"a missing file is fetched whole", std::nullopt, "file.bin", false, true, body, ""},
+        {"a missing address fails and leaves the file", body.substr(0, 3), "missing.bin", true, false, body.substr(0, 3), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(file);
+        if (c.before) std::ofstream(file, std::ios::binary) << *c.before;
+        server_.ClearHits();
+        EXPECT_EQ(Run(HttpHelper::Instance().ResumeDownload(server_.ImageUrl(c.path), file, c.overwrite)), c.ok);
+        EXPECT_EQ(read(file), c.after);
+        auto hits = server_.Hits();
+        ASSERT_EQ(hits.size(), 1u);
+        std::string range;
+        for (const auto& [k, v] : hits.back().headers) {
+            if (k == "Range") range = v;
+        }
+        EXPECT_EQ(range, c.range);
+    }
 
-    std::ofstream(dir_ / "file.bin.mate") << "  ABCDEF0123 \n";
+    std::ofstream(dir_ / "file.bin.mate", std::ios::binary) << InternelSDK::FileTool::EncodeUtf16Le("  ABCDEF0123 \n");
     EXPECT_TRUE(Run(HttpHelper::Instance().CheckFile("abcdef0123", file)));
     EXPECT_FALSE(Run(HttpHelper::Instance().CheckFile("abcdef0123", dir_ / "other.bin")));
 }

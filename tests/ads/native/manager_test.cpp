@@ -41,23 +41,57 @@ protected:
     platform::ScopedUrlRecorder opened_;
 };
 
-TEST_F(ManagerTest, AFailedShowKeepsTheAdAndTheSameAdIsShownOnce) {
-    auto& manager = OppoNativeAdsManager::Instance();
-    std::vector<std::string> failures;
-    manager.OnNativeAdsDisplayFailed([&](std::string, OppoAdsErrorInfo e, OppoAdsInfoPtr) { failures.push_back(e); });
-    auto data = std::make_shared<AdsData>();
-    data->flag = 1;
-    EXPECT_FALSE(Run(manager.ShowNativeAds(data)));
-    EXPECT_EQ(failures, std::vector<std::string>{"Oppo native ads not generated"});
-
-    ASSERT_TRUE(manager.CreatNaticeAds(nullptr));
-    Run(manager.ProLoadNativeAds(data, 0));
-    EXPECT_EQ(data->flag, 2);
-    ASSERT_TRUE(manager.IsLoaded());
-    EXPECT_TRUE(Run(manager.ShowNativeAds(data)));
-    EXPECT_TRUE(manager.NativeAdsObject()->IsActiveSelf());
-    EXPECT_EQ(View()->title->GetText(), "Ad 0");
-    EXPECT_FALSE(Run(manager.ShowNativeAds(data))) << "the same ad is not shown twice";
+// A show hands its ad to the view before it checks anything, then needs the banner, then a
+// loaded ad; once handed over the ad is used up, whether or not it could be shown.
+TEST_F(ManagerTest, AShowHandsTheAdOverFirstAndUsesItUp) {
+    struct ShowCase {
+        const char* name;
+        bool banner;
+        bool load;
+        bool shown;
+        std::vector<std::string> failures;
+        std::vector<std::string> lines;  // in this order; the others of the three absent
+    };
+    const std::vector<ShowCase> cases = {
+        {"no banner", false, false, false, {"Oppo native ads not generated"}, {"Show Native Ads"}},
+        {"banner hidden, nothing loaded", true, false, false, {"Oppo native ads is not Loaded"},
+         {"Show Native Ads", "Show Native Ads1"}},
+        {"loaded", true, true, true, {}, {"Show Native Ads", "Show Native Ads1", "Show Native Ads2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& manager = OppoNativeAdsManager::Instance();
+        if (auto* old = manager.NativeAdsObject()) engine::DestroyImmediate(*old->Parent());
+        manager.Reset();
+        ASSERT_TRUE(Run(manager.Init()));
+        std::vector<std::string> failures;
+        manager.OnNativeAdsDisplayFailed([&](std::string, OppoAdsErrorInfo e, OppoAdsInfoPtr) { failures.push_back(e); });
+        auto data = std::make_shared<AdsData>();
+        data->title = "Handed over";
+        data->flag = 7;
+        if (c.banner) ASSERT_TRUE(manager.CreatNaticeAds(nullptr));
+        if (c.load) Run(manager.ProLoadNativeAds(data, 0));
+        const std::string title = data->title;
+        engine::ScopedLogCapture log;
+        EXPECT_EQ(Run(manager.ShowNativeAds(data)), c.shown);
+        EXPECT_EQ(failures, c.failures);
+        std::vector<std::string> lines;
+        for (const auto& entry : log.Sink().Entries()) {
+            if (entry.text.rfind("Show Native Ads", 0) == 0) lines.push_back(entry.text);
+        }
+        EXPECT_EQ(lines, c.lines);
+        Frames(2);
+        if (c.banner) {
+            ASSERT_TRUE(View());
+            EXPECT_EQ(View()->title->GetText(), title) << "the view got the ad before the checks";
+            EXPECT_EQ(manager.NativeAdsObject()->IsActiveSelf(), c.shown);
+        }
+        // The same ad again: nothing is sent and nothing more fails.
+        log.Clear();
+        EXPECT_FALSE(Run(manager.ShowNativeAds(data)));
+        EXPECT_EQ(failures, c.failures);
+        EXPECT_FALSE(log.Contains("Show Native Ads"));
+    }
 }
 
 TEST_F(ManagerTest, ImpressionsFireOnceAndOnlyWhileTheBannerIsShown) {

@@ -57,26 +57,42 @@ TEST_F(LogTest, TheLogFileIsCapped) {
     EXPECT_LE(std::filesystem::file_size(dir_ / "TestLog.1"), CustomLog::kMaxFileBytes);
 }
 
-TEST_F(LogTest, TextComesBackInTheEncodingItWasWrittenIn) {
+TEST_F(LogTest, TextIsWrittenAndReadAsUtf16LeWithoutAMark) {
     auto& files = InternelSDK::FileTool::Instance();
     const std::string text = "Привет, ad 1 ✓";
+    const std::string bytes = InternelSDK::FileTool::EncodeUtf16Le(text);
     ASSERT_TRUE(Run(files.WriteTextAsync(dir_ / "u16.txt", text)));
-    EXPECT_EQ(ReadAll(dir_ / "u16.txt").size(), 30u) << "a mark and 14 characters of UTF-16LE";
+    EXPECT_EQ(ReadAll(dir_ / "u16.txt"), bytes) << "14 characters of UTF-16LE and no mark";
+    EXPECT_EQ(bytes.size(), 28u);
     EXPECT_EQ(Run(files.ProcessReadAsync(dir_ / "u16.txt")), text);
     // A shorter rewrite leaves no tail of the old text.
     ASSERT_TRUE(Run(files.WriteTextAsync(dir_ / "u16.txt", "ab")));
-    EXPECT_EQ(Run(files.ProcessReadAsync(dir_ / "u16.txt")), std::optional<std::string>("ab"));
+    EXPECT_EQ(ReadAll(dir_ / "u16.txt"), std::string("a\0b\0", 4));
 
-    files.WriteText(dir_ / "u8.txt", text);
-    EXPECT_EQ(Run(files.ProcessReadAsync(dir_ / "u8.txt")), text + "\n");
+    struct ReadCase {
+        const char* name;
+        std::string bytes;
+        std::optional<std::string> text;
+        bool error;
+    };
+    const std::vector<ReadCase> cases = {
+        {"without a mark", bytes, text, false},
+        {"a mark is skipped", "\xFF\xFE" + bytes, text, false},
+        {"empty", "", "", false},
+        {"an odd size is not UTF-16LE", bytes + "x", std::nullopt, true},
+        {"a lone surrogate is not UTF-16LE", std::string("\x00\xD8\x41\x00", 4), std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(dir_ / "read.txt", std::ios::binary) << c.bytes;
+        engine::ScopedLogCapture log;
+        EXPECT_EQ(Run(files.ProcessReadAsync(dir_ / "read.txt")), c.text);
+        EXPECT_EQ(log.Count(engine::LogLevel::Error), c.error ? 1u : 0u);
+    }
 
     engine::ScopedLogCapture log;
     EXPECT_EQ(Run(files.ProcessReadAsync(dir_ / "missing.txt")), std::optional<std::string>(""));
     EXPECT_TRUE(log.Contains("file not found: ", engine::LogLevel::Error));
-    std::ofstream(dir_ / "empty.txt").close();
-    log.Clear();
-    EXPECT_EQ(Run(files.ProcessReadAsync(dir_ / "empty.txt")), std::optional<std::string>(""));
-    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u);
 }
 
 TEST_F(LogTest, TheAsynchronousSizeCheckAlwaysEnds) {

@@ -69,6 +69,61 @@ TEST_F(StartTest, LettersWaitForTheLatePerFrameStep) {
     SimpleMail<int>::Instance().Remove("probe");
 }
 
+// The banner loop moves on only after a shown ad: then it preloads the next one into its
+// record. A show that fails leaves oldStep and fetches nothing.
+TEST_F(StartTest, OnlyAShownAdMovesTheBannerLoopOn) {
+    struct LoopCase {
+        const char* name;
+        bool preloaded;
+        bool shown;
+    };
+    const std::vector<LoopCase> cases = {{"nothing new to show", false, false}, {"a preloaded ad", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& start = Place("US");
+        OppoNativeAdsCore::Instance().region = "ID";
+        InitCore();
+        RegisterNativeAdsTemplates();
+        auto& manager = OppoNativeAdsManager::Instance();
+        manager.Reset();
+        ASSERT_TRUE(manager.CreatNaticeAds(nullptr));
+        bid_exchange::Answer answer;
+        answer.bids = {MakeBid(0, 1.0)};
+        server_.SetDefaultAnswer(answer);
+        if (c.preloaded) Run(manager.ProLoadNativeAds(start.data, 0));
+        server_.ClearHits();
+        engine::ScopedLogCapture log;
+        start.RefreashBannerLoop(start.data);
+        Frames(40);
+        EXPECT_EQ(start.oldStep, c.shown ? 1 : 0);
+        EXPECT_EQ(server_.HitCount("/union/v2/list"), c.shown ? 1u : 0u);
+        EXPECT_EQ(start.data->flag, c.shown ? 2 : 0);
+        // The loop comes round again after 30 s.
+        Frames(300);
+        EXPECT_TRUE(log.Contains("ShowBanner"));
+        if (!c.shown) EXPECT_EQ(server_.HitCount("/union/v2/list"), 0u);
+        engine::DestroyImmediate(*manager.NativeAdsObject()->Parent());
+        engine::DestroyImmediate(start.GetGameObject());
+    }
+    engine::Templates::Clear();
+}
+
+TEST_F(StartTest, ItsTestLinesGoToTheErrorLog) {
+    auto& start = Place("US");
+    engine::ScopedLogCapture log;
+    start.InitAdsPageM();
+    Frames(160);
+    EXPECT_TRUE(log.Contains("AwaitAward", engine::LogLevel::Error));
+    EXPECT_TRUE(log.Contains("getMainShowMoreMoney", engine::LogLevel::Error));
+    // The click-tracking test address comes from its settings, with its macros as they stand.
+    NativeAdsSettings settings;
+    EXPECT_EQ(settings.ClickTestUrl(), "");
+    settings.clickTestHost = "track.example";
+    settings.clickTestSign = "abc==";
+    EXPECT_EQ(settings.ClickTestUrl(), "https://track.example/cpd/track/click/?sign=abc==&networkId=$nt$&clientTime=$t$"
+                                       "&click_area=$area$&event_type=$eveType$&page=$page$");
+}
+
 TEST(IconFitTest, FitIntoTheStoredBox) {
     struct Case {
         engine::Vec2 picture, box, expected;
@@ -162,13 +217,27 @@ TEST_F(IconAdsTest, FailedLoadsBackOffAndTheCycleGoesOn) {
     broken.kind = bid_exchange::AnswerKind::MalformedJson;
     server_.SetDefaultAnswer(broken);
     engine::SceneManager::LoadSceneNow("Battle");
-    // The frames (0.1 s of game time each) at which the requests arrive.
-    std::vector<int> at;
+    // The frames (0.1 s of game time each) at which the requests arrive, and at which each
+    // failure is reported.
+    engine::ScopedLogCapture log;
+    auto reported = [&] {
+        size_t n = 0;
+        for (const auto& entry : log.Sink().Entries()) n += entry.text == "Load111 Failed" ? 1 : 0;
+        return n;
+    };
+    std::vector<int> at, failedAt;
     for (int frame = 0; frame < 400 && at.size() < 3; ++frame) {
         Frame();
         while (at.size() < BidRequests()) at.push_back(frame);
+        while (failedAt.size() < reported()) failedAt.push_back(frame);
     }
     ASSERT_EQ(at.size(), 3u);
+    // Each failure is reported when its pause is over, just before the next request.
+    ASSERT_EQ(failedAt.size(), 2u);
+    EXPECT_GE(failedAt[0], at[0] + 30);
+    EXPECT_LE(failedAt[0], at[1]);
+    EXPECT_GE(failedAt[1], at[1] + 60);
+    EXPECT_EQ(platform::Analytics::EventsNamed("ad_load_failed").size(), 2u);
     EXPECT_GE(icon_->Failures(), 2);
     // 3 s after the first failure, 6 s after the second (a load itself takes a frame or a few).
     EXPECT_GE(at[1] - at[0], 30);
@@ -182,6 +251,28 @@ TEST_F(IconAdsTest, FailedLoadsBackOffAndTheCycleGoesOn) {
     server_.SetDefaultAnswer(good);
     ASSERT_TRUE(RunUntil([&] { return icon_->IsShown(); }, 300));
     EXPECT_EQ(icon_->Failures(), 0);
+}
+
+TEST_F(IconAdsTest, AShownAdIsReplacedAfterItsMinuteAndATapLoadsBesideALoad) {
+    engine::SceneManager::LoadSceneNow("Battle");
+    ASSERT_TRUE(RunUntil([&] { return icon_->IsShown(); }, 100));
+    engine::ScopedLogCapture log;
+    Frames(590);
+    EXPECT_EQ(BidRequests(), 1u);
+    ASSERT_TRUE(RunUntil([&] { return BidRequests() == 2; }, 30));
+    EXPECT_TRUE(log.Contains("Wait out of time(60s): Refresh new oppo ads to display.", engine::LogLevel::Warning));
+    Frames(20);  // that load is over, and its cooldown too
+
+    // A slow answer: the first tap's load is still under way when the second tap comes.
+    bid_exchange::Answer slow;
+    slow.bids = {MakeBid(0, 1.0), MakeBid(1, 0.5)};
+    slow.delayMs = 1500;
+    server_.QueueAnswer(slow);
+    icon_->adsButton->onClick.Invoke();
+    ASSERT_TRUE(RunUntil([&] { return BidRequests() == 3; }, 10));
+    icon_->adsButton->onClick.Invoke();
+    EXPECT_TRUE(RunUntil([&] { return BidRequests() == 4; }, 20)) << "the second tap loads at once";
+    EXPECT_EQ(opened_.Opened().size(), 2u);
 }
 
 TEST_F(IconAdsTest, ClaimsPayFiftyMoreEachTimeUpToThreeHundred) {
