@@ -82,7 +82,7 @@ struct ServerOptions {
     int requestsPerConnection = 100;
     int passwordIterations = kDefaultPasswordIterations;
     SignInThrottle::Limits failuresPerAccount{};
-    SignInThrottle::Limits failuresPerAddress{20, 1, 300, 900, 10000};
+    SignInThrottle::Limits failuresPerAddress{20, 1, 300, 900, 10000, false};
     // Unix seconds for sessions, identity tokens and sign-in waits; the system clock when empty.
     std::function<int64_t()> clock;
 };

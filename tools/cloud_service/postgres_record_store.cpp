@@ -97,6 +97,8 @@ PostgresRecordStore::PostgresRecordStore(const std::string& connection, int conn
                 PQfinish(conn);
                 throw StoreError("cannot reach the database: " + message);
             }
+            // The server's notices ("already exists, skipping") are not the operator's business.
+            PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
             all_.push_back(conn);
             idle_.push_back(conn);
         }

@@ -33,9 +33,10 @@ int64_t SignInThrottle::Counter::WaitSeconds(std::string_view key, int64_t nowUn
     auto it = byKey_.find(std::string(key));
     if (it == byKey_.end()) return 0;
     const Entry& entry = *it->second;
-    if (entry.failures + entry.underWay < limits_.freeFailures) return 0;
+    const int underWay = limits_.countUnderWay ? entry.underWay : 0;
+    if (entry.failures + underWay < limits_.freeFailures) return 0;
     // Past the free failures one attempt at a time: the next waits for the one under way.
-    if (entry.underWay > 0) return 1;
+    if (underWay > 0) return 1;
     const int over = entry.failures - limits_.freeFailures + 1;
     int64_t wait = std::max<int64_t>(1, limits_.firstWaitSeconds);
     for (int i = 1; i < over && wait < limits_.maxWaitSeconds; ++i) wait *= 2;

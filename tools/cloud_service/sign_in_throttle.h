@@ -2,9 +2,10 @@
 // Failed sign-ins, counted per account name and per client address, and the wait they earn.
 //
 // The first few failures of a key cost nothing; each one after them doubles the wait before
-// the next attempt of that key is heard, up to a cap. Attempts under way count as failures
-// until they end, so guesses sent all at once are held like guesses sent one by one. A key
-// quiet for `forgetSeconds` starts over. An attempt is held when either its account or its address has to wait, whether the
+// the next attempt of that key is heard, up to a cap. For an account, attempts under way
+// count as failures until they end, so guesses sent all at once are held like guesses sent
+// one by one; an address counts ended failures only, so many players behind one address
+// signing in at once are all heard. A key quiet for `forgetSeconds` starts over. An attempt is held when either its account or its address has to wait, whether the
 // account exists or not, so the answer tells nothing about which names are taken. A success
 // clears its account's count only: an address that guesses cannot wash its count out with
 // an account of its own.
@@ -30,9 +31,10 @@ public:
         int64_t maxWaitSeconds = 300;
         int64_t forgetSeconds = 900;
         size_t maxKeys = 10000;
+        bool countUnderWay = true;
     };
 
-    SignInThrottle() : SignInThrottle(Limits{}, Limits{20, 1, 300, 900, 10000}) {}
+    SignInThrottle() : SignInThrottle(Limits{}, Limits{20, 1, 300, 900, 10000, false}) {}
     SignInThrottle(Limits perAccount, Limits perAddress) : accounts_(perAccount), addresses_(perAddress) {}
 
     // 0 when an attempt for this account from this address may go ahead now (it is then

@@ -186,9 +186,18 @@ TEST(PasswordHash, ChecksTheRightPasswordOnlyAndRefusesWhatIsNotAHashOfOurs) {
     EXPECT_TRUE(ValidPassword("eight888"));
 }
 
+TEST(SignInThrottle, ManyPlayersBehindOneAddressSignInAtOnce) {
+    SignInThrottle throttle;  // the service's own limits
+    int heard = 0;
+    for (int i = 0; i < 60; ++i) heard += throttle.Begin("player-" + std::to_string(i), "10.0.0.1", 0) == 0;
+    EXPECT_EQ(heard, 60);
+    for (int i = 0; i < 60; ++i) throttle.End("player-" + std::to_string(i), "10.0.0.1", true, 0);
+    EXPECT_EQ(throttle.AddressKeys(), 0u);
+}
+
 TEST(SignInThrottle, AttemptsUnderWayCountAndMemoryStaysBounded) {
     SignInThrottle::Limits limits{3, 1, 8, 100, 50};
-    SignInThrottle throttle(limits, SignInThrottle::Limits{1000, 1, 8, 100, 50});
+    SignInThrottle throttle(limits, SignInThrottle::Limits{1000, 1, 8, 100, 50, false});
     // Guesses sent all at once: only the free ones are heard.
     int heard = 0;
     for (int i = 0; i < 10; ++i) heard += throttle.Begin("alice", "a1", 0) == 0;
