@@ -15,7 +15,7 @@ namespace {
 class NoAccountChooser final : public AccountChooser {
 public:
     void Choose(std::function<void(Result)> done) override {
-        done(Result{Outcome::Failed, {}, 0, "no account dialog"});
+        done(Result{Outcome::Failed, {}, 0, "no account dialog", {}, false});
     }
 };
 
@@ -59,32 +59,54 @@ void AuthGoogle::GoogleLogin() {
                 LoginGoogleFailureEvent.Invoke();
                 engine::Log::Info("Got Error:" + std::to_string(result.statusCode) + " " + result.message);
                 return;
-            case AccountChooser::Outcome::Chosen: RequestIdentity(result.accountName, false); return;
+            case AccountChooser::Outcome::Chosen:
+                if (result.newAccount) AddAccount(std::move(result.accountName), std::move(result.password));
+                else RequestIdentity(std::move(result.accountName), std::move(result.password), false);
+                return;
         }
     });
 }
 
-void AuthGoogle::RequestIdentity(std::string accountName, bool silent) {
+void AuthGoogle::FailIdentity(bool silent, const std::string& why) {
+    AuthManager::state_ = AuthManager::State::SignedOut;
+    LoginGoogleFailureEvent.Invoke();
+    engine::Log::Info(silent ? std::string("SignInSilently Error") : "Got Error:" + why);
+}
+
+void AuthGoogle::AddAccount(std::string accountName, std::string password) {
     std::string name = LocalAccounts::Clean(accountName);
-    if (name.empty()) {
-        AuthManager::state_ = AuthManager::State::SignedOut;
-        LoginGoogleFailureEvent.Invoke();
-        engine::Log::Info(silent ? "SignInSilently Error" : "Got Error:0 account name not valid");
-        return;
-    }
+    if (name.empty()) return FailIdentity(false, "0 account name not valid");
+    if (!LocalAccounts::IsPassword(password)) return FailIdentity(false, "0 password not valid");
     AuthManager::state_ = AuthManager::State::GettingIdentity;
     uint64_t attempt = Attempt();
     platform::HttpClient::Instance().Send(
-        CloudClient::IdentityRequest(name), [attempt, name, silent](platform::HttpResponse response) {
+        CloudClient::AddAccountRequest(name, password),
+        [attempt, name, password](platform::HttpResponse response) {
+            if (attempt != Attempt() || AuthManager::state_ != AuthManager::State::GettingIdentity) return;
+            // A name already taken goes on to the identity step all the same: the password
+            // decides there whether it is this player's.
+            if (!response.Ok() && response.status != 409)
+                return FailIdentity(false, std::to_string(response.status) + " " + CloudClient::Describe(response));
+            RequestIdentity(name, password, false);
+        });
+}
+
+void AuthGoogle::RequestIdentity(std::string accountName, std::string password, bool silent) {
+    std::string name = LocalAccounts::Clean(accountName);
+    if (name.empty()) return FailIdentity(silent, "0 account name not valid");
+    if (!LocalAccounts::IsPassword(password)) return FailIdentity(silent, "0 password not valid");
+    AuthManager::state_ = AuthManager::State::GettingIdentity;
+    uint64_t attempt = Attempt();
+    platform::HttpClient::Instance().Send(
+        CloudClient::IdentityRequest(name, password), [attempt, name, silent](platform::HttpResponse response) {
             if (attempt != Attempt() || AuthManager::state_ != AuthManager::State::GettingIdentity) return;
             auto idToken = CloudClient::ReadIdToken(response);
             if (!idToken) {
-                AuthManager::state_ = AuthManager::State::SignedOut;
-                LoginGoogleFailureEvent.Invoke();
-                engine::Log::Info(silent ? std::string("SignInSilently Error")
-                                         : "Got Error:" + std::to_string(response.status) + " " +
-                                               CloudClient::Describe(response));
-                return;
+                std::string why = std::to_string(response.status) + " " +
+                                  (response.status == 401   ? std::string("account name or password not valid")
+                                   : response.status == 429 ? std::string("too many failed sign-ins; try again later")
+                                                            : CloudClient::Describe(response));
+                return FailIdentity(silent, why);
             }
             LocalAccounts::MarkUsed(name);
             engine::Log::Info(silent ? "SignInSilently Succeed" : "Google Sign In Successful");
@@ -94,13 +116,8 @@ void AuthGoogle::RequestIdentity(std::string accountName, bool silent) {
 
 void AuthGoogle::OnGoogleSignInSilently() {
     if (AuthManager::_login || AuthManager::state_ != AuthManager::State::SignedOut) return;
-    auto accounts = LocalAccounts::List();
-    if (accounts.empty()) {
-        engine::Log::Info("SignInSilently Error");
-        return;
-    }
-    ++Attempt();
-    RequestIdentity(accounts.front(), true);
+    // No password is kept on the device, so there is nothing to sign in with unasked.
+    engine::Log::Info("SignInSilently Error");
 }
 
 void AuthGoogle::FirebaseLogin(std::string idToken) {

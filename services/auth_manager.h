@@ -2,7 +2,8 @@
 // Sign-in with a local account at the game's cloud service.
 //
 // Two steps, as on a phone: the account step (`AuthGoogle`) lets the player pick an account
-// in the "choose account" dialog and gets an identity token for it from the service; the
+// in the "choose account" dialog and type its password (or add a new account with the
+// password it is to have) and gets an identity token for it from the service; the
 // credential step (`AuthGoogle::FirebaseLogin`) exchanges that token for a session whose
 // user id names the player's cloud records. `AuthManager` holds the signed-in flag, the
 // authentication instance (CloudAuth) and sign-out.
@@ -15,7 +16,8 @@
 //
 // The session is stored (CloudAuth), so a restart starts signed in without a dialog. The
 // user id always comes from the live session; the key-value copy "FirebaseId" is written for
-// the record but never read. No token, account name or user id is ever logged.
+// the record but never read. No token, password, account name or user id is ever logged,
+// and no password is kept on the device: a silent sign-in, having none, fails.
 //
 // Main thread only: network answers arrive through the HTTP client's per-frame hand-over.
 
@@ -39,6 +41,8 @@ public:
         std::string accountName;  // Chosen
         int statusCode = 0;       // Failed
         std::string message;      // Failed; no personal data
+        std::string password;     // Chosen
+        bool newAccount = false;  // Chosen: add the account with this password first
     };
     virtual ~AccountChooser() = default;
     virtual void Choose(std::function<void(Result)> done) = 0;
@@ -48,8 +52,12 @@ public:
 class FixedAccountChooser final : public AccountChooser {
 public:
     explicit FixedAccountChooser(AccountChooser::Result result) : result_(std::move(result)) {}
-    static std::shared_ptr<FixedAccountChooser> Account(std::string name) {
-        return std::make_shared<FixedAccountChooser>(Result{Outcome::Chosen, std::move(name), 0, {}});
+    // An account and its password; newAccount adds it first (an account already there with
+    // this password signs in all the same).
+    static std::shared_ptr<FixedAccountChooser> Account(std::string name, std::string password,
+                                                        bool newAccount = true) {
+        return std::make_shared<FixedAccountChooser>(
+            Result{Outcome::Chosen, std::move(name), 0, {}, std::move(password), newAccount});
     }
     void Choose(std::function<void(Result)> done) override { done(result_); }
 
@@ -82,7 +90,9 @@ public:
 
 private:
     friend class AuthManager;
-    static void RequestIdentity(std::string accountName, bool silent);
+    static void AddAccount(std::string accountName, std::string password);
+    static void RequestIdentity(std::string accountName, std::string password, bool silent);
+    static void FailIdentity(bool silent, const std::string& why);
     static inline Config config{};
 };
 

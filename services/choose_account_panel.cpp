@@ -34,7 +34,7 @@ std::shared_ptr<AccountChooser> ChooseAccountPanel::Chooser() {
 ChooseAccountPanel* ChooseAccountPanel::Open(Done done) {
     engine::GameObject* root = engine::ui::InstantiateLook(kLook);
     if (!root) {
-        done(AccountChooser::Result{AccountChooser::Outcome::Failed, {}, 0, "the account dialog cannot be shown"});
+        done(AccountChooser::Result{AccountChooser::Outcome::Failed, {}, 0, "the account dialog cannot be shown", {}, false});
         return nullptr;
     }
     auto& panel = root->AddComponent<ChooseAccountPanel>();
@@ -57,19 +57,28 @@ void ChooseAccountPanel::Setup(Done done) {
         engine::Ref<engine::Button> button;
         if (used && engine::ui::Bind(button, *this, path)) Wire(*button, *this, [this, row] { ChooseRow(row); });
     }
-    engine::Ref<engine::GameObject> nameNode;
-    if (engine::ui::Bind(nameNode, *this, "Popup/Name")) {
-        auto& field = nameNode->AddComponent<engine::InputField>();
-        engine::Ref<engine::Text> text, placeholder;
-        if (engine::ui::Bind(text, *this, "Popup/Name/Text")) field.SetTextComponent(text.Get());
-        if (engine::ui::Bind(placeholder, *this, "Popup/Name/Placeholder")) field.SetPlaceholder(placeholder.Get());
-        field.SetCharacterLimit(static_cast<int>(LocalAccounts::kMaxNameBytes));
-        nameField_ = &field;
-    }
-    engine::Ref<engine::Button> add, cancel;
+    nameField_ = MakeField("Popup/Name", static_cast<int>(LocalAccounts::kMaxNameBytes));
+    passwordField_ = MakeField("Popup/Password", static_cast<int>(LocalAccounts::kMaxPasswordBytes));
+    if (passwordField_) passwordField_->SetMasked(true);
+    if (engine::ui::Bind(rule_, *this, "Popup/Rule")) rule_->SetActive(false);
+    engine::Ref<engine::Button> signIn, add, cancel;
+    if (engine::ui::Bind(signIn, *this, "Popup/SignIn")) Wire(*signIn, *this, [this] { SignIn(); });
     if (engine::ui::Bind(add, *this, "Popup/Add")) Wire(*add, *this, [this] { AddAccount(); });
     if (engine::ui::Bind(cancel, *this, "Popup/Cancel")) Wire(*cancel, *this, [this] { Cancel(); });
 }
+
+engine::InputField* ChooseAccountPanel::MakeField(const std::string& path, int limit) {
+    engine::Ref<engine::GameObject> node;
+    if (!engine::ui::Bind(node, *this, path)) return nullptr;
+    auto& field = node->AddComponent<engine::InputField>();
+    engine::Ref<engine::Text> text, placeholder;
+    if (engine::ui::Bind(text, *this, path + "/Text")) field.SetTextComponent(text.Get());
+    if (engine::ui::Bind(placeholder, *this, path + "/Placeholder")) field.SetPlaceholder(placeholder.Get());
+    field.SetCharacterLimit(limit);
+    return &field;
+}
+
+bool ChooseAccountPanel::ShowsRule() const { return rule_.Live() && rule_->IsActiveSelf(); }
 
 void ChooseAccountPanel::Answer(AccountChooser::Result result) {
     if (!done_) return;
@@ -81,20 +90,30 @@ void ChooseAccountPanel::Answer(AccountChooser::Result result) {
 
 void ChooseAccountPanel::ChooseRow(int row) {
     if (row < 0 || row >= static_cast<int>(accounts_.size())) return;
-    Answer({AccountChooser::Outcome::Chosen, accounts_[row], 0, {}});
+    if (nameField_) nameField_->SetText(accounts_[static_cast<size_t>(row)]);
+    if (passwordField_) passwordField_->ActivateInputField();
 }
 
-void ChooseAccountPanel::AddAccount() {
+void ChooseAccountPanel::SignIn() { Submit(false); }
+
+void ChooseAccountPanel::AddAccount() { Submit(true); }
+
+void ChooseAccountPanel::Submit(bool newAccount) {
     std::string name = nameField_ ? LocalAccounts::Clean(nameField_->GetText()) : std::string();
-    if (name.empty() || !LocalAccounts::Add(name)) return;  // nothing usable typed: the dialog stays
-    Answer({AccountChooser::Outcome::Chosen, name, 0, {}});
+    std::string password = passwordField_ ? passwordField_->GetText() : std::string();
+    if (name.empty() || !LocalAccounts::IsPassword(password)) {
+        if (rule_) rule_->SetActive(true);  // nothing usable typed: the dialog stays
+        return;
+    }
+    if (newAccount && !LocalAccounts::Add(name)) return;
+    Answer({AccountChooser::Outcome::Chosen, name, 0, {}, std::move(password), newAccount});
 }
 
-void ChooseAccountPanel::Cancel() { Answer({AccountChooser::Outcome::Cancelled, {}, 0, {}}); }
+void ChooseAccountPanel::Cancel() { Answer({AccountChooser::Outcome::Cancelled, {}, 0, {}, {}, false}); }
 
 void ChooseAccountPanel::OnDestroy() {
     if (!done_) return;
     Done done = std::move(done_);
     done_ = nullptr;
-    done({AccountChooser::Outcome::Cancelled, {}, 0, {}});
+    done({AccountChooser::Outcome::Cancelled, {}, 0, {}, {}, false});
 }

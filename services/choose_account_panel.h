@@ -1,7 +1,10 @@
 #pragma once
 // The "choose account" dialog of the sign-in: the local accounts of this device (most
-// recent first, up to five), a name field with "add account", and cancel. Its look is
-// "UI/ChooseAccountPanel". Picking or adding an account answers Chosen; cancel, or the
+// recent first, up to five), a name field, a password field (shown masked), "sign in",
+// "add account" and cancel. Its look is "UI/ChooseAccountPanel". Picking a listed account
+// puts its name in the name field and asks for its password. "Sign in" answers Chosen with
+// the name and password, "add account" the same as a new account; with no usable name or a
+// password shorter than 8 characters the dialog stays and shows the rule. Cancel, or the
 // dialog going away unanswered, answers Cancelled; a dialog that cannot be built answers
 // Failed. The answer is given exactly once, on the main thread.
 
@@ -28,11 +31,16 @@ public:
     // Builds the dialog at the scene root; null (after answering Failed) when it cannot.
     static ChooseAccountPanel* Open(Done done);
 
+    // Picks a listed account: its name goes to the name field, the focus to the password.
     void ChooseRow(int row);
+    void SignIn();
     void AddAccount();
     void Cancel();
     const std::vector<std::string>& Accounts() const { return accounts_; }
     engine::InputField* NameField() const { return nameField_.Get(); }
+    engine::InputField* PasswordField() const { return passwordField_.Get(); }
+    // The password rule is on show (a sign-in was refused before it reached the service).
+    bool ShowsRule() const;
 
 protected:
     void OnDestroy() override;
@@ -40,8 +48,12 @@ protected:
 private:
     void Setup(Done done);
     void Answer(AccountChooser::Result result);
+    // Answers Chosen when the fields hold a usable name and password; else shows the rule.
+    void Submit(bool newAccount);
+    engine::InputField* MakeField(const std::string& path, int limit);
 
     Done done_;
     std::vector<std::string> accounts_;
-    engine::Ref<engine::InputField> nameField_;
+    engine::Ref<engine::InputField> nameField_, passwordField_;
+    engine::Ref<engine::GameObject> rule_;
 };

@@ -145,8 +145,14 @@ bool CloudClient::IsRecordPath(std::string_view path) {
     return true;
 }
 
-platform::HttpRequest CloudClient::IdentityRequest(std::string_view accountName) {
-    return PostJson("/v1/identity", engine::JsonDumpCompact(engine::Json{{"account", std::string(accountName)}}));
+platform::HttpRequest CloudClient::AddAccountRequest(std::string_view accountName, std::string_view password) {
+    return PostJson("/v1/account", engine::JsonDumpCompact(engine::Json{{"account", std::string(accountName)},
+                                                                        {"password", std::string(password)}}));
+}
+
+platform::HttpRequest CloudClient::IdentityRequest(std::string_view accountName, std::string_view password) {
+    return PostJson("/v1/identity", engine::JsonDumpCompact(engine::Json{{"account", std::string(accountName)},
+                                                                         {"password", std::string(password)}}));
 }
 
 platform::HttpRequest CloudClient::SessionRequest(std::string_view idToken) {

@@ -43,7 +43,9 @@ public:
     // "userData" or "userInfo".
     static bool IsRecordPath(std::string_view path);
 
-    static platform::HttpRequest IdentityRequest(std::string_view accountName);
+    // Adds an account with its password at the service (409: the name is taken).
+    static platform::HttpRequest AddAccountRequest(std::string_view accountName, std::string_view password);
+    static platform::HttpRequest IdentityRequest(std::string_view accountName, std::string_view password);
     static platform::HttpRequest SessionRequest(std::string_view idToken);
     static platform::HttpRequest SignOutRequest(std::string_view sessionToken);
     static platform::HttpRequest WriteRequest(std::string_view sessionToken, std::string_view path, std::string json);

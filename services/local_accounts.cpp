@@ -33,3 +33,10 @@ bool LocalAccounts::Add(std::string_view name) {
     engine::KeyValueStore::Save();
     return true;
 }
+
+bool LocalAccounts::IsPassword(std::string_view password) {
+    if (password.size() < kMinPasswordBytes || password.size() > kMaxPasswordBytes) return false;
+    for (unsigned char c : password)
+        if (c < 0x20 || c == 0x7f) return false;
+    return true;
+}

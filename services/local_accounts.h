@@ -1,7 +1,8 @@
 #pragma once
 // The sign-in accounts known on this device, offered by the "choose account" dialog.
 // Kept in the key-value store as a JSON list under "LocalAccounts", most recently used
-// first. Names are what a player types; they are never logged.
+// first. Names are what a player types; they are never logged. Passwords are never kept:
+// the dialog asks for one at every sign-in.
 
 #include <string>
 #include <string_view>
@@ -18,4 +19,9 @@ public:
     static bool Add(std::string_view name);
     static void MarkUsed(std::string_view name) { Add(name); }
     static std::string Clean(std::string_view name);
+
+    // What the service takes as a password: 8 to 128 bytes, no control characters.
+    static constexpr size_t kMinPasswordBytes = 8;
+    static constexpr size_t kMaxPasswordBytes = 128;
+    static bool IsPassword(std::string_view password);
 };

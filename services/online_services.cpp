@@ -31,9 +31,11 @@ const char* StateText(AuthManager::State state) {
 void Cloud(const std::vector<std::string>& args) {
     std::string what = args.empty() ? "status" : args[0];
     if (what == "signin") {
-        if (args.size() > 1) {
-            // One sign-in with this account, then the dialog again.
-            AuthGoogle::SetAccountChooser(FixedAccountChooser::Account(args[1]));
+        if (args.size() == 2) {
+            Print("cloud: signin NAME PASSWORD (the password of 8 characters or more it has, or is to have)");
+        } else if (args.size() > 2) {
+            // One sign-in with this account (added first when new), then the dialog again.
+            AuthGoogle::SetAccountChooser(FixedAccountChooser::Account(args[1], args[2]));
             AuthManager::GoogleLogin();
             AuthGoogle::SetAccountChooser(ChooseAccountPanel::Chooser());
         } else {
@@ -54,7 +56,7 @@ void Cloud(const std::vector<std::string>& args) {
     } else if (what == "status") {
         Print(std::string("cloud: ") + StateText(AuthManager::CurrentState()) + " at " + CloudClient::BaseUrl());
     } else {
-        Print("cloud: signin [account] | signout | upload | download | status");
+        Print("cloud: signin [account password] | signout | upload | download | status");
     }
 }
 

@@ -1,8 +1,10 @@
 // cloud_load: the cloud service under many clients at once, on the loopback address.
 //
-//   cloud_load [--clients N (50)] [--seconds S (30)] [--help]
+//   cloud_load [--clients N (50)] [--seconds S (30)] [--db postgresql://...] [--help]
 //
-// Each client signs in as an account of its own and, until the time is up, writes its record
+// The service runs in this process over a fresh SQLite file, or over the PostgreSQL database
+// given (its tables are made when missing; the accounts are named after this run). Each
+// client adds an account of its own with a password and, until the time is up, writes its record
 // (its own mark and a sequence number), reads it back and checks that it got its own latest
 // write. At the end every record is read once more. Any failed request, lost write or record
 // of another user makes the exit status 1.
@@ -14,7 +16,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -27,6 +31,7 @@
 #include "platform/http_client.h"
 #include "services/cloud_client.h"
 #include "tools/cloud_service/cloud_server.h"
+#include "tools/cloud_service/postgres_record_store.h"
 #include "tools/cloud_service/sqlite_record_store.h"
 #include "tools/tool_args.h"
 
@@ -57,9 +62,10 @@ int Check(const platform::HttpResponse& response, const Client& c) {
 }
 
 const char* kUsage =
-    "usage: cloud_load [--clients N] [--seconds S]\n"
+    "usage: cloud_load [--clients N] [--seconds S] [--db postgresql://...]\n"
     "  --clients N  clients at once, each with an account of its own (default 50, at most 1000)\n"
     "  --seconds S  how long the load runs (default 30, at most 600)\n"
+    "  --db URL     run the service over this PostgreSQL database (default: a fresh SQLite file)\n"
     "  --help       show this text\n";
 
 int Refuse(const char* what, const std::string& arg) { return tools::RefuseArg("cloud_load", kUsage, what, arg); }
@@ -69,15 +75,21 @@ int Refuse(const char* what, const std::string& arg) { return tools::RefuseArg("
 int main(int argc, char** argv) {
     int clients = 50;
     int seconds = 30;
+    std::string db;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help") {
             std::fputs(kUsage, stdout);
             return 0;
         }
-        if (arg != "--clients" && arg != "--seconds") return Refuse("unknown option", arg);
+        if (arg != "--clients" && arg != "--seconds" && arg != "--db") return Refuse("unknown option", arg);
         if (i + 1 >= argc) return Refuse("a value is needed after", arg);
         const std::string value = argv[++i];
+        if (arg == "--db") {
+            if (!cloud_service::PostgresRecordStore::IsAddress(value)) return Refuse("not a postgresql:// address:", value);
+            db = value;
+            continue;
+        }
         std::optional<int> number = arg == "--clients" ? tools::ParseIntArg(value, 1, 1000) : tools::ParseIntArg(value, 1, 600);
         if (!number) return Refuse("bad value for", arg);
         (arg == "--clients" ? clients : seconds) = *number;
@@ -87,25 +99,47 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir);
     int status = 0;
     {
-        cloud_service::SqliteRecordStore store((dir / "cloud.sqlite").string());
+        std::unique_ptr<cloud_service::RecordStore> store;
+        try {
+            if (db.empty()) store = std::make_unique<cloud_service::SqliteRecordStore>((dir / "cloud.sqlite").string());
+            else store = std::make_unique<cloud_service::PostgresRecordStore>(db, 16);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "cloud_load: %s\n", e.what());
+            return 1;
+        }
         cloud_service::ServerOptions options;
         options.threads = clients + 14;
         options.connectionsPerAddress = clients + 16;  // every client comes from 127.0.0.1
-        cloud_service::CloudServer server(store, options);
+        cloud_service::CloudServer server(*store, options);
         server.Start();
         CloudClient::SetBaseUrl(server.BaseUrl());
 
+        // Sign-ins at once, each with a password hash of the real cost; a run of its own names,
+        // so a database used before is fine.
+        const std::string run = std::to_string(::getpid()) + "-" + std::to_string(std::time(nullptr));
         std::vector<Client> all(static_cast<size_t>(clients));
-        for (int i = 0; i < clients; ++i) {
-            Client& c = all[static_cast<size_t>(i)];
-            c.account = "load-" + std::to_string(i);
-            auto id = CloudClient::ReadIdToken(platform::HttpClient::Perform(CloudClient::IdentityRequest(c.account)));
-            auto s = CloudClient::ReadSession(platform::HttpClient::Perform(CloudClient::SessionRequest(id.value_or(""))));
-            if (!s) {
-                std::fprintf(stderr, "cloud_load: sign-in %d failed\n", i);
-                return 1;
+        std::atomic<int> signInFailures{0};
+        {
+            std::vector<std::thread> signIns;
+            for (int i = 0; i < clients; ++i) {
+                signIns.emplace_back([&all, &signInFailures, &run, i] {
+                    Client& c = all[static_cast<size_t>(i)];
+                    c.account = "load-" + run + "-" + std::to_string(i);
+                    const std::string password = "load-password-" + std::to_string(i);
+                    platform::HttpClient::Perform(CloudClient::AddAccountRequest(c.account, password));
+                    auto id = CloudClient::ReadIdToken(
+                        platform::HttpClient::Perform(CloudClient::IdentityRequest(c.account, password)));
+                    auto s = CloudClient::ReadSession(
+                        platform::HttpClient::Perform(CloudClient::SessionRequest(id.value_or(""))));
+                    if (s) c.session = s->token;
+                    else ++signInFailures;
+                });
             }
-            c.session = s->token;
+            for (auto& t : signIns) t.join();
+        }
+        if (signInFailures > 0) {
+            std::fprintf(stderr, "cloud_load: %d sign-ins failed\n", signInFailures.load());
+            return 1;
         }
 
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -155,9 +189,9 @@ int main(int argc, char** argv) {
         }
         std::sort(ms.begin(), ms.end());
         auto at = [&ms](double q) { return ms.empty() ? 0.0 : ms[static_cast<size_t>(q * (ms.size() - 1))]; };
-        std::printf("clients %d, %d s: %lld requests (%.0f/s), failed %lld, crossed %lld, lost %lld; "
+        std::printf("%s, clients %d, %d s: %lld requests (%.0f/s), failed %lld, crossed %lld, lost %lld; "
                     "latency median %.2f ms, p95 %.2f ms, p99 %.2f ms, max %.2f ms\n",
-                    clients, seconds, static_cast<long long>(requests), requests / static_cast<double>(seconds),
+                    db.empty() ? "sqlite" : "postgresql", clients, seconds, static_cast<long long>(requests), requests / static_cast<double>(seconds),
                     static_cast<long long>(failures), static_cast<long long>(crossed), static_cast<long long>(lost),
                     at(0.5), at(0.95), at(0.99), at(1.0));
         status = (failures || crossed || lost) ? 1 : 0;

@@ -40,7 +40,8 @@ struct Service {
         server = std::make_unique<cloud_service::CloudServer>(*store);
         server->Start();
         CloudClient::SetBaseUrl(server->BaseUrl());
-        auto id = CloudClient::ReadIdToken(platform::HttpClient::Perform(CloudClient::IdentityRequest("bench")));
+        platform::HttpClient::Perform(CloudClient::AddAccountRequest("bench", "bench-password"));
+        auto id = CloudClient::ReadIdToken(platform::HttpClient::Perform(CloudClient::IdentityRequest("bench", "bench-password")));
         auto s = CloudClient::ReadSession(platform::HttpClient::Perform(CloudClient::SessionRequest(id.value_or(""))));
         session = s ? s->token : "";
     }

@@ -134,7 +134,15 @@ void InputField::Backspace() {
 }
 
 void InputField::ShowText() {
-    if (Text* t = textComponent_.Get()) t->SetText(text_);
+    if (Text* t = textComponent_.Get()) {
+        if (!masked_) {
+            t->SetText(text_);
+        } else {
+            size_t characters = 0;
+            for (unsigned char c : text_) characters += (c & 0xC0) != 0x80;
+            t->SetText(std::string(characters, '*'));
+        }
+    }
     if (Graphic* p = placeholder_.Get()) p->SetEnabled(text_.empty());
 }
 

@@ -28,6 +28,12 @@ public:
     // Characters (not bytes) allowed; 0 is no limit.
     int CharacterLimit() const { return characterLimit_; }
     void SetCharacterLimit(int limit) { characterLimit_ = limit < 0 ? 0 : limit; }
+    // A masked field shows one '*' per character, never the text itself (passwords).
+    bool Masked() const { return masked_; }
+    void SetMasked(bool masked) {
+        masked_ = masked;
+        ShowText();
+    }
     ContentType GetContentType() const { return contentType_; }
     void SetContentType(ContentType t) { contentType_ = t; }
 
@@ -61,6 +67,7 @@ private:
     std::string Filter(std::string_view utf8) const;
 
     std::string text_;
+    bool masked_ = false;
     int characterLimit_ = 0;
     ContentType contentType_ = ContentType::Standard;
     Ref<Text> textComponent_;

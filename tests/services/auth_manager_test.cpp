@@ -50,7 +50,7 @@ TEST_F(AuthTest, SignInStateMachine) {
         {"cancel",
          [](AuthTest& t) {
              AuthGoogle::SetAccountChooser(std::make_shared<FixedAccountChooser>(
-                 AccountChooser::Result{AccountChooser::Outcome::Cancelled, {}, 0, {}}));
+                 AccountChooser::Result{AccountChooser::Outcome::Cancelled, {}, 0, {}, {}, false}));
              AuthManager::GoogleLogin();
              t.Pump(Settled);
          },
@@ -58,7 +58,7 @@ TEST_F(AuthTest, SignInStateMachine) {
         {"dialog failure",
          [](AuthTest& t) {
              AuthGoogle::SetAccountChooser(std::make_shared<FixedAccountChooser>(
-                 AccountChooser::Result{AccountChooser::Outcome::Failed, {}, 10, "developer error"}));
+                 AccountChooser::Result{AccountChooser::Outcome::Failed, {}, 10, "developer error", {}, false}));
              AuthManager::GoogleLogin();
              t.Pump(Settled);
          },
@@ -77,10 +77,25 @@ TEST_F(AuthTest, SignInStateMachine) {
          },
          AuthManager::State::SignedOut, 0, 0, 0, false},
         {"success", [](AuthTest& t) { t.SignIn("alice-7c1"); }, AuthManager::State::SignedIn, 1, 0, 0, true},
+        {"wrong password for an account there",
+         [](AuthTest& t) {
+             ASSERT_TRUE(t.SignIn("dave-3f0"));
+             AuthManager::Logout();
+             EXPECT_FALSE(t.SignIn("dave-3f0", "not-daves-password"));
+         },
+         AuthManager::State::SignedOut, 1, 1, 1, false},
+        {"a listed account without its password is not asked at the service",
+         [](AuthTest& t) {
+             AuthGoogle::SetAccountChooser(std::make_shared<FixedAccountChooser>(AccountChooser::Result{
+                 AccountChooser::Outcome::Chosen, "erin-1a2", 0, {}, {}, false}));
+             AuthManager::GoogleLogin();
+             t.Pump(Settled);
+         },
+         AuthManager::State::SignedOut, 0, 1, 0, false},
         {"cancel, then at once success",
          [](AuthTest& t) {
              AuthGoogle::SetAccountChooser(std::make_shared<FixedAccountChooser>(
-                 AccountChooser::Result{AccountChooser::Outcome::Cancelled, {}, 0, {}}));
+                 AccountChooser::Result{AccountChooser::Outcome::Cancelled, {}, 0, {}, {}, false}));
              AuthManager::GoogleLogin();
              t.Pump(Settled);
              t.SignIn("alice-7c1");
@@ -141,12 +156,16 @@ TEST_F(AuthTest, NoTokenAccountOrUserIdReachesTheLog) {
     RealtimeDatabase::Instance().SaveUserInfo();
     PumpFor(100);
     AuthManager::Logout();
-    AuthGoogle::OnGoogleSignInSilently();  // the last account, without a dialog
+    AuthGoogle::OnGoogleSignInSilently();  // no password is kept, so no sign-in unasked
     Pump(Settled);
-    EXPECT_TRUE(AuthManager::AuthState());
+    EXPECT_FALSE(AuthManager::AuthState());
+    EXPECT_TRUE(LogContains("SignInSilently Error"));
+    EXPECT_FALSE(SignIn("alice-7c1", "wrong-password"));
+    ASSERT_TRUE(SignIn("alice-7c1"));
     ASSERT_FALSE(sink_->Lines().empty());
     EXPECT_TRUE(LogContains("User signed in successfully"));
-    for (const std::string& secret : {session.token, session.userId, std::string("alice-7c1")})
+    for (const std::string& secret :
+         {session.token, session.userId, std::string("alice-7c1"), std::string(kPassword), std::string("wrong-password")})
         EXPECT_FALSE(LogContains(secret)) << "the log shows a secret";
 }
 

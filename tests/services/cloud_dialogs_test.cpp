@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "cloud_fixture.h"
+#include "engine/base/kv_store.h"
 #include "engine/base/resources.h"
 #include "engine/object/game_object.h"
 #include "engine/ui/button.h"
@@ -31,7 +32,7 @@ public:
     }
 };
 
-TEST_F(CloudDialogsTest, TheDialogOffersTheLocalAccountsMostRecentFirst) {
+TEST_F(CloudDialogsTest, TheDialogOffersTheLocalAccountsMostRecentFirstAndAsksForThePassword) {
     LocalAccounts::Add("bob");
     LocalAccounts::Add("alice");
     ChooseAccountPanel* dialog = OpenDialog();
@@ -40,24 +41,53 @@ TEST_F(CloudDialogsTest, TheDialogOffersTheLocalAccountsMostRecentFirst) {
     EXPECT_TRUE(engine::ui::FindNode(dialog->GetGameObject(), "Popup/List/Account1")->IsActiveSelf());
     EXPECT_FALSE(engine::ui::FindNode(dialog->GetGameObject(), "Popup/List/Account2")->IsActiveSelf());
     ButtonAt(*dialog, "Popup/List/Account1")->Click();
+    EXPECT_FALSE(answer) << "a listed account still needs its password";
+    ASSERT_NE(dialog->NameField(), nullptr);
+    ASSERT_NE(dialog->PasswordField(), nullptr);
+    EXPECT_EQ(dialog->NameField()->GetText(), "bob");
+    EXPECT_TRUE(dialog->PasswordField()->IsFocused());
+    dialog->PasswordField()->SetText("bobs-secret");
+    EXPECT_EQ(engine::ui::FindNode(dialog->GetGameObject(), "Popup/Password/Text")->GetComponent<engine::Text>()->GetText(),
+              "***********")
+        << "the password is shown masked";
+    ButtonAt(*dialog, "Popup/SignIn")->Click();
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->outcome, AccountChooser::Outcome::Chosen);
     EXPECT_EQ(answer->accountName, "bob");
+    EXPECT_EQ(answer->password, "bobs-secret");
+    EXPECT_FALSE(answer->newAccount);
     engine_->Step();
     EXPECT_EQ(answers, 1);
 }
 
-TEST_F(CloudDialogsTest, AddAccountTakesTheTypedNameAndCancelAnswersCancelled) {
+TEST_F(CloudDialogsTest, AddAccountTakesTheTypedNameAndPasswordAndCancelAnswersCancelled) {
     ChooseAccountPanel* dialog = OpenDialog();
     ASSERT_NE(dialog, nullptr);
     ASSERT_NE(dialog->NameField(), nullptr);
-    ButtonAt(*dialog, "Popup/Add")->Click();  // nothing typed: the dialog stays
-    EXPECT_FALSE(answer);
+    EXPECT_FALSE(dialog->ShowsRule());
+    struct Typed {
+        const char* name;
+        const char* password;
+    } refused[] = {{"", "long-enough"}, {"carol", ""}, {"carol", "short"}, {"  ", "long-enough"}};
+    for (const Typed& t : refused) {
+        dialog->NameField()->SetText(t.name);
+        dialog->PasswordField()->SetText(t.password);
+        ButtonAt(*dialog, "Popup/Add")->Click();
+        ButtonAt(*dialog, "Popup/SignIn")->Click();
+        EXPECT_FALSE(answer) << "'" << t.name << "' / '" << t.password << "': the dialog stays";
+    }
+    EXPECT_TRUE(dialog->ShowsRule());
+    EXPECT_TRUE(LocalAccounts::List().empty());
     dialog->NameField()->SetText("  carol ");
+    dialog->PasswordField()->SetText("carols-secret");
     ButtonAt(*dialog, "Popup/Add")->Click();
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->accountName, "carol");
+    EXPECT_EQ(answer->password, "carols-secret");
+    EXPECT_TRUE(answer->newAccount);
     EXPECT_EQ(LocalAccounts::List(), std::vector<std::string>{"carol"});
+    EXPECT_EQ(engine::KeyValueStore::GetString(LocalAccounts::kKey).find("carols-secret"), std::string::npos)
+        << "no password is kept on the device";
 
     answer.reset();
     dialog = OpenDialog();
@@ -74,17 +104,33 @@ TEST_F(CloudDialogsTest, AddAccountTakesTheTypedNameAndCancelAnswersCancelled) {
 }
 
 TEST_F(CloudDialogsTest, SignInThroughTheDialog) {
+    // The account exists at the service with its password; this device lists it.
+    ASSERT_TRUE(platform::HttpClient::Perform(CloudClient::AddAccountRequest("alice-7c1", kPassword)).Ok());
     LocalAccounts::Add("alice-7c1");
     AuthGoogle::SetAccountChooser(ChooseAccountPanel::Chooser());
     AuthManager::OnInit();
-    AuthManager::GoogleLogin();
-    EXPECT_EQ(AuthManager::CurrentState(), AuthManager::State::Choosing);
-    ChooseAccountPanel* dialog = nullptr;
-    engine::SceneManager::ForEachRootObject([&](engine::GameObject& root) {
-        if (!dialog) dialog = root.GetComponent<ChooseAccountPanel>();
-    });
+    auto openDialog = [] {
+        AuthManager::GoogleLogin();
+        EXPECT_EQ(AuthManager::CurrentState(), AuthManager::State::Choosing);
+        ChooseAccountPanel* dialog = nullptr;
+        engine::SceneManager::ForEachRootObject([&](engine::GameObject& root) {
+            if (!dialog) dialog = root.GetComponent<ChooseAccountPanel>();
+        });
+        return dialog;
+    };
+    ChooseAccountPanel* dialog = openDialog();
     ASSERT_NE(dialog, nullptr);
     dialog->ChooseRow(0);
+    dialog->PasswordField()->SetText("not-the-password");
+    dialog->SignIn();
+    Pump(Settled);
+    EXPECT_FALSE(AuthManager::AuthState()) << "a wrong password signs nobody in";
+
+    dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->ChooseRow(0);
+    dialog->PasswordField()->SetText(kPassword);
+    dialog->SignIn();
     Pump(Settled);
     EXPECT_TRUE(AuthManager::AuthState());
 }
@@ -114,7 +160,7 @@ TEST_F(CloudDialogsTest, TheConsoleReachesSignInUploadDownloadAndSignOut) {
     engine::DebugConsole::Reset();
     Services::RegisterCloudConsoleCommands();
     AuthManager::OnInit();
-    ASSERT_TRUE(engine::DebugConsole::Execute("cloud signin alice-7c1"));
+    ASSERT_TRUE(engine::DebugConsole::Execute("cloud signin alice-7c1 correct-horse-7"));
     ASSERT_TRUE(Pump([] { return AuthManager::AuthState(); }));
     Common::Global::Config::save.curLevelId = 8;
     ASSERT_TRUE(engine::DebugConsole::Execute("cloud upload"));

@@ -59,6 +59,7 @@ public:
         cloud_service::ServerOptions options;
         options.slowMilliseconds = 1500;
         options.threads = 8;
+        options.passwordIterations = 1000;  // the cost of a real hash buys nothing here
         server_ = std::make_unique<cloud_service::CloudServer>(*store_, options);
         server_->Start();
         CloudClient::SetBaseUrl(server_->BaseUrl());
@@ -114,8 +115,11 @@ public:
         return s == AuthManager::State::SignedIn || s == AuthManager::State::SignedOut;
     }
 
-    bool SignIn(const std::string& account) {
-        AuthGoogle::SetAccountChooser(FixedAccountChooser::Account(account));
+    static constexpr const char* kPassword = "correct-horse-7";
+
+    // Signs in as the account, adding it with this password when it is new.
+    bool SignIn(const std::string& account, const std::string& password = kPassword) {
+        AuthGoogle::SetAccountChooser(FixedAccountChooser::Account(account, password));
         AuthManager::OnInit();
         AuthManager::GoogleLogin();
         Pump(Settled);

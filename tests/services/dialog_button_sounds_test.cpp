@@ -45,14 +45,14 @@ public:
 
 TEST_F(DialogButtonSoundsTest, EveryButtonOfTheAccountChooserClicks) {
     LocalAccounts::Add("bob");
-    for (const char* path : {"Popup/List/Account0", "Popup/Add", "Popup/Cancel"}) {
+    for (const char* path : {"Popup/List/Account0", "Popup/SignIn", "Popup/Add", "Popup/Cancel"}) {
         SCOPED_TRACE(path);
         int answers = 0;
         ChooseAccountPanel* dialog = ChooseAccountPanel::Open([&answers](AccountChooser::Result) { ++answers; });
         ASSERT_NE(dialog, nullptr);
         EXPECT_TRUE(HeardAsAClick(ButtonAt(*dialog, path)));
         engine_->Step();
-        if (answers == 0) engine::DestroyImmediate(dialog->GetGameObject());  // the add with no name stays open
+        if (answers == 0) engine::DestroyImmediate(dialog->GetGameObject());  // with nothing typed it stays open
     }
 }
 

@@ -266,7 +266,8 @@ CloudServer::CloudServer(RecordStore& store, ServerOptions options)
     : store_(store),
       options_(std::move(options)),
       server_(std::make_unique<GuardedHttpServer>(options_)),
-      identityGrants_(options_.identityTokenSeconds, options_.identityGrantsPerAccount, options_.identityGrants) {
+      identityGrants_(options_.identityTokenSeconds, options_.identityGrantsPerAccount, options_.identityGrants),
+      throttle_(options_.failuresPerAccount, options_.failuresPerAddress) {
     int threads = options_.threads > 0 ? options_.threads : 8;
     server_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
     server_->set_payload_max_length(options_.maxBodyBytes);
@@ -279,6 +280,8 @@ CloudServer::CloudServer(RecordStore& store, ServerOptions options)
 }
 
 CloudServer::~CloudServer() { Stop(); }
+
+int64_t CloudServer::Now() const { return options_.clock ? options_.clock() : NowUnix(); }
 
 std::string CloudServer::BaseUrl() const { return "http://" + options_.host + ":" + std::to_string(port_); }
 
@@ -353,7 +356,7 @@ std::optional<CloudServer::Caller> CloudServer::Authorize(const httplib::Request
         Error(res, 401, "no session");
         return std::nullopt;
     }
-    auto userId = store_.FindSession(Sha256Hex(std::string_view(header).substr(kBearer.size())), NowUnix());
+    auto userId = store_.FindSession(Sha256Hex(std::string_view(header).substr(kBearer.size())), Now());
     if (!userId) {
         Error(res, 401, "session not valid");
         return std::nullopt;
@@ -374,6 +377,7 @@ void CloudServer::Route() {
             }
         };
     };
+    server_->Post("/v1/account", guarded(&CloudServer::AddAccount));
     server_->Post("/v1/identity", guarded(&CloudServer::Identity));
     server_->Post("/v1/session", guarded(&CloudServer::OpenSession));
     server_->Get("/v1/session", guarded(&CloudServer::ReadSession));
@@ -383,13 +387,75 @@ void CloudServer::Route() {
     server_->Post(R"(/v1/remove/(.+))", guarded(&CloudServer::Record));
 }
 
-void CloudServer::Identity(const httplib::Request& req, httplib::Response& res) {
+namespace {
+
+struct Credentials {
+    std::string account, password;
+};
+
+// {"account": name, "password": text}; answers 400 and nullopt when either is missing or
+// not valid.
+std::optional<Credentials> ReadCredentials(const httplib::Request& req, httplib::Response& res) {
     auto body = ParseObject(req.body);
-    if (!body || !(*body)["account"].is_string()) return Error(res, 400, "expected {\"account\": name}");
-    std::string name = (*body)["account"].get<std::string>();
-    if (!ValidAccountName(name)) return Error(res, 400, "account name not valid");
+    if (!body || !(*body)["account"].is_string() || !(*body)["password"].is_string()) {
+        Error(res, 400, "expected {\"account\": name, \"password\": text}");
+        return std::nullopt;
+    }
+    Credentials credentials{(*body)["account"].get<std::string>(), (*body)["password"].get<std::string>()};
+    if (!ValidAccountName(credentials.account)) {
+        Error(res, 400, "account name not valid");
+        return std::nullopt;
+    }
+    if (!ValidPassword(credentials.password)) {
+        Error(res, 400, "password not valid: 8 to 128 characters");
+        return std::nullopt;
+    }
+    return credentials;
+}
+
+}  // namespace
+
+void CloudServer::AddAccount(const httplib::Request& req, httplib::Response& res) {
+    auto credentials = ReadCredentials(req, res);
+    if (!credentials) return;
+    std::string hash = HashPassword(credentials->password, options_.passwordIterations);
+    if (!store_.CreateAccount(credentials->account, hash) && !store_.ClaimPassword(credentials->account, hash))
+        return Error(res, 409, "account name taken");
+    Answer(res, 200, json{{"ok", true}});
+}
+
+void CloudServer::Identity(const httplib::Request& req, httplib::Response& res) {
+    auto credentials = ReadCredentials(req, res);
+    if (!credentials) return;
+    const std::string& name = credentials->account;
+    const int64_t now = Now();
+    int64_t wait = 0;
+    {
+        std::lock_guard lock(throttleMutex_);
+        wait = throttle_.Begin(name, req.remote_addr, now);
+    }
+    if (wait > 0) {
+        res.set_header("Retry-After", std::to_string(wait));
+        return Error(res, 429, "too many failed sign-ins; try again later");
+    }
+    // The attempt ends as a failure unless it is shown to succeed, a storage error included.
+    bool ok = false;
+    struct Ending {
+        CloudServer& server;
+        const std::string& name;
+        const std::string& address;
+        const bool& ok;
+        int64_t now;
+        ~Ending() {
+            std::lock_guard lock(server.throttleMutex_);
+            server.throttle_.End(name, address, ok, now);
+        }
+    } ending{*this, name, req.remote_addr, ok, now};
+    auto account = store_.FindAccountByName(name);
+    if (account && !account->passwordHash.empty()) ok = VerifyPassword(credentials->password, account->passwordHash);
+    else SpendPasswordCheck(credentials->password, options_.passwordIterations);
+    if (!ok) return Error(res, 401, "account name or password not valid");
     std::string token = RandomHex(24);
-    int64_t now = NowUnix();
     {
         std::lock_guard lock(identityMutex_);
         identityGrants_.Add(Sha256Hex(token), name, now);
@@ -402,15 +468,16 @@ void CloudServer::OpenSession(const httplib::Request& req, httplib::Response& re
     if (!body || !(*body)["idToken"].is_string()) return Error(res, 400, "expected {\"idToken\": token}");
     std::string hash = Sha256Hex((*body)["idToken"].get<std::string>());
     std::optional<std::string> accountName;
+    const int64_t now = Now();
     {
         std::lock_guard lock(identityMutex_);
-        accountName = identityGrants_.Take(hash, NowUnix());  // single use, spent or expired
+        accountName = identityGrants_.Take(hash, now);  // single use, spent or expired
     }
     if (!accountName) return Error(res, 401, "identity token not valid");
-    auto account = store_.FindOrCreateAccount(*accountName);
-    if (!account) return Error(res, 500, "no account");
+    auto account = store_.FindAccountByName(*accountName);
+    if (!account) return Error(res, 401, "identity token not valid");
     std::string session = RandomHex(32);
-    store_.PutSession(Sha256Hex(session), account->userId, NowUnix() + options_.sessionSeconds);
+    store_.PutSession(Sha256Hex(session), account->userId, now + options_.sessionSeconds);
     Answer(res, 200, json{{"session", session}, {"userId", account->userId}, {"displayName", account->displayName}});
 }
 

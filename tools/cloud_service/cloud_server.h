@@ -2,7 +2,8 @@
 // The game's cloud service: sign-in sessions for local accounts and per-user records over
 // HTTP on the loopback address.
 //
-//   POST   /v1/identity   {"account": name}      -> {"idToken"}    the account chooser's token
+//   POST   /v1/account    {"account", "password"} -> {"ok": true}  adds an account (409 if taken)
+//   POST   /v1/identity   {"account", "password"} -> {"idToken"}   the account chooser's token
 //   POST   /v1/session    {"idToken": token}     -> {"session", "userId", "displayName"}
 //   GET    /v1/session    (Bearer session)       -> {"userId", "displayName"}
 //   POST   /v1/signout    (Bearer session)       -> 204, the session ends
@@ -19,6 +20,13 @@
 // another user's records. Identity tokens are single-use and short-lived; sessions last
 // `sessionSeconds` and are stored by their hash. Nothing secret is logged.
 //
+// An account has a password, kept only as a slow salted hash (passwords.h). An account made
+// before accounts had passwords has none and cannot sign in; the first "add account" of its
+// name sets one. A wrong password and an unknown name get the same answer (401) after the
+// same work; past a few failures of one account or one client address the identity step
+// answers 429 with Retry-After until the wait earned is over (sign_in_throttle.h), right
+// password or not. Workers never sleep on it.
+//
 // A slow or idle client holds a worker for a bounded time only: a whole request must arrive
 // within `requestMilliseconds` (however slowly its bytes come), its answer must leave within
 // as long again, a connection idle for `idleMilliseconds` between requests is closed, and one
@@ -29,6 +37,7 @@
 // until the switch or the server changes (hang), or answer 200 with text that is not JSON.
 
 #include <atomic>
+#include <functional>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -39,7 +48,9 @@
 #include <thread>
 
 #include "tools/cloud_service/identity_grants.h"
+#include "tools/cloud_service/passwords.h"
 #include "tools/cloud_service/record_store.h"
+#include "tools/cloud_service/sign_in_throttle.h"
 
 namespace httplib {
 class Server;
@@ -69,6 +80,11 @@ struct ServerOptions {
     int idleMilliseconds = 5000;      // between the requests of one connection
     int connectionsPerAddress = 16;
     int requestsPerConnection = 100;
+    int passwordIterations = kDefaultPasswordIterations;
+    SignInThrottle::Limits failuresPerAccount{};
+    SignInThrottle::Limits failuresPerAddress{20, 1, 300, 900, 10000, false};
+    // Unix seconds for sessions, identity tokens and sign-in waits; the system clock when empty.
+    std::function<int64_t()> clock;
 };
 
 class GuardedHttpServer;
@@ -99,7 +115,9 @@ private:
     // Applies the fault switch; true when the request is answered already.
     bool ApplyFault(httplib::Response& res);
     std::optional<Caller> Authorize(const httplib::Request& req, httplib::Response& res);
+    void AddAccount(const httplib::Request& req, httplib::Response& res);
     void Identity(const httplib::Request& req, httplib::Response& res);
+    int64_t Now() const;
     void OpenSession(const httplib::Request& req, httplib::Response& res);
     void ReadSession(const httplib::Request& req, httplib::Response& res);
     void CloseSession(const httplib::Request& req, httplib::Response& res);
@@ -119,6 +137,9 @@ private:
 
     std::mutex identityMutex_;
     IdentityGrants identityGrants_;
+
+    std::mutex throttleMutex_;
+    SignInThrottle throttle_;
 };
 
 }  // namespace cloud_service

@@ -25,14 +25,22 @@ public:
 struct Account {
     std::string userId;
     std::string displayName;
+    // The password hash (see passwords.h); empty for an account made before accounts had
+    // passwords, which cannot sign in until a password is claimed for it.
+    std::string passwordHash;
 };
 
 class RecordStore {
 public:
     virtual ~RecordStore() = default;
 
-    // The account of this sign-in name, made with a fresh random user id on first use.
-    virtual std::optional<Account> FindOrCreateAccount(std::string_view accountName) = 0;
+    // A new account with a fresh random user id; nullopt when the name is taken (two
+    // devices adding the same name at once get one account between them).
+    virtual std::optional<Account> CreateAccount(std::string_view accountName, std::string_view passwordHash) = 0;
+    // Sets the password hash of an account that has none; false when it has one already or
+    // there is no such account.
+    virtual bool ClaimPassword(std::string_view accountName, std::string_view passwordHash) = 0;
+    virtual std::optional<Account> FindAccountByName(std::string_view accountName) = 0;
     virtual std::optional<Account> FindAccount(std::string_view userId) = 0;
 
     virtual void PutSession(std::string_view tokenHash, std::string_view userId, int64_t expiresUnix) = 0;

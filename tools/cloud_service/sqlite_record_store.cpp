@@ -81,6 +81,12 @@ SqliteRecordStore::SqliteRecordStore(const std::string& file) {
         Exec("CREATE TABLE IF NOT EXISTS records ("
              " user_id TEXT NOT NULL, path TEXT NOT NULL, value TEXT NOT NULL, updated_at INTEGER NOT NULL,"
              " PRIMARY KEY (user_id, path))");
+        bool hasPassword = false;
+        {
+            Statement columns(db_, "PRAGMA table_info(accounts)");
+            while (columns.Step()) hasPassword = hasPassword || columns.Text(1) == "password_hash";
+        }
+        if (!hasPassword) Exec("ALTER TABLE accounts ADD COLUMN password_hash TEXT NOT NULL DEFAULT ''");
     } catch (...) {
         sqlite3_close(db_);
         db_ = nullptr;
@@ -99,26 +105,41 @@ void SqliteRecordStore::Exec(const char* sql) {
     }
 }
 
-std::optional<Account> SqliteRecordStore::FindOrCreateAccount(std::string_view accountName) {
+std::optional<Account> SqliteRecordStore::CreateAccount(std::string_view accountName,
+                                                        std::string_view passwordHash) {
     std::lock_guard lock(mutex_);
-    {
-        Statement find(db_, "SELECT user_id FROM accounts WHERE account_name = ?1");
-        find.Bind(1, accountName);
-        if (find.Step()) return Account{find.Text(0), std::string(accountName)};
-    }
-    Account account{RandomHex(14), std::string(accountName)};
-    Statement insert(db_, "INSERT INTO accounts (user_id, account_name, created_at) VALUES (?1, ?2, ?3)");
-    insert.Bind(1, account.userId).Bind(2, accountName).Bind(3, NowUnix());
+    Account account{RandomHex(14), std::string(accountName), std::string(passwordHash)};
+    Statement insert(db_,
+                     "INSERT INTO accounts (user_id, account_name, created_at, password_hash) VALUES (?1, ?2, ?3, ?4)"
+                     " ON CONFLICT (account_name) DO NOTHING");
+    insert.Bind(1, account.userId).Bind(2, accountName).Bind(3, NowUnix()).Bind(4, passwordHash);
     insert.Step();
+    if (sqlite3_changes(db_) != 1) return std::nullopt;
     return account;
+}
+
+bool SqliteRecordStore::ClaimPassword(std::string_view accountName, std::string_view passwordHash) {
+    std::lock_guard lock(mutex_);
+    Statement claim(db_, "UPDATE accounts SET password_hash = ?2 WHERE account_name = ?1 AND password_hash = ''");
+    claim.Bind(1, accountName).Bind(2, passwordHash);
+    claim.Step();
+    return sqlite3_changes(db_) == 1;
+}
+
+std::optional<Account> SqliteRecordStore::FindAccountByName(std::string_view accountName) {
+    std::lock_guard lock(mutex_);
+    Statement find(db_, "SELECT user_id, password_hash FROM accounts WHERE account_name = ?1");
+    find.Bind(1, accountName);
+    if (!find.Step()) return std::nullopt;
+    return Account{find.Text(0), std::string(accountName), find.Text(1)};
 }
 
 std::optional<Account> SqliteRecordStore::FindAccount(std::string_view userId) {
     std::lock_guard lock(mutex_);
-    Statement find(db_, "SELECT account_name FROM accounts WHERE user_id = ?1");
+    Statement find(db_, "SELECT account_name, password_hash FROM accounts WHERE user_id = ?1");
     find.Bind(1, userId);
     if (!find.Step()) return std::nullopt;
-    return Account{std::string(userId), find.Text(0)};
+    return Account{std::string(userId), find.Text(0), find.Text(1)};
 }
 
 void SqliteRecordStore::PutSession(std::string_view tokenHash, std::string_view userId, int64_t expiresUnix) {

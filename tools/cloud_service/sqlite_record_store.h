@@ -1,7 +1,9 @@
 #pragma once
 // RecordStore over one SQLite file (or ":memory:"). One connection behind a lock, WAL
 // journal synced on every commit (an acknowledged write survives a power loss, not only a
-// killed process), prepared statements with bound parameters only.
+// killed process), prepared statements with bound parameters only. A file made before
+// accounts had passwords opens as it is: the password column is added, empty for the old
+// accounts.
 
 #include <filesystem>
 #include <memory>
@@ -22,7 +24,9 @@ public:
     SqliteRecordStore(const SqliteRecordStore&) = delete;
     SqliteRecordStore& operator=(const SqliteRecordStore&) = delete;
 
-    std::optional<Account> FindOrCreateAccount(std::string_view accountName) override;
+    std::optional<Account> CreateAccount(std::string_view accountName, std::string_view passwordHash) override;
+    bool ClaimPassword(std::string_view accountName, std::string_view passwordHash) override;
+    std::optional<Account> FindAccountByName(std::string_view accountName) override;
     std::optional<Account> FindAccount(std::string_view userId) override;
     void PutSession(std::string_view tokenHash, std::string_view userId, int64_t expiresUnix) override;
     std::optional<std::string> FindSession(std::string_view tokenHash, int64_t nowUnix) override;

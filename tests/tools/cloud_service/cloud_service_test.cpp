@@ -42,6 +42,7 @@ protected:
         store_.reset();
         store_ = std::make_unique<SqliteRecordStore>((dir_ / "cloud.sqlite").string());
         options.threads = 8;
+        options.passwordIterations = 1000;
         server_ = std::make_unique<CloudServer>(*store_, options);
         server_->Start();
     }
@@ -58,8 +59,11 @@ protected:
         if (!session.empty()) request.headers.emplace_back("Authorization", "Bearer " + session);
         return platform::HttpClient::Perform(request);
     }
-    std::string IdToken(const std::string& account) {
-        auto r = Post("/v1/identity", json{{"account", account}}.dump());
+    // An identity token for the account, added first with the password when it is new.
+    std::string IdToken(const std::string& account, const std::string& password = "correct-horse-7") {
+        auto added = Post("/v1/account", json{{"account", account}, {"password", password}}.dump());
+        EXPECT_TRUE(added.status == 200 || added.status == 409) << added.body;
+        auto r = Post("/v1/identity", json{{"account", account}, {"password", password}}.dump());
         EXPECT_EQ(r.status, 200) << r.body;
         return json::parse(r.body, nullptr, false).value("idToken", "");
     }
