@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "engine/render/sprite_atlas.h"
 
@@ -367,7 +369,7 @@ void FrameRecorder::DrawText(const TextDraw& draw) {
     float scale = Scale(draw.space);
     Rect box = ToPixels(draw.rect, draw.space);
     if (draw.space == Space::World) box = {box.x, box.y, draw.rect.width * scale, draw.rect.height * scale};
-    TextMetrics m = target_->MeasureText(draw);
+    TextMetrics m = MeasureText(draw);
     float tw = m.width * scale, th = m.height * scale;
     float x = box.x, y = box.y;
     if (draw.align == TextAlign::Center) x += (box.width - tw) * 0.5f;
@@ -380,7 +382,29 @@ void FrameRecorder::DrawText(const TextDraw& draw) {
     Seal(c, {x0 - pad, y0 - pad, x1 - x0 + 2 * pad, y1 - y0 + 2 * pad}, h.h);
 }
 
-TextMetrics FrameRecorder::MeasureText(const TextDraw& draw) { return target_->MeasureText(draw); }
+TextMetrics FrameRecorder::MeasureText(const TextDraw& draw) {
+    // Laying text out costs far more than drawing a frame of still text, and the same texts
+    // are measured frame after frame: kept per output, by everything the layout reads.
+    struct Measured {
+        std::unordered_map<uint64_t, TextMetrics> byKey;
+    };
+    static Measured cache;
+    Hasher h;
+    h.U(reinterpret_cast<uintptr_t>(target_));
+    h.U(typeid(*target_).hash_code());
+    h.S(draw.text);
+    h.F(draw.rect.width);
+    h.F(draw.fontSize);
+    h.U((draw.bold ? 1u : 0u) | (draw.wrap ? 2u : 0u) | (draw.richText ? 4u : 0u) | (draw.space == Space::World ? 8u : 0u));
+    h.F(draw.lineSpacing);
+    h.F(Scale(draw.space));
+    auto it = cache.byKey.find(h.h);
+    if (it != cache.byKey.end()) return it->second;
+    TextMetrics m = target_->MeasureText(draw);
+    if (cache.byKey.size() >= 4096) cache.byKey.clear();
+    cache.byKey.emplace(h.h, m);
+    return m;
+}
 TextureHandle FrameRecorder::CreateTexture(int width, int height, std::span<const uint8_t> rgba) {
     return target_->CreateTexture(width, height, rgba);
 }
