@@ -1,12 +1,14 @@
 #include "engine/render/render_pipeline.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "engine/base/redraw.h"
 #include "engine/object/game_object.h"
 #include "engine/object/scene_manager.h"
 #include "engine/object/world.h"
 #include "engine/render/camera.h"
+#include "engine/render/frame_record.h"
 #include "engine/render/sorting_layers.h"
 #include "engine/render/world_renderer.h"
 
@@ -37,6 +39,18 @@ struct State {
     int nextToken = 1;
     Color fallback = Color::FromBytes(25, 34, 56);
     int lastWorldDraws = 0;
+    // The last frame drawn on each output, and the one being recorded.
+    struct Kept {
+        const Renderer* target = nullptr;
+        std::unique_ptr<FrameRecorder> frame;
+    };
+    std::vector<Kept> kept;
+    std::unique_ptr<FrameRecorder> recording = std::make_unique<FrameRecorder>();
+    std::vector<PixelRect> boxes;
+    std::vector<PixelRect> lastDamage;
+    bool lastWhole = true;
+    bool lastDrew = false;
+    bool byDamage = true;
 };
 
 State& S() {
@@ -87,26 +101,82 @@ void RenderPipeline::RenderWorld(Renderer& renderer) {
     s.lastWorldDraws = static_cast<int>(s.list.size());
 }
 
-void RenderPipeline::RenderFrame(Renderer& renderer) {
-    State& s = S();
-    Camera::SetScreenSize(renderer.Size());
-    renderer.BeginFrame();
+namespace {
+
+// Rectangles a partial frame is cut into at most: each one walks the frame's draws.
+constexpr int kMaxDamageRects = 8;
+// Past this share of the output changed, drawing whole costs less than the rectangles.
+constexpr double kWholeShare = 0.5;
+// Outputs whose last frame is kept.
+constexpr size_t kKeptOutputs = 4;
+
+// Everything the frame draws, in order, onto `out`.
+void Record(State& s, Renderer& out) {
+    out.BeginFrame();
     Camera* cam = Camera::Main();
-    renderer.Clear(cam ? cam->BackgroundColor() : s.fallback);
-    RenderWorld(renderer);
+    out.Clear(cam ? cam->BackgroundColor() : s.fallback);
+    RenderPipeline::RenderWorld(out);
     // A pass may add or remove passes; this frame runs the ones present at its start
     // (added ones wait in the list's tail, removed ones are blanked until the end).
     ++s.runningPasses;
     size_t count = s.passes.size();
     for (size_t i = 0; i < count && i < s.passes.size(); ++i) {
-        if (s.passes[i].token != 0 && s.passes[i].fn) s.passes[i].fn(renderer);
+        if (s.passes[i].token != 0 && s.passes[i].fn) s.passes[i].fn(out);
     }
     if (--s.runningPasses == 0 && s.passesChanged) {
         s.passesChanged = false;
         std::erase_if(s.passes, [](const Pass& p) { return p.token == 0; });
         std::stable_sort(s.passes.begin(), s.passes.end(), [](const Pass& a, const Pass& b) { return a.order < b.order; });
     }
-    renderer.EndFrame();
+    out.EndFrame();
+}
+
+}  // namespace
+
+void RenderPipeline::RenderFrame(Renderer& renderer) {
+    State& s = S();
+    Camera::SetScreenSize(renderer.Size());
+    FrameRecorder& now = *s.recording;
+    auto* partial = dynamic_cast<PartialOutput*>(&renderer);
+    now.Start(renderer, partial);
+    Record(s, now);
+
+    auto it = std::find_if(s.kept.begin(), s.kept.end(), [&](const State::Kept& k) { return k.target == &renderer; });
+    bool whole = true;
+    s.boxes.clear();
+    if (s.byDamage && partial && it != s.kept.end() && partial->KeepsFrame()) now.Damage(*it->frame, s.boxes, whole);
+    std::vector<PixelRect> rects;
+    if (!whole) {
+        rects = MergeDamage(s.boxes, kMaxDamageRects);
+        int64_t area = 0;
+        for (const PixelRect& r : rects) area += r.Area();
+        whole = area > kWholeShare * static_cast<double>(renderer.Width()) * renderer.Height();
+    }
+    if (whole) {
+        renderer.BeginFrame();
+        now.Replay(renderer, nullptr);
+        renderer.EndFrame();
+    } else if (!rects.empty()) {
+        partial->BeginPartialFrame(rects);
+        for (const PixelRect& r : rects) {
+            renderer.PushClipRect(Rect(static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w),
+                                       static_cast<float>(r.h)));
+            now.Replay(renderer, &r);
+            renderer.PopClipRect();
+        }
+        renderer.EndFrame();
+    }
+    s.lastWhole = whole;
+    s.lastDrew = whole || !rects.empty();
+    s.lastDamage = whole ? std::vector<PixelRect>{{0, 0, renderer.Width(), renderer.Height()}} : rects;
+
+    // This recording becomes the output's last frame; its old one records the next.
+    if (it == s.kept.end()) {
+        if (s.kept.size() >= kKeptOutputs) s.kept.erase(s.kept.begin());
+        s.kept.push_back({&renderer, std::make_unique<FrameRecorder>()});
+        it = s.kept.end() - 1;
+    }
+    std::swap(it->frame, s.recording);
     s.drawnSize = renderer.Size();
     Redraw::Drawn();
 }
@@ -114,7 +184,7 @@ void RenderPipeline::RenderFrame(Renderer& renderer) {
 bool RenderPipeline::RenderFrameIfChanged(Renderer& renderer) {
     if (!Redraw::Pending() && renderer.Size() == S().drawnSize) return false;
     RenderFrame(renderer);
-    return true;
+    return S().lastDrew;
 }
 
 int RenderPipeline::AddOverlayPass(int order, OverlayPass pass) {
@@ -157,5 +227,9 @@ void RenderPipeline::ResetOverlayPasses() {
 }
 void RenderPipeline::SetFallbackClearColor(Color color) { S().fallback = color; }
 int RenderPipeline::LastWorldDrawCount() { return S().lastWorldDraws; }
+const std::vector<PixelRect>& RenderPipeline::LastDamage() { return S().lastDamage; }
+bool RenderPipeline::LastFrameWhole() { return S().lastWhole; }
+void RenderPipeline::SetDrawByDamage(bool on) { S().byDamage = on; }
+void RenderPipeline::ForgetKeptFrames() { S().kept.clear(); }
 
 }  // namespace engine

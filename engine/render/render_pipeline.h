@@ -5,9 +5,15 @@
 // active-and-enabled WorldRenderer, sorts by sorting layer, then order in layer, then
 // hierarchy order (depth first, parents before children, siblings in order), and draws
 // them. Then overlay passes run by ascending order, then registration.
+//
+// The frame is first recorded (engine/render/frame_record.h) and compared with the last
+// one drawn on the same output; on an output that keeps its frame only the rectangles
+// that changed are drawn and presented, and the whole frame when most of it changed.
 
 #include <functional>
+#include <vector>
 
+#include "engine/render/partial_output.h"
 #include "engine/render/renderer.h"
 
 namespace engine {
@@ -21,7 +27,8 @@ public:
     // Begin, clear to the camera's background, world, overlays, end.
     static void RenderFrame(Renderer& renderer);
     // RenderFrame only when something visible changed since the last frame drawn
-    // (engine/base/redraw.h) or the output size changed; true when it drew.
+    // (engine/base/redraw.h) or the output size changed; true when it drew and presented
+    // (a frame whose draws all match the last one's presents nothing).
     static bool RenderFrameIfChanged(Renderer& renderer);
     // Only the world part (inside a frame the caller began).
     static void RenderWorld(Renderer& renderer);
@@ -37,6 +44,14 @@ public:
     static void SetFallbackClearColor(Color color);
     // Draw calls of the last RenderWorld (world renderers drawn).
     static int LastWorldDrawCount();
+    // The rectangles the last frame drew (the whole output when it drew whole), and whether
+    // it drew whole.
+    static const std::vector<PixelRect>& LastDamage();
+    static bool LastFrameWhole();
+    // Off: every frame is drawn whole (tests compare the two; default on).
+    static void SetDrawByDamage(bool on);
+    // Forgets the frames kept per output, so the next frame on each is drawn whole.
+    static void ForgetKeptFrames();
 };
 
 }  // namespace engine

@@ -139,6 +139,13 @@ struct SdlRenderer::Impl {
     bool inFrame = false;
     bool framesDone = false;
     bool captureNext = false;
+    // The target no longer holds the last frame (new, resized, exposed, targets reset).
+    bool frameLost = true;
+    bool partial = false;  // this frame redraws only `partialRects`
+    std::vector<SDL_Rect> partialRects;
+    // This frame's sprites were readied before it began (their scaled copies counted).
+    bool prepared = false;
+    uint64_t nextStamp = 1;
     std::vector<uint8_t> capture;  // window mode: the last frame asked for
     std::vector<Rect> clips;
     bool clipEmpty = false;
@@ -148,6 +155,7 @@ struct SdlRenderer::Impl {
         SDL_Texture* tex = nullptr;
         int w = 0, h = 0;
         soft::Bitmap bmp;  // offscreen only
+        uint64_t stamp = 0;
     };
     std::vector<Tex> textures;  // by handle id - 1
     std::vector<uint32_t> freeIds;
@@ -195,6 +203,7 @@ struct SdlRenderer::Impl {
     std::vector<int> indices;
 
     ~Impl() {
+        if (window) SDL_DelEventWatch(&Impl::WatchEvents, this);
         for (auto& t : textures) if (t.tex) SDL_DestroyTexture(t.tex);
         for (auto& [k, t] : spriteTextures) SDL_DestroyTexture(t.tex);
         for (auto& [k, t] : textCache) SDL_DestroyTexture(t.tex);
@@ -273,14 +282,22 @@ struct SdlRenderer::Impl {
 
     // A copy resampled to exactly w x h, for sizes drawn again and again on the software
     // target (unscaled blits are both faster and smoother there). Null: draw scaled.
-    const soft::Bitmap* ScaledBitmap(const Sprite& s, int w, int h) {
+    // `count`: this use counts towards making the copy (`made` tells whether it did now).
+    const soft::Bitmap* ScaledBitmap(const Sprite& s, int w, int h, bool count = true, bool* made = nullptr) {
         if (!Soft() || !s.image || w <= 0 || h <= 0 || w > kMaxScaledSide || h > kMaxScaledSide) return nullptr;
         if (w == s.image->width && h == s.image->height) return nullptr;
         uint64_t key = (s.uid << 24) ^ (static_cast<uint64_t>(w) << 12) ^ static_cast<uint64_t>(h);
+        if (!count) {
+            auto found = scaled.find(key);
+            if (found == scaled.end() || found->second.bmp.pixels.empty()) return nullptr;
+            found->second.lastFrame = frameNo;
+            return &found->second.bmp;
+        }
         ScaledTex& e = scaled[key];
-        e.lastFrame = frameNo;
+        e.lastFrame = inFrame ? frameNo : frameNo + 1;
         if (!e.bmp.pixels.empty()) return &e.bmp;
         if (++e.uses < kScaledAfterUses) return nullptr;
+        if (made) *made = true;
         Image img = Resample(*s.image, w, h);
         e.bmp = soft::FromRgba(img.rgba, w, h);
         if (scaled.size() > kMaxScaledTextures) {
@@ -313,6 +330,26 @@ struct SdlRenderer::Impl {
     }
 
     bool CanDraw() const { return inFrame && !clipEmpty; }
+
+    // Events that leave the window without its picture (uncovered, resized, shown again)
+    // or the frame texture without its pixels.
+    static int WatchEvents(void* self, SDL_Event* e) {
+        auto* m = static_cast<Impl*>(self);
+        if (e->type == SDL_RENDER_TARGETS_RESET || e->type == SDL_RENDER_DEVICE_RESET) {
+            m->frameLost = true;
+        } else if (e->type == SDL_WINDOWEVENT && m->window && e->window.windowID == SDL_GetWindowID(m->window)) {
+            switch (e->window.event) {
+                case SDL_WINDOWEVENT_ENTER:
+                case SDL_WINDOWEVENT_LEAVE:
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_MOVED:
+                case SDL_WINDOWEVENT_TAKE_FOCUS: break;
+                default: m->frameLost = true; break;
+            }
+        }
+        return 1;
+    }
 
     // The accelerated window's frame texture at the output size.
     void MakeFrameTarget() {
@@ -410,7 +447,7 @@ struct SdlRenderer::Impl {
                         if (fill.a > 0) queue.Fill(ClipInts(), to, fill);
                         return;
                     }
-                    if (const soft::Bitmap* sb = (sprite && whole) ? ScaledBitmap(*sprite, d.w, d.h) : nullptr) {
+                    if (const soft::Bitmap* sb = (sprite && whole) ? ScaledBitmap(*sprite, d.w, d.h, !prepared) : nullptr) {
                         queue.Blit(ClipInts(), *sb, {0, 0, sb->width, sb->height}, to, SoftTint(color));
                     } else {
                         queue.Blit(ClipInts(), *bmp, {s.x, s.y, s.w, s.h}, to, SoftTint(color));
@@ -735,6 +772,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::Create(const SdlRendererOptions& optio
         }
     }
     if (impl->window && !impl->softWindow) impl->MakeFrameTarget();
+    if (impl->window) SDL_AddEventWatch(&Impl::WatchEvents, impl.get());
     SDL_SetRenderDrawBlendMode(impl->r, SDL_BLENDMODE_BLEND);
     IMG_Init(IMG_INIT_PNG);
     Image disc(256, 256);
@@ -769,14 +807,107 @@ void SdlRenderer::BeginFrame() {
     worldView_ = WorldView{};
 }
 
+bool SdlRenderer::KeepsFrame() const {
+    Impl& m = *impl_;
+    if (m.inFrame) return false;
+    m.SyncSize();
+    if (m.window && !m.softWindow && !m.frameTarget) return false;
+    return m.framesDone && !m.frameLost;
+}
+
+void SdlRenderer::BeginPartialFrame(std::span<const PixelRect> rects) {
+    if (!KeepsFrame()) {
+        BeginFrame();
+        return;
+    }
+    BeginFrame();
+    Impl& m = *impl_;
+    m.partial = true;
+    m.partialRects.clear();
+    for (const PixelRect& r : rects) {
+        int x0 = std::clamp(r.x, 0, m.width), y0 = std::clamp(r.y, 0, m.height);
+        int x1 = std::clamp(r.x + r.w, 0, m.width), y1 = std::clamp(r.y + r.h, 0, m.height);
+        if (x1 > x0 && y1 > y0) m.partialRects.push_back({x0, y0, x1 - x0, y1 - y0});
+    }
+}
+
+bool SdlRenderer::PrepareSprite(const SpriteDraw& draw) {
+    Impl& m = *impl_;
+    // Only the software path keeps resampled copies, the one thing that changes a look.
+    if (!m.Soft() || draw.color.a <= 0.f || draw.texture.IsValid()) return false;
+    m.prepared = true;
+    const Fill& fill = draw.fill;
+    if (fill.method != FillMethod::None && fill.amount < 1.f) return false;
+    const Sprite* sprite = Atlas().Find(draw.sprite, draw.materialFloats);
+    if (!sprite || !sprite->image || (draw.sliced && !sprite->border.IsEmpty())) return false;
+    if (!m.SpriteTexture(*sprite)) return false;
+    const soft::Bitmap* bmp = m.SpriteBitmap(*sprite);
+    if (!bmp || bmp->solid) return false;
+    int tw = sprite->image->width, th = sprite->image->height;
+    Rect src = draw.source;
+    if (src.width > 0.f && src.height > 0.f &&
+        !(src.x == 0 && src.y == 0 && static_cast<int>(src.width) == tw && static_cast<int>(src.height) == th)) {
+        return false;
+    }
+    // The same box DrawSprite gives an upright copy.
+    Vec2 q[4];
+    for (int i = 0; i < 4; ++i) q[i] = draw.space == Space::World ? WorldToPixels(draw.quad.corners[i]) : draw.quad.corners[i];
+    for (const Vec2& c : q) {
+        if (!std::isfinite(c.x) || !std::isfinite(c.y)) return false;
+    }
+    if (draw.flipX) {
+        std::swap(q[0], q[3]);
+        std::swap(q[1], q[2]);
+    }
+    if (draw.flipY) {
+        std::swap(q[0], q[1]);
+        std::swap(q[2], q[3]);
+    }
+    Vec2 up = q[1] - q[0];
+    Vec2 right = q[3] - q[0];
+    bool rectangular = NearlyZero(up.Dot(right), 1e-2f * (up.Length() * right.Length() + 1.f)) &&
+                       NearlyZero(((q[2] - q[1]) - right).SqrLength(), 1e-2f);
+    if (!rectangular) return false;
+    float w = right.Length(), h = up.Length();
+    if (w < 0.01f || h < 0.01f) return false;
+    bool mirrored = right.Cross(up) > 0.f;
+    float angle = std::atan2(right.y, right.x) * kRad2Deg;
+    if (mirrored || !NearlyZero(angle, 0.01f)) return false;
+    Vec2 c = (q[0] + q[2]) * 0.5f;
+    int x0 = Px(c.x - w * 0.5f), y0 = Px(c.y - h * 0.5f);
+    int x1 = Px(c.x + w * 0.5f), y1 = Px(c.y + h * 0.5f);
+    if (x1 <= x0 || y1 <= y0) return false;
+    bool made = false;
+    m.ScaledBitmap(*sprite, x1 - x0, y1 - y0, true, &made);
+    return made;
+}
+
+uint64_t SdlRenderer::TextureStamp(TextureHandle texture) const {
+    const Impl& m = *impl_;
+    if (!texture.IsValid() || texture.id > m.textures.size()) return 0;
+    return m.textures[texture.id - 1].stamp;
+}
+
 void SdlRenderer::EndFrame() {
     Impl& m = *impl_;
     if (!m.inFrame) return;
     m.inFrame = false;
+    m.prepared = false;
     m.clips.clear();
     m.ApplyClip();
     m.FlushSoft();
     SDL_RenderFlush(m.r);
+    const bool partial = m.partial;
+    m.partial = false;
+    m.frameLost = false;
+    if (partial && m.softWindow) {
+        // Only the changed rectangles go to the window.
+        if (!m.partialRects.empty()) {
+            SDL_UpdateWindowSurfaceRects(m.window, m.partialRects.data(), static_cast<int>(m.partialRects.size()));
+        }
+        m.framesDone = true;
+        return;
+    }
     if (m.frameTarget) {
         SDL_SetRenderTarget(m.r, nullptr);
         SDL_SetRenderDrawColor(m.r, 0, 0, 0, 255);
@@ -810,12 +941,25 @@ void SdlRenderer::RequestCapture() { impl_->captureNext = true; }
 void SdlRenderer::Clear(Color color) {
     if (!impl_->inFrame) return;
     Impl& m = *impl_;
+    if (m.partial && m.clipEmpty) return;
     if (m.Soft()) {
-        // Whole target, clip ignored, exact values (as SDL_RenderClear).
+        // Whole target (only the clip in a partial frame), exact values (as SDL_RenderClear).
         m.Direct();
         uint32_t px = (Uint32(Byte(color.a)) << 24) | (Uint32(Byte(color.r)) << 16) | (Uint32(Byte(color.g)) << 8) | Byte(color.b);
-        soft::IntRect all{0, 0, m.width, m.height};
+        soft::IntRect all = m.partial ? m.ClipInts() : soft::IntRect{0, 0, m.width, m.height};
         m.queue.Set(all, all, px);
+        return;
+    }
+    if (m.partial) {
+        // SDL's clear ignores the clip: the clip rectangle written as it stands.
+        soft::IntRect c = m.ClipInts();
+        SDL_Rect rc{c.x, c.y, c.w, c.h};
+        m.FlushSoft();
+        m.sdlPending = true;
+        SDL_SetRenderDrawBlendMode(m.r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(m.r, Byte(color.r), Byte(color.g), Byte(color.b), Byte(color.a));
+        SDL_RenderFillRect(m.r, &rc);
+        SDL_SetRenderDrawBlendMode(m.r, SDL_BLENDMODE_BLEND);
         return;
     }
     SDL_SetRenderDrawColor(m.r, Byte(color.r), Byte(color.g), Byte(color.b), Byte(color.a));
@@ -1171,7 +1315,7 @@ TextureHandle SdlRenderer::CreateTexture(int width, int height, std::span<const 
     m.FlushSoft();  // the texture list may move
     SDL_Texture* t = m.Upload(width, height, rgba);
     if (!t) return {};
-    Impl::Tex entry{t, width, height, {}};
+    Impl::Tex entry{t, width, height, {}, m.nextStamp++};
     if (m.Soft()) entry.bmp = soft::FromRgba(rgba, width, height);
     uint32_t id;
     if (!m.freeIds.empty()) {

@@ -14,10 +14,15 @@
 // resampled copy of that size, and images of one flat colour are drawn as fills. An
 // accelerated window frame is drawn into a texture and copied to the window, so
 // ReadPixels and SavePng work there too.
+//
+// Both keep their frame between frames, so a partial frame redraws only its rectangles:
+// in software those alone are uploaded to the window; with OpenGL they are drawn under a
+// scissor into the frame texture, which is then shown whole.
 
 #include <memory>
 #include <string>
 
+#include "engine/render/partial_output.h"
 #include "engine/render/renderer.h"
 
 struct SDL_Window;
@@ -47,7 +52,7 @@ struct SdlRendererOptions {
     size_t textCacheEntries = 512;  // LRU bound of rendered text textures
 };
 
-class SdlRenderer final : public Renderer {
+class SdlRenderer final : public Renderer, public PartialOutput {
 public:
     // Null (with a logged error) when SDL video or the renderer cannot start. Falls back to
     // offscreen when no window can be opened.
@@ -71,6 +76,10 @@ public:
     void BeginFrame() override;
     void EndFrame() override;
     void Clear(Color color) override;
+    bool KeepsFrame() const override;
+    void BeginPartialFrame(std::span<const PixelRect> rects) override;
+    bool PrepareSprite(const SpriteDraw& draw) override;
+    uint64_t TextureStamp(TextureHandle texture) const override;
     void PushClipRect(const Rect& rect) override;
     void PopClipRect() override;
     void DrawSprite(const SpriteDraw& draw) override;

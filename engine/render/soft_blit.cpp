@@ -236,12 +236,15 @@ void BlitAffine(const Target& t, const IntRect& clip, const Bitmap& src, const I
     float dudx = -ey / det, dudy = ex / det;
     thread_local std::vector<uint32_t> line;
     line.resize(static_cast<size_t>(vis.w));
+    // Stepped from the shape's own left edge, not the clip's, so a pixel samples the same
+    // texel however the shape is clipped.
+    const int skip = vis.x - box.x;
     for (int y = vis.y; y < vis.y + vis.h; ++y) {
         float py = y + 0.5f - q.y[0];
-        float px0 = vis.x + 0.5f - q.x[0];
+        float px0 = box.x + 0.5f - q.x[0];
         float s0 = px0 * dsdx + py * dsdy, u0 = px0 * dudx + py * dudy;
         // The run of x where 0 <= s < 1 and 0 <= u < 1.
-        float lo = 0.f, hi = static_cast<float>(vis.w);
+        float lo = static_cast<float>(skip), hi = static_cast<float>(skip + vis.w);
         auto limit = [&](float v0, float dv) {
             if (dv == 0.f) {
                 if (v0 < 0.f || v0 >= 1.f) hi = -1.f;
@@ -254,8 +257,8 @@ void BlitAffine(const Target& t, const IntRect& clip, const Bitmap& src, const I
         };
         limit(s0, dsdx);
         limit(u0, dudx);
-        int xa = std::max(0, static_cast<int>(std::ceil(lo - 1e-4f)));
-        int xb = std::min(vis.w, static_cast<int>(std::ceil(hi - 1e-4f)));
+        int xa = std::max(skip, static_cast<int>(std::ceil(lo - 1e-4f)));
+        int xb = std::min(skip + vis.w, static_cast<int>(std::ceil(hi - 1e-4f)));
         if (xb <= xa) continue;
         for (int x = xa; x < xb; ++x) {
             float sv = std::clamp(s0 + dsdx * x, 0.f, 0.99999f), uv = std::clamp(u0 + dudx * x, 0.f, 0.99999f);
@@ -263,7 +266,7 @@ void BlitAffine(const Target& t, const IntRect& clip, const Bitmap& src, const I
             int sy = from.y + from.h - 1 - static_cast<int>(uv * from.h);
             line[static_cast<size_t>(x - xa)] = src.pixels[static_cast<size_t>(sy) * src.width + sx];
         }
-        BlendRow(t.pixels + static_cast<size_t>(y) * t.pitch + vis.x + xa, line.data(), xb - xa, tint);
+        BlendRow(t.pixels + static_cast<size_t>(y) * t.pitch + box.x + xa, line.data(), xb - xa, tint);
     }
 }
 

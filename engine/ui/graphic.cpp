@@ -24,6 +24,8 @@ Rect UiDrawContext::PixelBoundsOf(const RectTransform& rect) const {
     return Rect::FromMinMax(lo, hi);
 }
 
+bool Graphic::InShownHierarchy() const { return GetGameObject().IsActiveInHierarchy(); }
+
 void Graphic::Awake() { EnsureRect(GetGameObject()); }
 
 RectTransform& Graphic::GetRectTransform() const { return EnsureRect(GetGameObject()); }

@@ -35,8 +35,8 @@ struct UiDrawContext {
 class Graphic : public Component {
 public:
     Color GetColor() const { return color_; }
-    void SetColor(Color c) { Redraw::Assign(color_, c); }
-    void SetAlpha(float a) { Redraw::Assign(color_.a, a); }
+    void SetColor(Color c) { Change(color_, c); }
+    void SetAlpha(float a) { Change(color_.a, a); }
     // Whether the pointer can hit this graphic.
     bool RaycastTarget() const { return raycastTarget_; }
     void SetRaycastTarget(bool v) { Redraw::Assign(raycastTarget_, v); }
@@ -58,6 +58,16 @@ public:
     virtual Vec2 PreferredSize() const;
 
 protected:
+    // Assigns, and marks the frame only while the graphic is in the shown hierarchy: a
+    // hidden label that ticks costs no frame (switching it on marks one).
+    template <class T, class U>
+    void Change(T& field, U&& value) {
+        if (field == value) return;
+        field = static_cast<U&&>(value);
+        if (InShownHierarchy()) Redraw::Mark();
+    }
+    bool InShownHierarchy() const;
+
     Graphic() { AddRole(kRoleGraphic); }
     void Awake() override;
 

@@ -18,7 +18,7 @@ public:
     enum class HorizontalWrapMode { Wrap, Overflow };
 
     const std::string& GetText() const { return text_; }
-    void SetText(std::string text) { Redraw::Assign(text_, std::move(text)); }
+    void SetText(std::string text) { Change(text_, std::move(text)); }
     int FontSize() const { return fontSize_; }
     void SetFontSize(int size) { Redraw::Assign(fontSize_, size); }
     FontStyle GetFontStyle() const { return fontStyle_; }

@@ -125,6 +125,21 @@ TEST_F(FrameRedrawTest, SettingWhatIsAlreadyShownDrawsNothing) {
     EXPECT_EQ(DrawnOver(1), 1);
 }
 
+TEST_F(FrameRedrawTest, AHiddenLabelThatTicksDrawsNothingUntilShown) {
+    GameObject& label = screen.label->GetGameObject();
+    label.SetActive(false);
+    EXPECT_EQ(DrawnOver(1), 1);
+    for (const char* text : {"29", "28", "27"}) {
+        screen.label->SetText(text);
+        screen.label->SetColor(Color::FromBytes(255, 200, 0));
+        screen.label->SetAlpha(0.5f);
+        EXPECT_EQ(DrawnOver(1), 0) << text;
+    }
+    label.SetActive(true);
+    EXPECT_EQ(DrawnOver(1), 1);
+    EXPECT_EQ(renderer.LastText(), "27");
+}
+
 struct Change {
     const char* name;
     std::function<void(Screen&)> apply;

@@ -1,0 +1,192 @@
+// Frames drawn by damage rectangles: only what changed is drawn, and the picture equals the
+// same frame drawn whole, pixel for pixel.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/redraw.h"
+#include "engine/render/frame_record.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/sdl_renderer.h"
+#include "engine/render/sprite_renderer.h"
+#include "render_fixture.h"
+
+namespace engine {
+namespace {
+
+TEST(MergeDamage, JoinsWhatOverlapsOrLiesCloseAndKeepsTheCount) {
+    struct Case {
+        const char* what;
+        std::vector<PixelRect> boxes;
+        int maxRects;
+        std::vector<PixelRect> want;
+    };
+    const Case cases[] = {
+        {"empty boxes are dropped", {{0, 0, 0, 10}, {5, 5, 10, 10}}, 8, {{5, 5, 10, 10}}},
+        {"overlapping boxes become their bounds", {{0, 0, 10, 10}, {5, 5, 10, 10}}, 8, {{0, 0, 15, 15}}},
+        {"far boxes stay apart", {{0, 0, 10, 10}, {500, 900, 10, 10}}, 8, {{0, 0, 10, 10}, {500, 900, 10, 10}}},
+        {"close boxes join", {{0, 0, 100, 100}, {104, 0, 100, 100}}, 8, {{0, 0, 204, 100}}},
+        {"too many: the cheapest pair joins",
+         {{0, 0, 10, 10}, {300, 0, 10, 10}, {320, 0, 10, 10}},
+         1,
+         {{0, 0, 330, 10}}},
+        {"the count is kept by joining the nearest",
+         {{0, 0, 100, 10}, {0, 200, 100, 10}, {40, 60, 20, 20}},
+         2,
+         {{0, 0, 100, 80}, {0, 200, 100, 10}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<PixelRect> got = MergeDamage(c.boxes, c.maxRects);
+        ASSERT_EQ(got.size(), c.want.size()) << c.what;
+        for (const PixelRect& w : c.want) {
+            EXPECT_NE(std::find(got.begin(), got.end(), w), got.end()) << c.what << ": missing " << w.x << "," << w.y << " "
+                                                                       << w.w << "x" << w.h;
+        }
+        // Whatever was joined, every box is still covered.
+        for (const PixelRect& b : c.boxes) {
+            if (b.IsEmpty()) continue;
+            bool covered = false;
+            for (const PixelRect& g : got) {
+                covered |= g.x <= b.x && g.y <= b.y && g.x + g.w >= b.x + b.w && g.y + g.h >= b.y + b.h;
+            }
+            EXPECT_TRUE(covered) << c.what;
+        }
+    }
+}
+
+// Two offscreen outputs of one scene: `part` draws by damage, `whole` draws every frame whole.
+class DamageFrameTest : public test::RenderFixture {
+protected:
+    void SetUp() override {
+        RenderFixture::SetUp();
+        RenderPipeline::ForgetKeptFrames();
+        SdlRendererOptions o;
+        o.width = 300;
+        o.height = 400;
+        o.offscreen = true;
+        part = SdlRenderer::Create(o);
+        whole = SdlRenderer::Create(o);
+        ASSERT_TRUE(part && whole);
+        Camera::SetScreenSize({300, 400});
+        // 400 px over 10 units: 40 px a unit, world (0, 0) at pixel (150, 200).
+        MakeCamera({0, 0}, 5).SetBackgroundColor(Color::FromBytes(10, 20, 30));
+    }
+    void TearDown() override {
+        RenderPipeline::SetDrawByDamage(true);
+        RenderPipeline::ForgetKeptFrames();
+        RenderFixture::TearDown();
+    }
+
+    SpriteRenderer& AddSprite(const char* name, const char* sprite, Vec2 at, float size, Color color = Color::White()) {
+        auto& go = GameObject::Create(name);
+        go.GetTransform().SetPosition({at.x, at.y, 0});
+        auto& s = go.AddComponent<SpriteRenderer>(sprite);
+        s.SetSize(Vec2{size, size});
+        s.SetColor(color);
+        return s;
+    }
+
+    // Draws the frame on both outputs; empty when their pixels agree, else where they part.
+    std::string DrawBoth() {
+        RenderPipeline::SetDrawByDamage(true);
+        RenderPipeline::RenderFrame(*part);
+        damage = RenderPipeline::LastDamage();
+        drewWhole = RenderPipeline::LastFrameWhole();
+        RenderPipeline::SetDrawByDamage(false);
+        RenderPipeline::RenderFrame(*whole);
+        RenderPipeline::SetDrawByDamage(true);
+        std::vector<uint8_t> a = part->ReadPixels(), b = whole->ReadPixels();
+        if (a.size() != b.size()) return "sizes differ";
+        int count = 0;
+        std::string first;
+        for (size_t i = 0; i < a.size(); i += 4) {
+            if (a[i] == b[i] && a[i + 1] == b[i + 1] && a[i + 2] == b[i + 2] && a[i + 3] == b[i + 3]) continue;
+            if (count++ == 0) first = std::to_string(i / 4 % 300) + "," + std::to_string(i / 4 / 300);
+        }
+        return count == 0 ? std::string() : std::to_string(count) + " pixels differ, the first at " + first;
+    }
+    int64_t DamageArea() const {
+        int64_t area = 0;
+        for (const PixelRect& r : damage) area += r.Area();
+        return area;
+    }
+
+    std::unique_ptr<SdlRenderer> part;
+    std::unique_ptr<SdlRenderer> whole;
+    std::vector<PixelRect> damage;
+    bool drewWhole = true;
+};
+
+TEST_F(DamageFrameTest, EachChangeDrawsLittleAndMatchesTheWholeFrame) {
+    auto& mover = AddSprite("mover", "white", {-2, 3}, 1.f, Color::FromBytes(230, 20, 20));
+    auto& bubble = AddSprite("bubble", "bubble_blue", {1, 1}, 1.6f);
+    auto& tilted = AddSprite("tilted", "bubble_red", {0, -2}, 2.f);
+    tilted.GetGameObject().GetTransform().SetEulerZ(30.f);
+    auto& line = GameObject::Create("line").AddComponent<LineRenderer>();
+    line.SetPositions({{-3, -4, 0}, {3, -4, 0}});
+    line.SetWidth(0.2f);
+    std::string label = "12";
+    RenderPipeline::AddOverlayPass(0, [&label](Renderer& r) {
+        r.FillRoundedRect({20, 20, 120, 50}, 12, Color::FromBytes(40, 160, 90));
+        TextDraw t;
+        t.text = label;
+        t.rect = {20, 20, 120, 50};
+        t.fontSize = 36;
+        t.align = TextAlign::Center;
+        t.valign = TextVAlign::Middle;
+        r.DrawText(t);
+        r.StrokeCircle({250, 60}, 25, 4, Color::FromBytes(250, 220, 60));
+    });
+    ASSERT_EQ(DrawBoth(), "");
+    EXPECT_TRUE(drewWhole) << "the first frame has nothing to keep";
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"a sprite moves", [&] { mover.GetGameObject().GetTransform().SetPosition({-1, 3, 0}); }},
+        {"a sprite changes colour", [&] { bubble.SetColor(Color::FromBytes(200, 255, 200)); }},
+        {"a label's text changes", [&] { label = "11"; }},
+        {"a sprite moves over a rotated one", [&] { mover.GetGameObject().GetTransform().SetPosition({0.3f, -1.6f, 0}); }},
+        {"a rotated sprite turns", [&] { tilted.GetGameObject().GetTransform().SetEulerZ(35.f); }},
+        {"a line moves", [&] { line.SetPositions({{-3, -4.2f, 0}, {3, -3.8f, 0}}); }},
+        {"an object goes", [&] { bubble.GetGameObject().SetActive(false); }},
+        {"an object comes back", [&] { bubble.GetGameObject().SetActive(true); }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(DrawBoth(), "") << step.what;
+        EXPECT_FALSE(drewWhole) << step.what;
+        EXPECT_GT(DamageArea(), 0) << step.what;
+        EXPECT_LT(DamageArea(), 300 * 400 / 6) << step.what << " drew more than the change";
+    }
+}
+
+TEST_F(DamageFrameTest, AFrameLikeTheLastDrawsNothing) {
+    auto& mover = AddSprite("mover", "white", {-2, 3}, 1.f);
+    ASSERT_EQ(DrawBoth(), "");
+    // Moved away and back between two frames: marked, but nothing on screen differs.
+    mover.GetGameObject().GetTransform().SetPosition({0, 0, 0});
+    mover.GetGameObject().GetTransform().SetPosition({-2, 3, 0});
+    ASSERT_TRUE(Redraw::Pending());
+    EXPECT_FALSE(RenderPipeline::RenderFrameIfChanged(*part));
+    EXPECT_TRUE(RenderPipeline::LastDamage().empty());
+    EXPECT_FALSE(Redraw::Pending());
+}
+
+// The software path swaps a sprite drawn at one size for a resampled copy after a few
+// frames; that happens to a sprite outside the damage too, and it must show there as it
+// does in a whole frame.
+TEST_F(DamageFrameTest, ASpriteThatGetsItsResampledCopyOutsideTheDamageMatches) {
+    AddSprite("still", "bubble_blue", {1, -2}, 1.7f);
+    auto& mover = AddSprite("mover", "white", {-3, 3}, 0.5f);
+    for (int frame = 0; frame < 8; ++frame) {
+        mover.GetGameObject().GetTransform().SetPosition({-3.f + 0.1f * static_cast<float>(frame), 3, 0});
+        ASSERT_EQ(DrawBoth(), "") << "frame " << frame;
+    }
+}
+
+}  // namespace
+}  // namespace engine
