@@ -108,6 +108,8 @@ TEST_F(LevelRulesTest, StartActionsByStreakAndStock) {
         {"streak 1 frees the laser", StartKind::Start, 1, 2, {AssistType::Laser, AssistType::Rocket}, true, true, false,
          false, 2, 1, 2},
         {"streak 2 adds bubbles", StartKind::Start, 2, 2, {}, false, false, false, true, 2, 2, 2},
+        {"streak 2 still charges the rocket", StartKind::Start, 2, 2, {AssistType::Rocket, AssistType::AddBall}, false,
+         true, true, true, 2, 1, 1},
         {"streak 3 frees the rocket", StartKind::Start, 3, 0, {AssistType::Laser, AssistType::Rocket}, true, true, false,
          true, 0, 0, 0},
         {"streak 4 frees all three", StartKind::Start, 4, 1, {AssistType::Laser, AssistType::Rocket, AssistType::AddBall},
