@@ -46,6 +46,7 @@ protected:
         engine::WallClock::SetOverride(Now());
         engine::SceneManager::Reset();
         ASSERT_TRUE(Common::Loader::LoadConfig());
+        engine::ui::RegisterLooks();
         Global::BattleData::levelId = 0;
         Global::ResetBattleResult();
         Global::Misc::showPlaypanel = false;
