@@ -222,6 +222,23 @@ TEST_F(LevelRulesTest, BoosterSlotsLockByLevelAndTheStreakFreesThem) {
     EXPECT_TRUE(laser.isGet);
 }
 
+// Selecting a slot shows both of its marks; deselecting hides both.
+TEST_F(LevelRulesTest, BoosterSelectionShowsBothMarks) {
+    Shell::PlayPanel* panel = Common::PanelManager::Instance().Obtain<Shell::PlayPanel>();
+    ASSERT_NE(panel, nullptr);
+    Shell::BoosterItem& slot = *panel->shootingPropContant[0];
+    ASSERT_TRUE(slot.getImage1.Live());
+    ASSERT_TRUE(slot.getImage2.Live());
+    Common::Global::Config::save.laserAssitCount = 2;
+    slot.Show(60);
+    for (bool selected : {true, false, true}) {
+        if (selected) slot.Get();
+        else slot.UnGet();
+        EXPECT_EQ(slot.getImage1->IsActiveSelf(), selected);
+        EXPECT_EQ(slot.getImage2->IsActiveSelf(), selected);
+    }
+}
+
 TEST_F(LevelRulesTest, ShoppingPanelSellsForCoinsAndAnAd) {
     testing_support::Scoped<Common::IAdService, testing_support::FakeAdService> ads;
     Shell::PlayPanel* panel = Common::PanelManager::Instance().Obtain<Shell::PlayPanel>();
