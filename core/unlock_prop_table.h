@@ -45,6 +45,15 @@ public:
     ItemLock SelectItemLockByLevelId(int levelId, E itemType) const {
         return SelectItemLockByLevelId(levelId, static_cast<int>(itemType));
     }
+    // The same two lookups by their table names: a prop type picks the row, an item type the lock.
+    const Config::UnlockPropData* SelectByLevelId(int levelId, PropType propType) const {
+        return SelectRowByLevelId(levelId, propType);
+    }
+    template <class E>
+        requires std::is_enum_v<E> && (!std::is_same_v<E, PropType>)
+    ItemLock SelectByLevelId(int levelId, E itemType) const {
+        return SelectItemLockByLevelId(levelId, static_cast<int>(itemType));
+    }
     // The rows of that prop type whose levelId is at or below the level, in order.
     std::vector<const Config::UnlockPropData*> SelectSumByLevelId(int levelId, PropType propType) const;
 

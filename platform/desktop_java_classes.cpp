@@ -140,4 +140,15 @@ void RegisterDesktopJavaClasses(const DesktopJavaOptions& options) {
     RegisterDesktopAdBridgeClasses();
 }
 
+void SendMotionEvent(const JavaProxyPtr& hostBridge, std::string eventCode, float x, float y) {
+    if (!hostBridge) return;
+    JavaBridge::RunOnJavaThread([hostBridge, code = std::move(eventCode), x, y] {
+        try {
+            JavaBridge::InvokeProxy(hostBridge, "OnMotionEvent", {code, x, y});
+        } catch (const std::exception& e) {
+            engine::Log::Error(std::string("[Accessibility] OnMotionEvent failed: ") + e.what());
+        }
+    });
+}
+
 }  // namespace platform

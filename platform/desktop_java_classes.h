@@ -29,6 +29,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/java_bridge.h"
+
 namespace platform {
 
 inline constexpr std::string_view kZeroAdvertisingId = "00000000-0000-0000-0000-000000000000";
@@ -60,6 +62,10 @@ struct DesktopJavaOptions {
     std::string advertisingId = std::string(kZeroAdvertisingId);
     bool limitAdTracking = false;
 };
+
+// The accessibility module's side of IHostBridge (java_bridge.h): posts one motion event to
+// the proxy on the Java thread, as the module would; a null proxy is ignored.
+void SendMotionEvent(const JavaProxyPtr& hostBridge, std::string eventCode, float x, float y);
 
 // Registers (or replaces) every class above.
 void RegisterDesktopJavaClasses(const DesktopJavaOptions& options = {});

@@ -279,4 +279,28 @@ void JavaBridge::Reset() {
     ++State().clearGeneration;
 }
 
+void IHostBridge::OnMotionEvent(std::string_view eventCode, float x, float y) const {
+    const MotionAction* action = eventCode == "MotionDown" ? &motionDown
+                                 : eventCode == "MotionUp" ? &motionUp
+                                 : eventCode == "MotionMove" ? &motionMove
+                                                             : nullptr;
+    if (action && *action) (*action)(x, y);
+}
+
+JavaValue IHostBridge::Invoke(const std::string& method, const JavaArgs& args) {
+    if (method != "OnMotionEvent") throw JavaException(std::string(kNoSuchMethod), InterfaceName() + "." + method);
+    auto number = [](const JavaValue& v, float& out) {
+        if (const float* f = std::get_if<float>(&v)) out = *f;
+        else if (const double* d = std::get_if<double>(&v)) out = static_cast<float>(*d);
+        else return false;
+        return true;
+    };
+    float x = 0.f, y = 0.f;
+    const std::string* code = args.size() == 3 ? std::get_if<std::string>(&args[0]) : nullptr;
+    if (!code || !number(args[1], x) || !number(args[2], y))
+        throw JavaException(std::string(kIllegalArgument), "OnMotionEvent(String, float, float) expected");
+    OnMotionEvent(*code, x, y);
+    return {};
+}
+
 }  // namespace platform

@@ -205,4 +205,22 @@ T JavaBridge::As(const JavaValue& value) {
     }
 }
 
+// The accessibility module's motion callback: the module calls OnMotionEvent(code, x, y)
+// on its own thread; "MotionDown", "MotionUp" and "MotionMove" run the matching action with
+// x and y when it is set, any other code is ignored. Set the actions before handing the
+// proxy over; they run on the calling thread, so an action that touches game state must
+// pass the work to the main thread.
+class IHostBridge final : public JavaProxy {
+public:
+    static constexpr std::string_view kInterface = "com.Dazevar.AccessibilityExpand.IHostBridge";
+    using MotionAction = std::function<void(float x, float y)>;
+
+    IHostBridge() : JavaProxy(std::string(kInterface)) {}
+
+    void OnMotionEvent(std::string_view eventCode, float x, float y) const;
+    JavaValue Invoke(const std::string& method, const JavaArgs& args) override;
+
+    MotionAction motionDown, motionUp, motionMove;
+};
+
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include "battle/battle.h"
 #include "battle/battle_services.h"
 #include "battle/board.h"
+#include "battle/bubbles/prefab_map.h"
 #include "battle/player_bubbles.h"
 #include "core/ad_service.h"
 #include "core/audio_manager.h"
@@ -20,13 +21,16 @@
 #include "engine/base/random.h"
 #include "engine/base/time.h"
 #include "engine/render/localization.h"
+#include "engine/tween/transform_tweens.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "engine/object/templates.h"
 #include "engine/ui/ui_look.h"
 #include "platform/analytics.h"
 #include "shell/level/health_system.h"
 #include "shell/level/play_panel.h"
+#include "shell/level/pop_in.h"
 #include "shell/level/streak_bonus_system.h"
 #include "ui/panel_manager.h"
 #include "ui/util.h"
@@ -46,11 +50,6 @@ void SetText(const engine::Ref<engine::Text>& text, const std::string& value) {
 }
 void SetActive(const engine::Ref<engine::GameObject>& go, bool on) {
     if (engine::GameObject* g = go.Get()) g->SetActive(on);
-}
-void NoAdToast(engine::Component& at) {
-    Common::Services::Get<Common::IToastService>().ShowTip(
-        "The Ad is loading. Please try again later.",
-        engine::Ref<engine::GameObject>(at.GetGameObject().Parent()));
 }
 bool LivesLeft() {
     if (UI::Item::HealthSystem::Instance().Health() > 0) return true;
@@ -84,6 +83,7 @@ void LevelPausePanel::BindLook() {
     Common::BindButton(SoundButton, *this, "Popup/Sound", [this] { SoundController(); });
     Bind(StopBgmImage, *this, "Popup/Music/Off");
     Bind(StopsoundImage, *this, "Popup/Sound/Off");
+    btnList = {HomeButton, RetryButton, GuideButton, ResumeButton};
 }
 
 void LevelPausePanel::Init() {
@@ -93,6 +93,11 @@ void LevelPausePanel::Init() {
     SetActive(StopsoundImage, !isHaveSound);
     GetTransform().SetAsLastSibling();
     Show();
+}
+
+void LevelPausePanel::Show() {
+    Common::PanelOf<void>::Show();
+    PopInButtons(*this, btnList);
 }
 
 void LevelPausePanel::Home() {
@@ -110,6 +115,8 @@ void LevelPausePanel::Retry() {
 }
 
 void LevelPausePanel::BgmController() {
+    // As with the sound switch, the click is heard when switching off only.
+    Battle::PlaySound(Common::MusicName::Button);
     Common::SetMusicSwitch(!Common::MusicSwitch());
     isHaveBgm = Common::MusicSwitch();
     SetActive(StopBgmImage, !isHaveBgm);
@@ -161,10 +168,7 @@ void ContinuePanel::PlayOnCoins() {
 
 void ContinuePanel::PlayOnAd() {
     Common::IAdService& ads = Common::Services::Get<Common::IAdService>();
-    if (!ads.RewardedAdsIsReady()) {
-        NoAdToast(*this);
-        return;
-    }
+    if (!ads.RewardedAdsIsReady()) return;
     engine::Ref<ContinuePanel> self = this;
     ads.ShowRewardAds(Common::AdRewardType::AddBubble, [self] {
         ContinuePanel* panel = self.Get();
@@ -177,8 +181,13 @@ void ContinuePanel::PlayOnAd() {
 }
 
 void ContinuePanel::TrackLevelContinue() {
-    Common::Services::Get<Battle::ILevelTracking>().TrackLevelStart(BD::levelId);
-    engine::Log::Info("[OPPO Analytics] Level continue (start) tracked: Level " + std::to_string(BD::levelId));
+    // Tracking never holds up the shots the player paid for.
+    try {
+        Common::Services::Get<Battle::ILevelTracking>().TrackLevelStart(BD::levelId);
+        engine::Log::Info("[OPPO Analytics] Level continue (start) tracked: Level " + std::to_string(BD::levelId));
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("[Analytics] Failed to track level continue: ") + e.what());
+    }
 }
 
 void ContinuePanel::Close() {
@@ -203,6 +212,7 @@ void RetryPanel::BindLook() {
     Bind(coinText, *this, "Popup/Coins/Text");
     Bind(levelText, *this, "Popup/Title");
     Common::BindButton(retryBtn, *this, "Popup/Buttons/Retry", [this] { OnRetry(); });
+    btnList = {retryBtn};
     Common::BindButton(closeBtn, *this, "Popup/Close", [this] { OnClose(); });
     shootingPropContant = BindBoosterSlots(*this);
     Common::EventCenter::AddEventListener<int>(Common::EventType::UpdateCoin, *this,
@@ -220,6 +230,11 @@ void RetryPanel::Init() {
     Battle::Battle* battle = CurrentBattle();
     const int left = battle && battle->board.Live() ? battle->board->GetBubbleCount() : 0;
     platform::Analytics::LogEvent("Level_Fail", {{"level_id", leveId}, {"remaining_bubbles", left}});
+}
+
+void RetryPanel::Show() {
+    Common::PanelOf<void>::Show();
+    PopInButtons(*this, btnList);
 }
 
 void RetryPanel::OnRetry() {
@@ -249,37 +264,61 @@ void RetryPanel::OnClose() {
 
 void WinPanel::BindLook() {
     using engine::ui::Bind;
+    for (const char* look : {StarAmi::kCoinLook, StarAmi::kStarFxLook})
+        if (!engine::Templates::Has(look)) engine::ui::RegisterLook(look);
     Bind(coinText, *this, "Popup/Coins/Text");
+    Bind(coin, *this, "Popup/Coins/Icon");
     Bind(levelText, *this, "Popup/Title");
     Bind(scoresText, *this, "Popup/Score");
     Bind(addCoinCount, *this, "Popup/Reward/Text");
+    Bind(RewardItem, *this, "Popup/Reward/Icon");
     stars.resize(3);
-    for (int i = 0; i < 3; ++i) Bind(stars[i], *this, "Popup/Stars/Star" + std::to_string(i));
+    StarAmi& ami = GetGameObject().AddComponent<StarAmi>();
+    starAmi = &ami;
+    ami.star.resize(3);
+    for (int i = 0; i < 3; ++i) {
+        const std::string path = "Popup/Stars/Star" + std::to_string(i);
+        Bind(stars[i], *this, path);
+        Bind(ami.star[i], *this, path + "/Full");
+    }
+    Bind(ami.panel, *this, "Popup");
+    ami.addCoinCount = addCoinCount;
+    ami.coinCenterPos = RewardItem;
+    ami.addCount = addCount;
+    if (engine::ui::LookValues* values = GetGameObject().GetComponent<engine::ui::LookValues>())
+        ami.coinAdd = values->Number("coinAdd", ami.coinAdd);
     Common::BindButton(claimBtn, *this, "Popup/Buttons/Claim", [this] { Claim(); });
     Common::BindButton(doubleBtn, *this, "Popup/Buttons/Double", [this] { DoubleClaim(); });
-    if (engine::ui::LookValues* values = GetGameObject().GetComponent<engine::ui::LookValues>())
-        starTime = values->Number("starTime", starTime);
+    btnList = {claimBtn, doubleBtn};
+    btnTarget.resize(2);
+    Bind(btnTarget[0], *this, "Popup/Buttons/ClaimTarget");
+    Bind(btnTarget[1], *this, "Popup/Buttons/DoubleTarget");
 }
 
 void WinPanel::Init(const ::WinPanel::LevelWinResult& result) {
     starCount = std::clamp(result.starCount, 0, 3);
     scores = std::max(0, result.scores);
+    if (StarAmi* ami = starAmi.Get()) {
+        ami->Reset();
+        ami->starCount = starCount;
+    }
     leveId = BD::levelId;
     paid = false;
-    elapsed_ = 0.f;
-    jumpIn_ = -1.f;
     adWait_ = -1.f;
     buttonsIn_ = false;
-    buttonsAt_ = starTime * static_cast<float>(starCount) + 0.5f;
+    pending_.Kill();
     SetText(coinText, Coins());
     SetText(levelText, engine::Localization::Get("Level", {std::to_string(leveId)}));
-    SetText(scoresText, "0");
     SetText(addCoinCount, "0");
-    for (auto& s : stars)
-        if (engine::ui::Image* img = s.Get()) img->SetSprite("star_empty");
+    SetText(scoresText, "0");
     Battle::PlaySound(Common::MusicName::ScoreUpdate);
-    for (engine::Button* b : {claimBtn.Get(), doubleBtn.Get()})
-        if (b) b->GetGameObject().SetActive(false);
+    if (engine::Text* score = scoresText.Get()) {
+        const StarAmi* ami = starAmi.Get();
+        const float perStar = ami ? ami->starAmp + ami->starReduce : 1.f;
+        SceneAmi().TextAmi(*score, scores, perStar * static_cast<float>(starCount), {});
+    }
+    std::vector<engine::Button*> buttons{claimBtn.Get(), doubleBtn.Get()};
+    SceneAmi().ButtonHide(buttons);
     if (BD::isWowchallenge) {
         BD::isWowchallenge = false;
         Common::Services::Get<Shell::IEventProgress>().OnWowLevelWon();
@@ -287,29 +326,43 @@ void WinPanel::Init(const ::WinPanel::LevelWinResult& result) {
     } else if (BD::isPenguinComeHome) {
         Common::Services::Get<Shell::IEventProgress>().OnRaceLevelWon();
     }
+    BtnAddEvent();
     GetTransform().SetAsLastSibling();
     Show();
 }
 
+void WinPanel::BtnAddEvent() {
+    // The listeners are wired once when the look binds; here both buttons start unusable.
+    SetButtons(false);
+}
+
+void WinPanel::Show() {
+    Common::PanelOf<::WinPanel::LevelWinResult>::Show();
+    engine::Ref<WinPanel> self(this);
+    pending_.Kill();
+    pending_ = engine::Tween::DelayedCall(
+                   Duration > 0.f ? Duration : duration,
+                   [self] {
+                       if (WinPanel* me = self.Get(); me && me->IsShown()) me->AmiShow();
+                   },
+                   true)
+                   .SetLink(*this);
+}
+
+float WinPanel::ButtonsAfter() const {
+    const StarAmi* ami = starAmi.Get();
+    return ami ? ami->coinAdd + ami->SequenceSeconds() + 0.25f : 0.25f;
+}
+
+void WinPanel::AmiShow() {
+    if (StarAmi* ami = starAmi.Get()) ami->Show();
+    engine::Ref<WinPanel> self(this);
+    pending_ = engine::Tween::DelayedCall(ButtonsAfter(), [self] {
+                   if (WinPanel* me = self.Get(); me && me->IsShown()) me->ButtonAmi();
+               }).SetLink(*this);
+}
+
 void WinPanel::Update() {
-    const float dt = engine::Time::UnscaledDeltaTime();
-    if (!buttonsIn_) {
-        const int before = static_cast<int>(elapsed_ / starTime);
-        elapsed_ += dt;
-        const float done = std::min(1.f, elapsed_ / std::max(0.01f, buttonsAt_ - 0.5f));
-        SetText(scoresText, std::to_string(static_cast<int>(static_cast<float>(scores) * done)));
-        const int reached = std::min(3, static_cast<int>(elapsed_ / starTime));
-        for (int k = before; k < reached; ++k) {
-            static constexpr Common::MusicName kSounds[] = {Common::MusicName::GameStar1, Common::MusicName::GameStar2,
-                                                            Common::MusicName::GameStar3};
-            Battle::PlaySound(kSounds[k]);
-        }
-        const int filled = std::min(starCount, reached);
-        for (int k = 0; k < 3; ++k)
-            if (engine::ui::Image* img = stars[k].Get()) img->SetSprite(k < filled ? "star" : "star_empty");
-        SetText(addCoinCount, std::to_string(filled * addCount));
-        if (elapsed_ >= buttonsAt_) ButtonAmi();
-    }
     if (adWait_ >= 0.f && !paid) {
         // Game time stands still while an ad plays: a second of it without the payment
         // means the ad was closed unpaid.
@@ -319,19 +372,14 @@ void WinPanel::Update() {
             SetButtons(true);
         }
     }
-    if (jumpIn_ >= 0.f) {
-        jumpIn_ -= dt;
-        if (jumpIn_ < 0.f) JumpScene();
-    }
 }
 
 void WinPanel::ButtonAmi() {
     buttonsIn_ = true;
-    SetText(scoresText, std::to_string(scores));
-    SetText(addCoinCount, std::to_string(starCount * addCount));
-    for (engine::Button* b : {claimBtn.Get(), doubleBtn.Get()})
-        if (b) b->GetGameObject().SetActive(true);
-    SetButtons(true);
+    SetButtons(false);
+    std::vector<engine::Button*> buttons{claimBtn.Get(), doubleBtn.Get()};
+    std::vector<engine::GameObject*> targets{btnTarget[0].Get(), btnTarget[1].Get()};
+    SceneAmi().ButtonAmp(buttons, targets);
     if (Common::Global::BattleResult::isPlayAmi) Common::StreakBonusSystem::Instance().AddStreakCount(1);
 }
 
@@ -342,7 +390,7 @@ void WinPanel::SetButtons(bool usable) {
 
 bool WinPanel::ButtonsUsable() const {
     const engine::Button* b = claimBtn.Get();
-    return buttonsIn_ && b && b->IsInteractable();
+    return buttonsIn_ && !paid && b && b->GetGameObject().IsActiveInHierarchy() && b->IsInteractable();
 }
 
 void WinPanel::Claim() {
@@ -354,10 +402,7 @@ void WinPanel::Claim() {
 void WinPanel::DoubleClaim() {
     if (paid) return;
     Common::IAdService& ads = Common::Services::Get<Common::IAdService>();
-    if (!ads.RewardedAdsIsReady()) {
-        NoAdToast(*this);
-        return;
-    }
+    if (!ads.RewardedAdsIsReady()) return;
     SetButtons(false);
     adWait_ = 0.f;
     engine::Ref<WinPanel> self = this;
@@ -374,15 +419,38 @@ void WinPanel::Pay(int coins) {
     paid = true;
     adWait_ = -1.f;
     SetButtons(false);
+    if (engine::GameObject* from = RewardItem.Get()) {
+        ButtonCoinAmi(*from, coins);
+    } else {
+        Common::Save& save = Common::Global::Config::save;
+        Common::AddTo(save.coin, coins);
+        save.WriteData();
+        SetText(coinText, Coins());
+    }
+    engine::Ref<WinPanel> self(this);
+    pending_.Kill();
+    pending_ = engine::Tween::DelayedCall(
+                   SceneAmi().addCoinbutton + 0.5f,
+                   [self] {
+                       if (WinPanel* me = self.Get()) me->JumpScene();
+                   },
+                   true)
+                   .SetLink(*this);
+}
+
+void WinPanel::ButtonCoinAmi(engine::GameObject& coinStart, int addcount) {
     Common::Save& save = Common::Global::Config::save;
-    Common::AddTo(save.coin, coins);
+    Common::AddTo(save.coin, addcount);
     save.WriteData();
-    SetText(coinText, Coins());
-    jumpIn_ = 0.8f;
+    engine::Text* label = coinText.Get();
+    engine::GameObject* target = coin.Get();
+    if (label && target) SceneAmi().ButtonCoinAmi(coinStart, *target, *label, addcount, {});
+    else SetText(coinText, Coins());
 }
 
 void WinPanel::JumpScene() {
-    Common::Global::BattleResult::starCount = starCount;
+    if (const StarAmi* ami = starAmi.Get()) Common::Global::BattleResult::starCount = ami->starCount;
+    else Common::Global::BattleResult::starCount = starCount;
     Common::Util::LoadMain(true);
 }
 
@@ -393,6 +461,7 @@ void SpecialVictoryPanel::BindLook() {
     Bind(coinText, *this, "Popup/Coins/Text");
     Bind(rewardNum, *this, "Popup/Reward/Text");
     Bind(rewardIcon, *this, "Popup/Reward/Icon");
+    Bind(banner, *this, "Popup/Banner");
     Bind(coinsIcon, *this, "Popup/Reward/Coin");
     Bind(dropsIcon, *this, "Popup/Reward/Drop");
     Common::BindButton(claim, *this, "Popup/Claim", [] { LeaveBattleForHome(); });
@@ -410,7 +479,28 @@ void SpecialVictoryPanel::Init(const int& mode) {
     SetActive(dropsIcon, !coins);
     SetText(rewardNum, "x" + std::to_string(coins ? Common::Constant::GameRewardConfig::ChallengeModeRewardCount
                                                   : Common::Constant::GameRewardConfig::PlantModeRewardCount));
-    if (engine::ui::Image* img = rewardIcon.Get()) img->SetSprite(coins ? "icon_coin" : "icon_drop");
+    const Battle::PrefabMap* map = Battle::PrefabMap::Current();
+    const Battle::PrefabMap::GameModeIconMap icons = map ? map->gameModeIconMap : Battle::PrefabMap::GameModeIconMap{};
+    engine::ui::Image* icon = rewardIcon.Get();
+    if (icon) icon->SetSprite(icons.GetSpriteByMode(mode));
+    // The banner widens, then the reward grows in, then the claim button.
+    engine::Sequence seq = engine::Sequence::Create();
+    if (engine::GameObject* b = banner.Get()) {
+        engine::Transform& t = b->GetTransform();
+        t.SetLocalScale({0.3f, t.LocalScale().y, t.LocalScale().z});
+        seq.Append(engine::TweenScaleX(t, 1.f, 0.2f).SetEase(engine::Ease::OutBack));
+    }
+    if (engine::GameObject* reward = icon ? icon->GetGameObject().Parent() : nullptr) {
+        engine::Transform& t = reward->GetTransform();
+        t.SetLocalScale({0.f, 0.f, 0.f});
+        seq.Append(engine::TweenScale(t, 1.f, 0.3f).SetEase(engine::Ease::OutBack));
+    }
+    if (engine::Button* c = claim.Get()) {
+        engine::Transform& t = c->GetTransform();
+        t.SetLocalScale({0.f, 0.f, 0.f});
+        seq.Append(engine::TweenScale(t, 1.f, 0.2f).SetEase(engine::Ease::OutBack));
+    }
+    seq.SetLink(*this);
     SetText(coinText, Coins());
     GetTransform().SetAsLastSibling();
     Show();

@@ -7,7 +7,9 @@
 
 #include "battle/match_result.h"
 #include "engine/base/object.h"
+#include "engine/tween/tween.h"
 #include "shell/level/booster_item.h"
+#include "shell/level/star_ami.h"
 #include "ui/panel.h"
 
 namespace engine {
@@ -36,7 +38,10 @@ public:
     void Retry();
     void BgmController();
     void SoundController();
+    // Shows the panel; its buttons pop in once the panel has.
+    void Show() override;
 
+    std::vector<engine::Ref<engine::Button>> btnList;  // the buttons that pop in
     engine::Ref<engine::Button> HomeButton, RetryButton, GuideButton, ResumeButton, CloseButton, MusicButton, SoundButton;
     engine::Ref<engine::GameObject> StopBgmImage, StopsoundImage;
     bool isHaveBgm = true, isHaveSound = true;
@@ -88,9 +93,12 @@ public:
     RetryPanel() { panelType = kType; }
 
     void Init();
+    // Shows the panel; the retry button pops in once the panel has.
+    void Show() override;
     void OnRetry();
     void OnClose();
 
+    std::vector<engine::Ref<engine::Button>> btnList;  // entry 0 the retry button
     engine::Ref<engine::Button> retryBtn, closeBtn;
     engine::Ref<engine::Text> coinText, levelText;
     std::vector<engine::Ref<BoosterItem>> shootingPropContant;
@@ -109,22 +117,31 @@ public:
     WinPanel() { panelType = kType; }
 
     void Init(const ::WinPanel::LevelWinResult& result) override;
+    // Shows the panel; the stars start once it has popped in.
+    void Show() override;
+    void AmiShow();
     // Both buttons come in; a first pass raises the streak.
     void ButtonAmi();
+    void BtnAddEvent();
     void Claim();
     void DoubleClaim();
-    // Pays, then leaves for the map.
-    void Pay(int coins);
+    // Credits the coins at once and flies them from coinStart into the coin label.
+    void ButtonCoinAmi(engine::GameObject& coinStart, int addcount);
     void JumpScene();
     bool ButtonsUsable() const;
+    // Seconds from Show until the buttons come in.
+    float ButtonsAfter() const;
 
+    std::vector<engine::Ref<engine::Button>> btnList;  // 0 claim, 1 double
+    std::vector<engine::Ref<engine::GameObject>> btnTarget;
     engine::Ref<engine::Button> claimBtn, doubleBtn;
     engine::Ref<engine::Text> coinText, levelText, scoresText, addCoinCount;
+    engine::Ref<engine::GameObject> coin, RewardItem;
     std::vector<engine::Ref<engine::ui::Image>> stars;
+    engine::Ref<StarAmi> starAmi;
     int leveId = 0;
     int starCount = 0;
     int scores = 0;
-    float starTime = 1.f;  // seconds per star of the count-up
     bool paid = false;
 
 protected:
@@ -133,11 +150,10 @@ protected:
 
 private:
     void SetButtons(bool usable);
-    float elapsed_ = 0.f;
-    float buttonsAt_ = 0.f;
-    float jumpIn_ = -1.f;
+    void Pay(int coins);
     float adWait_ = -1.f;  // game time waited for an ad's payment
     bool buttonsIn_ = false;
+    engine::Tween pending_;
 };
 
 class SpecialVictoryPanel final : public Common::PanelOf<int> {
@@ -151,7 +167,7 @@ public:
 
     engine::Ref<engine::Button> claim;
     engine::Ref<engine::Text> coinText, rewardNum;
-    engine::Ref<engine::GameObject> coinsIcon, dropsIcon;
+    engine::Ref<engine::GameObject> banner, coinsIcon, dropsIcon;
     engine::Ref<engine::ui::Image> rewardIcon;
 
 protected:

@@ -78,6 +78,7 @@ void BoosterItem::BindLook() {
     Bind(countbackImage, *this, "Face/Badge");
     Bind(countText, *this, "Face/Badge/Count");
     Bind(getImage1, *this, "Face/Mark");
+    Bind(getImage2, *this, "Face/Mark/Check");
     Bind(addBtn, *this, "Face/Add");
     Bind(unGetBtn, *this, "Face/Mark");
     // A tap on a locked slot only clicks.
@@ -127,11 +128,13 @@ void BoosterItem::Get() {
     if (engine::Button* b = addBtn.Get()) b->GetGameObject().SetActive(false);
     if (engine::GameObject* g = countbackImage.Get()) g->SetActive(false);
     if (engine::GameObject* g = getImage1.Get()) g->SetActive(true);
+    if (engine::GameObject* g = getImage2.Get()) g->SetActive(true);
 }
 
 void BoosterItem::UnGet() {
     isGet = false;
     if (engine::GameObject* g = getImage1.Get()) g->SetActive(false);
+    if (engine::GameObject* g = getImage2.Get()) g->SetActive(false);
     ShowCount();
 }
 
@@ -178,11 +181,7 @@ void ShoppingPanel::BindLook() {
     Common::WireButton(closeBtn, *this, [this] { Hide(); });
     Common::WireButton(freeBtn, *this, [this] {
         Common::IAdService& ads = Common::Services::Get<Common::IAdService>();
-        if (!ads.RewardedAdsIsReady()) {
-            Common::Services::Get<Common::IToastService>().ShowTip("The Ad is loading. Please try again later.",
-                                                                   engine::Ref<engine::GameObject>(GetGameObject().Parent()));
-            return;
-        }
+        if (!ads.RewardedAdsIsReady()) return;
         engine::Ref<ShoppingPanel> self = this;
         Battle::IPropInfo* prop = prop_;
         ads.ShowRewardAds(Common::AdRewardType::GetItem, [self, prop] {

@@ -60,7 +60,7 @@ public:
 
     AssistType assistType = AssistType::None;
     engine::Ref<engine::ui::Image> image;
-    engine::Ref<engine::GameObject> countbackImage, getImage1, lockedFace, unlockedFace;
+    engine::Ref<engine::GameObject> countbackImage, getImage1, getImage2, lockedFace, unlockedFace;
     engine::Ref<engine::Text> countText;
     engine::Ref<engine::Button> addBtn, unGetBtn, faceBtn, lockBtn;
     bool isLock = true;

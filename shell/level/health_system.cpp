@@ -106,7 +106,9 @@ void HealthSystem::OnDestroy() {
 }
 
 void HealthSystem::Update() {
-    if (isCountingDown) CatchUp();
+    if (!isCountingDown) return;
+    CatchUp();
+    if (isCountingDown) OnOneSecondPassEvent.Invoke(SecondsLeft());
 }
 
 }  // namespace UI::Item
@@ -131,16 +133,19 @@ void HealthView::OnHealthChange(int health) {
 void HealthView::Start() {
     Common::EventCenter::AddEventListener<int>(Common::EventType::HealthChange, *this, [this](const int& h) { OnHealthChange(h); });
     OnHealthChange(Item::HealthSystem::Instance().Health());
+    secondsListener_ = Item::HealthSystem::OnOneSecondPassEvent.AddListener(*this, [this](int s) { OnOneSecondPass(s); });
     Common::WireButton(addBtn, *this, [] { Panel::OpenHealthPanel(); });
 }
 
-void HealthView::Update() {
-    Item::HealthSystem& keeper = Item::HealthSystem::Instance();
-    if (!keeper.IsCountingDown()) return;
-    const int s = keeper.SecondsLeft();
-    if (s == shownSeconds_) return;
-    shownSeconds_ = s;
-    if (engine::Text* c = countdown.Get()) c->SetText(FormatCountdown(s));
+void HealthView::OnOneSecondPass(int seconds) {
+    if (seconds == shownSeconds_) return;
+    shownSeconds_ = seconds;
+    if (engine::Text* c = countdown.Get()) c->SetText(FormatCountdown(seconds));
+}
+
+void HealthView::OnDestroy() {
+    if (secondsListener_ != 0) Item::HealthSystem::OnOneSecondPassEvent.RemoveListener(secondsListener_);
+    secondsListener_ = 0;
 }
 
 }  // namespace UI

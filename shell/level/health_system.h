@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/singleton.h"
+#include "engine/ui/ui_event.h"
 #include "engine/base/date_time.h"
 #include "engine/object/component.h"
 #include "ui/panel.h"
@@ -35,6 +36,8 @@ public:
     bool IsCountingDown() const { return isCountingDown; }
     // Whole seconds until the next life; 0 when none is coming.
     int SecondsLeft() const;
+    // Raised every frame of a countdown with the whole seconds left.
+    static inline engine::UiEvent<int> OnOneSecondPassEvent;
 
     bool isCountingDown = false;
 
@@ -61,16 +64,18 @@ public:
     // "mm:ss" of the seconds left; hours are not shown.
     static std::string FormatCountdown(int seconds);
     void OnHealthChange(int health);
+    void OnOneSecondPass(int seconds);
 
     engine::Ref<engine::Text> healthText, countdown;
     engine::Ref<engine::Button> addBtn;
 
 protected:
     void Start() override;
-    void Update() override;
+    void OnDestroy() override;
 
 private:
     int shownSeconds_ = -1;
+    engine::ListenerId secondsListener_ = 0;
 };
 
 }  // namespace UI

@@ -19,6 +19,7 @@
 #include "engine/ui/ui_look.h"
 #include "platform/analytics.h"
 #include "shell/level/health_system.h"
+#include "shell/level/pop_in.h"
 #include "shell/level/streak_bonus_system.h"
 #include "ui/panel_manager.h"
 #include "ui/util.h"
@@ -126,6 +127,7 @@ void PlayPanel::Update() {
     popIn_ -= engine::Time::UnscaledDeltaTime();
     if (popIn_ <= 0.f) {
         popIn_ = -1.f;
+        PopButtons(btnList);
         BtnAddEvent(levelId);
     }
 }
@@ -161,10 +163,7 @@ void PlayPanel::StartLevel(StartKind kind) {
     const int streak = Common::StreakBonusSystem::Instance().StreakCount();
     if (kind == StartKind::AdStart) {
         Common::IAdService& ads = Common::Services::Get<Common::IAdService>();
-        if (!ads.RewardedAdsIsReady()) {
-            Common::Services::Get<Common::IToastService>().ShowTip("The Ad is loading. Please try again later.", engine::Ref<engine::GameObject>(GetGameObject().Parent()));
-            return;
-        }
+        if (!ads.RewardedAdsIsReady()) return;
         engine::Ref<PlayPanel> self = this;
         ads.ShowRewardAds(Common::AdRewardType::GetItem, [self] {
             PlayPanel* panel = self.Get();

@@ -19,6 +19,7 @@ engine::DateTime StoredTime() {
 
 void StreakBonusSystem::SetStreakCount(int count) {
     streakCount = std::clamp(count, 0, kMaxStreak);
+    OnStreakCountChange.Invoke(streakCount);
     SettingsStoreManager::SetInt(StreakCountKey, streakCount);
     // A count set from nothing starts its own interval.
     if (streakCount > 0 && deadline_ == engine::DateTime::MinValue()) deadline_ = engine::WallClock::Now().AddSeconds(streakInterval);
@@ -51,6 +52,7 @@ void StreakBonusSystem::Load() {
 void StreakBonusSystem::AddStreakCount(int count) {
     if (Global::Config::save.curLevelId <= unlockStreakLevel || streakCount > kMaxStreak - 1) return;
     SetStreakCount(streakCount + count);
+    OnAddStreakCount.Invoke(streakCount);
     const engine::DateTime now = engine::WallClock::Now();
     deadline_ = now.AddSeconds(streakInterval);
     SettingsStoreManager::SetDate(LastStreakBonusTime, now);
@@ -66,6 +68,7 @@ void StreakBonusSystem::OnCompleteCountdown() {
     SettingsStoreManager::SetDate(LastStreakBonusTime, now);
     SetStreakCount(streakCount - 1);
     deadline_ = streakCount > 0 ? now.AddSeconds(streakInterval) : engine::DateTime::MinValue();
+    OnStreakBonusComplete.Invoke(streakCount);
 }
 
 void StreakBonusSystem::Awake() {
@@ -84,6 +87,7 @@ void StreakBonusSystem::Update() {
         return;
     }
     if (now >= deadline_) OnCompleteCountdown();
+    if (streakCount > 0) OnOneSecondPassEvent.Invoke(SecondsLeft());
 }
 
 }  // namespace Common
@@ -116,6 +120,22 @@ std::string StreakBonusView::FormatCountdown(int seconds) {
     return buf;
 }
 
+void StreakBonusView::Awake() {
+    using S = Common::StreakBonusSystem;
+    listeners_[0] = S::OnStreakCountChange.AddListener(*this, [this](int c) { OnStreakCountChange(c); });
+    listeners_[1] = S::OnAddStreakCount.AddListener(*this, [this](int c) { OnAddStreakCount(c); });
+    listeners_[2] = S::OnStreakBonusComplete.AddListener(*this, [this](int c) { OnStreakBonusComplete(c); });
+    listeners_[3] = S::OnOneSecondPassEvent.AddListener(*this, [this](int s) { OnOneSecondPass(s); });
+}
+
+void StreakBonusView::OnDestroy() {
+    using S = Common::StreakBonusSystem;
+    S::OnStreakCountChange.RemoveListener(listeners_[0]);
+    S::OnAddStreakCount.RemoveListener(listeners_[1]);
+    S::OnStreakBonusComplete.RemoveListener(listeners_[2]);
+    S::OnOneSecondPassEvent.RemoveListener(listeners_[3]);
+}
+
 void StreakBonusView::Start() {
     if (Common::Global::Config::save.curLevelId <= Common::StreakBonusSystem::unlockStreakLevel) {
         GetGameObject().SetActive(false);
@@ -124,27 +144,35 @@ void StreakBonusView::Start() {
     const int count = Common::StreakBonusSystem::Instance().StreakCount();
     for (size_t i = 0; i < streakBonusItems.size(); ++i)
         if (StreakBonusItem* item = streakBonusItems[i].Get()) item->Init(static_cast<int>(i) < count);
-    shownCount_ = count;
+    OnStreakCountChange(count);
+    if (count <= 0)
+        if (engine::Text* t = countdownText.Get()) t->SetText(std::string());
+}
+
+void StreakBonusView::OnStreakCountChange(int count) {
     if (engine::Text* t = streakCountText.Get()) t->SetText("Lv." + std::to_string(count));
 }
 
-void StreakBonusView::Update() {
-    Common::StreakBonusSystem& streak = Common::StreakBonusSystem::Instance();
-    const int count = streak.StreakCount();
-    if (count != shownCount_) {
-        for (size_t i = 0; i < streakBonusItems.size(); ++i) {
-            StreakBonusItem* item = streakBonusItems[i].Get();
-            if (!item) continue;
-            if (static_cast<int>(i) < count) item->GetBonus();
-            else item->LostBonus();
-        }
-        shownCount_ = count;
-        if (engine::Text* t = streakCountText.Get()) t->SetText("Lv." + std::to_string(count));
-    }
-    const int s = streak.SecondsLeft();
-    if (s == shownSeconds_) return;
-    shownSeconds_ = s;
-    if (engine::Text* t = countdownText.Get()) t->SetText(count > 0 ? FormatCountdown(s) : std::string());
+void StreakBonusView::OnAddStreakCount(int count) {
+    const size_t i = static_cast<size_t>(count - 1);
+    if (count >= 1 && i < streakBonusItems.size())
+        if (StreakBonusItem* item = streakBonusItems[i].Get()) item->GetBonus();
+}
+
+void StreakBonusView::OnStreakBonusComplete(int count) {
+    const size_t i = static_cast<size_t>(count);
+    if (count >= 0 && i < streakBonusItems.size())
+        if (StreakBonusItem* item = streakBonusItems[i].Get()) item->LostBonus();
+    // With no streak left nothing counts down.
+    if (count <= 0)
+        if (engine::Text* t = countdownText.Get()) t->SetText(std::string());
+    shownSeconds_ = -1;
+}
+
+void StreakBonusView::OnOneSecondPass(int seconds) {
+    if (seconds == shownSeconds_) return;
+    shownSeconds_ = seconds;
+    if (engine::Text* t = countdownText.Get()) t->SetText(FormatCountdown(seconds));
 }
 
 }  // namespace UI

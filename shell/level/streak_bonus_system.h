@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/singleton.h"
+#include "engine/ui/ui_event.h"
 #include "engine/base/date_time.h"
 #include "engine/base/object.h"
 #include "engine/object/component.h"
@@ -35,6 +36,11 @@ public:
     int SecondsLeft() const;
     // Reads the stored count and time and makes up the intervals passed.
     void Load();
+
+    // Raised with the new count on every set; with the count after a raise; with the count
+    // after a fall; and every frame of a running countdown with the whole seconds left.
+    static inline engine::UiEvent<int> OnStreakCountChange, OnAddStreakCount, OnStreakBonusComplete,
+        OnOneSecondPassEvent;
 
     int streakCount = 0;
 
@@ -83,12 +89,18 @@ public:
     engine::Ref<engine::Text> streakCountText, countdownText;
     std::vector<engine::Ref<StreakBonusItem>> streakBonusItems;
 
+    void OnStreakCountChange(int count);
+    void OnAddStreakCount(int count);
+    void OnStreakBonusComplete(int count);
+    void OnOneSecondPass(int seconds);
+
 protected:
+    void Awake() override;
     void Start() override;
-    void Update() override;
+    void OnDestroy() override;
 
 private:
-    int shownCount_ = -1;
+    engine::ListenerId listeners_[4] = {};
     int shownSeconds_ = -1;
 };
 

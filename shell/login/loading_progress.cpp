@@ -178,7 +178,24 @@ engine::Task<> LoadingProgress::LoadScene() {
     }
 }
 
+void GameInit::BindLook() {
+    if (slider.Live()) return;
+    engine::Ref<engine::GameObject> bar;
+    if (engine::ui::Bind(bar, *this, "Bar")) {
+        engine::Slider* s = bar->GetComponent<engine::Slider>();
+        if (!s) {
+            s = &bar->AddComponent<engine::Slider>();
+            s->SetInteractable(false);
+            if (engine::GameObject* f = engine::ui::FindNode(*bar, "Fill")) s->SetFillRect(f->GetComponent<engine::RectTransform>());
+            s->SetValueWithoutNotify(0.f);
+        }
+        slider = s;
+    }
+    engine::ui::Bind(sliderText, *this, "Bar/Percent");
+}
+
 void GameInit::Awake() {
+    BindLook();
     try {
         platform::JavaObjectPtr utils = platform::JavaBridge::GetStaticAs<platform::JavaObjectPtr>(
             "com.mbridge.msdk.foundation.same.DomainNameUtils", "getInstance");
@@ -189,26 +206,36 @@ void GameInit::Awake() {
     platform::Analytics::LogEvent("Login");
 }
 
+void GameInit::LoadNext() {
+    BaseAdsManager::INSTANCE->NotShowOpenAd();
+    isNext = true;
+}
+
 void GameInit::Start() {
     engine::Ref<GameInit> self(this);
     engine::Tween::DelayedCall(ForceEnterGameCd, [self] {
-        if (GameInit* me = self.Get()) {
-            BaseAdsManager::INSTANCE->NotShowOpenAd();
-            me->isNext = true;
-        }
+        if (GameInit* me = self.Get()) me->LoadNext();
     }).SetLink(*this);
     StartRoutine(LoadScene());
-    const float cd = ForceEnterGameCd;
-    engine::Tween::Value(0.f, 1.f, cd, [self](float v) {
-        if (GameInit* me = self.Get())
-            if (engine::Text* t = me->sliderText.Get()) t->SetText(PercentText(v));
+    engine::Slider* s = slider.Get();
+    const float from = s ? s->Value() : 0.f;
+    const float max = s ? s->MaxValue() : 1.f;
+    engine::Ref<engine::Slider> bar = slider;
+    engine::Tween::Value(from, max, ForceEnterGameCd, [self, bar, max](float v) {
+        if (engine::Slider* sl = bar.Get()) sl->SetValue(v);
+        GameInit* me = self.Get();
+        engine::Text* t = me ? me->sliderText.Get() : nullptr;
+        if (t) t->SetText(std::to_string(max > 0.f ? static_cast<int>(v / max * 100.f) : 100) + "%");
     }).SetLink(*this);
 }
 
 engine::Task<> GameInit::LoadScene() {
-    const int next = Common::Loader::LoadPref();
-    std::shared_ptr<engine::AsyncOperation> op = engine::SceneManager::LoadSceneAsync(next);
-    if (!op) co_return;
+    nextScene_ = Common::Loader::LoadPref();
+    std::shared_ptr<engine::AsyncOperation> op = engine::SceneManager::LoadSceneAsync(nextScene_);
+    if (!op) {
+        engine::Log::Error("[GameInit] the scene of build index " + std::to_string(nextScene_) + " is not registered");
+        co_return;
+    }
     op->SetAllowSceneActivation(false);
     while (!op->IsDone()) {
         if (op->Progress() >= 0.9f && isNext) HandOver(*op);
@@ -216,8 +243,62 @@ engine::Task<> GameInit::LoadScene() {
     }
 }
 
+void Login::Awake() {
+    using engine::ui::Bind;
+    Bind(privacy, *this, "Privacy");
+    Bind(accept, *this, "Privacy/Popup/Accept");
+    Common::WireButton(accept, *this, [this] { Accept(); });
+    const int consent = engine::KeyValueStore::GetInt("Consent", 0);
+    engine::Log::Info("Consent=" + std::to_string(consent));
+    if (consent == 1) {
+        ActivateGameStart();
+    } else if (engine::GameObject* p = privacy.Get()) {
+        p->SetActive(true);
+    }
+    Common::Loader::LoadConfig();
+}
+
+void Login::ActivateGameStart() {
+    for (const auto& ref : gameStart)
+        if (engine::GameObject* go = ref.Get()) go->SetActive(true);
+}
+
+void Login::Accept() {
+    engine::KeyValueStore::SetInt("Consent", 1);
+    engine::KeyValueStore::Save();
+    ActivateGameStart();
+    if (engine::GameObject* p = privacy.Get()) p->SetActive(false);
+}
+
+StartScreen StartScreenOf(const engine::GameObject& loadingScreen) {
+    const auto* values = loadingScreen.GetComponent<engine::ui::LookValues>();
+    return values && values->Number("consentGate", 0.f) >= 1.f ? StartScreen::ConsentGate : StartScreen::LoadingProgress;
+}
+
+// The gate in front of the forced-entry screen; the screen comes alive with consent.
+void BuildConsentGate() {
+    engine::GameObject* gate = engine::ui::InstantiateLook(Login::kLook);
+    if (!gate) {
+        engine::Log::Error("[Login] the consent gate's look is missing");
+        return;
+    }
+    engine::GameObject* screen = engine::ui::FindNode(*gate, "GameInit");
+    if (!screen) {
+        engine::Log::Error("[Login] the consent gate has no loading screen");
+        return;
+    }
+    screen->SetActive(false);
+    screen->AddComponent<GameInit>().BindLook();
+    // Set before the gate wakes, so a stored consent brings the screen up at once.
+    gate->SetActive(false);
+    Login& login = gate->AddComponent<Login>();
+    login.gameStart.emplace_back(screen);
+    gate->SetActive(true);
+}
+
 void RegisterLoginScene() {
     engine::ui::RegisterLook(LoadingProgress::kLook);
+    engine::ui::RegisterLook(Login::kLook);
     engine::SceneManager::Register("Login", 0, [] {
         engine::GameObject& camGo = engine::GameObject::Create("Main Camera");
         camGo.SetTag("MainCamera");
@@ -226,6 +307,11 @@ void RegisterLoginScene() {
         engine::GameObject* screen = engine::ui::InstantiateLook(LoadingProgress::kLook);
         if (!screen) {
             engine::Log::Error("[Login] the loading screen's look is missing");
+            return;
+        }
+        if (StartScreenOf(*screen) == StartScreen::ConsentGate) {
+            engine::Destroy(*screen);
+            BuildConsentGate();
             return;
         }
         screen->AddComponent<LoadingProgress>();

@@ -14,6 +14,7 @@
 #include "engine/task/task.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 
 namespace Shell {
@@ -60,12 +61,20 @@ private:
     int nextScene_ = 1;
 };
 
-// A loading screen with a fixed forced-entry time instead of consent.
+// A loading screen with a fixed forced-entry time instead of consent: its slider runs from
+// where it stands to its maximum in ForceEnterGameCd seconds, and the next scene is entered
+// no earlier than that.
 class GameInit final : public engine::Component {
 public:
     float ForceEnterGameCd = 10.f;
-    bool isNext = false;
+    engine::Ref<engine::Slider> slider;
     engine::Ref<engine::Text> sliderText;
+    bool isNext = false;
+
+    // Binds the slider ("Bar") and its text ("Bar/Percent") below its own object.
+    void BindLook();
+    void LoadNext();
+    int NextScene() const { return nextScene_; }
 
 protected:
     void Awake() override;
@@ -73,7 +82,34 @@ protected:
 
 private:
     engine::Task<> LoadScene();
+    int nextScene_ = 1;
 };
+
+// A consent gate that only brings objects to life: once consent is given (now or when the
+// player accepts) every object of gameStart is activated. It also loads the configuration.
+class Login final : public engine::Component {
+public:
+    static constexpr const char* kLook = "UI/ConsentGate";
+
+    engine::Ref<engine::GameObject> privacy;
+    engine::Ref<engine::Button> accept;
+    std::vector<engine::Ref<engine::GameObject>> gameStart;
+
+    void Accept();
+
+protected:
+    void Awake() override;
+
+private:
+    void ActivateGameStart();
+};
+
+// Which start component the start scene holds: the loading screen's look says so with its
+// value "consentGate" (1: the consent gate in front of the forced-entry loading screen).
+enum class StartScreen { LoadingProgress, ConsentGate };
+StartScreen StartScreenOf(const engine::GameObject& loadingScreen);
+// Builds the consent gate with its forced-entry loading screen in the active scene.
+void BuildConsentGate();
 
 void RegisterLoginScene();
 

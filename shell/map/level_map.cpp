@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ads/base_ads_manager.h"
 #include "battle/presentation/mask_panel.h"
 #include "core/audio_manager.h"
 #include "core/services.h"
@@ -358,8 +359,7 @@ engine::Task<> LevelScroll::WaitForRest() {
     while (true) {
         engine::ScrollRect* scroll = scrollRect.Get();
         if (!scroll) co_return;
-        const engine::Vec2 v = scroll->Velocity();
-        if (std::abs(v.y) <= 500.f && std::abs(v.x) <= 500.f) break;
+        if (!IsFling(scroll->Velocity())) break;
         co_await engine::NextFrame();
     }
     if (StaticUI* bars = staticUi.Get()) {
@@ -434,14 +434,27 @@ void LevelStateController::IsPass() {
         UpdateAllItemStatus(kMaxLevel, false, true);
         UsePassLevelAmi(starCount);
         if (::Main* main = Global::Object::main.Get()) main->UpdateLevelText(Common::Util::GetCurrentLevelId());
-        int garden = 999;  // the ads' garden start level
-        if (garden >= 100) garden = 2;
-        if (cur != garden && cur != garden + 2 && cur != garden + 4 && cur != garden + 6) Global::Misc::showPlaypanel = true;
+        OpenPlayPanel();
     } else {
         UpdateAllItemStatus(kMaxLevel, false, false);
         if (::Main* main = Global::Object::main.Get()) main->UpdateLevelText(Common::Util::GetCurrentLevelId());
     }
     Global::ResetBattleResult();
+}
+
+bool LevelStateController::OpensPlayPanelAfterPass(int curLevelId, int gardenStartLevel) {
+    const int g = gardenStartLevel >= 100 ? 2 : gardenStartLevel;
+    return curLevelId != g && curLevelId != g + 2 && curLevelId != g + 4 && curLevelId != g + 6;
+}
+
+void LevelStateController::OpenPlayPanel() {
+    if (OpensPlayPanelAfterPass(Common::Global::Config::save.curLevelId, BaseAdsManager::START_GARDEN_LV))
+        Common::Global::Misc::showPlaypanel = true;
+}
+
+void LevelStateController::PlayPropCompletedAnim() {
+    UpdateShowPropLevelId(Common::Global::Config::save.curLevelId);
+    UpdateAllItemStatus(kMaxLevel, true, false);
 }
 
 void LevelStateController::UsePassLevelAmi(int stars) {
@@ -483,7 +496,7 @@ engine::Task<> LevelStateController::PassLevelRoutine() {
         if (!it) co_return;
         engine::GameObject* start = static_cast<size_t>(k) < passStarStart.size() ? passStarStart[static_cast<size_t>(k)].Get() : nullptr;
         engine::ui::Image* end = static_cast<size_t>(k) < it->starList.size() ? it->starList[static_cast<size_t>(k)].Get() : nullptr;
-        engine::GameObject* star = start ? engine::Templates::Instantiate("UI/FlyingStar", start) : nullptr;
+        engine::GameObject* star = start ? engine::Templates::Instantiate(kFlyingStar, start) : nullptr;
         if (star && end) AmiStar(*end, *star);
         co_await engine::Delay(static_cast<int>(passLevelStarAmp * 1000.f));
     }
@@ -524,9 +537,21 @@ void LevelStateController::AmiStar(engine::ui::Image& endPos, engine::GameObject
         LevelStateController* me = owner.Get();
         engine::ui::Image* image = end.Get();
         if (me && image) {
-            if (engine::GameObject* fx = engine::Templates::Instantiate("UI/StarCycleFx", me->starFxParent.Get())) {
+            engine::GameObject* parent = me->starFxParent.Get();
+            if (engine::GameObject* fx = engine::Templates::Instantiate(kStarCycleFx, parent)) {
                 fx->GetTransform().SetPosition(image->GetTransform().Position());
                 fx->GetTransform().SetLocalScale({0.4f, 0.4f, 1.f});
+            }
+            LevelItem* passed = me->item.Get();
+            if (passed && parent) {
+                if (engine::GameObject* ring = engine::Templates::Instantiate(kButtonCycleFx, parent)) {
+                    // The ring sits on the button, nudged by the parent's own offset of the point.
+                    const engine::Transform& frame = parent->GetTransform();
+                    const engine::Vec3 nudge = frame.TransformPoint(kButtonCycleOffset) - frame.Position();
+                    ring->GetTransform().SetPosition(passed->GetTransform().Position() + nudge);
+                    ring->GetTransform().SetLocalScale({0.6f, 0.6f, 1.f});
+                    engine::TweenScale(ring->GetTransform(), 1.2f, 0.3f).SetEase(engine::Ease::OutQuad).SetLink(*ring);
+                }
             }
             image->SetSprite(me->starSprite1);
         }

@@ -110,6 +110,8 @@ public:
     void ScrollerValueChange();
     void OnBeginDrag();
     void OnEndDrag();
+    // The map still flings: its speed is above 500 units per second.
+    static bool IsFling(engine::Vec2 velocity) { return velocity.x * velocity.x + velocity.y * velocity.y > 500.f * 500.f; }
 
     // Moves the content so that the row of a level sits where the map opens (development
     // and tests: the map's jump to a level).
@@ -125,6 +127,11 @@ private:
 
 class LevelStateController final : public engine::Component {
 public:
+    static constexpr const char* kFlyingStar = "UI/FlyingStar";
+    static constexpr const char* kStarCycleFx = "UI/StarCycleFx";    // on the star's place
+    static constexpr const char* kButtonCycleFx = "UI/ButtonCycleFx";  // on the passed button
+    static constexpr engine::Vec3 kButtonCycleOffset{5.8f, 12.9f, 0.f};
+
     int showPropLevelId = -1;
     std::map<int, Config::UnlockPropData> SumShowPropLevelId;
     std::string starSprite1 = "star";
@@ -147,6 +154,12 @@ public:
     void UpdateAllItemStatus(int id, bool isShowPropAnim, bool isNextLevelAnim);
     void UsePassLevelAmi(int stars);
     void UpdateCurItemStatus();
+    // The preview moves on to the current level and pops in, the marker with its effect.
+    void PlayPropCompletedAnim();
+    // After a first win the menu opens the new level's play panel, except on the levels
+    // where the garden opens instead.
+    void OpenPlayPanel();
+    static bool OpensPlayPanelAfterPass(int curLevelId, int gardenStartLevel);
     void DestroyStarFx();
     // How long the pass-level animation keeps the input mask up.
     float PassMaskSeconds(int stars) const { return passLevelStarRed + passLevelStarAmp * static_cast<float>(stars) + 0.5f; }

@@ -21,7 +21,11 @@
 #include "engine/base/log.h"
 #include "engine/render/localization.h"
 #include "engine/tween/transform_tweens.h"
+#include "engine/ui/image.h"
 #include "engine/ui/ui_look.h"
+#include "battle/bubbles/prefab_map.h"
+#include "features/daily_coins/shop_panel.h"
+#include "features/daily_task/daily_task.h"
 #include "features/daily_task/daily_task_manager.h"
 #include "features/planet/guard_bubble_planet_manager.h"
 #include "shell/level/health_system.h"
@@ -462,6 +466,7 @@ void Main::ResetDailyData() {
         engine::KeyValueStore::Save();
     }
     Manager::DailyTaskManager::Instance().Init();
+    if (UI::DailyTask* panel = Common::PanelManager::Instance().Obtain<UI::DailyTask>()) panel->Init();
     if (newDay_) {
         const int cur = Global::Config::save.curLevelId;
         Shell::IMenuFeatures& features = Common::Services::Get<Shell::IMenuFeatures>();
@@ -486,8 +491,10 @@ void Main::UpdateMainBtn() {
     SetBadge(ButtonOf(Button::DailyBonus), features.BadgeDue(MenuFeature::DailyBonus));
     SetBadge(ButtonOf(Button::LuckyWheel), features.BadgeDue(MenuFeature::LuckyWheel));
     SetBadge(ButtonOf(Button::DailyTask), features.BadgeDue(MenuFeature::DailyTask));
-    if (engine::Text* count = getCoinsCountText.Get())
-        count->SetText(std::to_string(engine::KeyValueStore::GetInt(Store::DailyCoinsCount, 5)));
+    const std::string coinsLeft = std::to_string(engine::KeyValueStore::GetInt(Store::DailyCoinsCount, 5));
+    if (engine::Text* count = getCoinsCountText.Get()) count->SetText(coinsLeft);
+    if (auto* shop = dynamic_cast<UI::Panel::ShopPanel*>(Common::PanelManager::Instance().Find(Common::PanelType::ShopPanel)))
+        if (engine::Text* label = shop->viewsLeftText.Get()) label->SetText(coinsLeft);
     UpdateDailyTaskBtn();
     SetBadge(ButtonOf(Button::WowChallenge), !engine::KeyValueStore::HasKey("WowChallengeEndTime"));
     SetBadge(ButtonOf(Button::PenguinComeHome), !engine::KeyValueStore::HasKey("PenguinComeHomeEndTime"));
@@ -516,6 +523,11 @@ void Main::UpdateDailyTaskBtn() {
         if (progress) progress->SetActive(true);
         if (icon) icon->SetActive(true);
         if (completed) completed->SetActive(false);
+        if (engine::ui::Image* image = icon ? icon->GetComponent<engine::ui::Image>() : nullptr) {
+            const Battle::PrefabMap* map = Battle::PrefabMap::Current();
+            const Battle::PrefabMap::TaskIconMap icons = map ? map->taskIconMap : Battle::PrefabMap::TaskIconMap{};
+            image->SetSprite(icons.GetSpriteByIndex(row->taskType));
+        }
         const int target = std::max(0, row->targetNum);
         task.taskProgress = std::clamp(task.taskProgress, 0, target);
         if (engine::GameObject* fill = engine::ui::FindNode(root, "Progress/Fill")) {
@@ -542,14 +554,17 @@ void Main::InitDailyCoinsBtn() {
         Common::WireButton(button, *this, [this] { OnClickGetDailyCoinsBtn(); });
         return;
     }
-    StartDailyCoinsCountdown(last);
+    StartDailyCoinsCountdown(last, false);
 }
 
-void Main::StartDailyCoinsCountdown(engine::DateTime from) {
+void Main::StartDailyCoinsCountdown(engine::DateTime from, bool localisedTip) {
     engine::Button* button = ButtonOf(Button::GetCoins);
     if (!button) return;
     button->onClick.RemoveAllListeners();
-    Common::WireButton(button, *this, [] { ShowTip(engine::Localization::Get("Coins are being minted, please try later!")); });
+    Common::WireButton(button, *this, [localisedTip] {
+        static constexpr const char* kMinting = "Coins are being minted, please try later!";
+        ShowTip(localisedTip ? engine::Localization::Get(kMinting) : std::string(kMinting));
+    });
     // One countdown per label: a newer start makes the older one stop at its next tick.
     const int sign = ++countdownSign_;
     engine::Ref<Main> self(this);
@@ -588,7 +603,7 @@ void Main::OnClickGetDailyCoinsBtn() {
             const engine::DateTime now = engine::WallClock::Now();
             Store::SetDate(Store::DailyCoinsTimeSpan, now);
             if (Main* me = self.Get()) {
-                me->StartDailyCoinsCountdown(now);
+                me->StartDailyCoinsCountdown(now, true);
                 me->UpdateMainBtn();
             }
         });

@@ -110,7 +110,9 @@ private:
     void InitAbTest();
     void GiveFreeGardenItems();
     void FinishPenguinRace();
-    void StartDailyCoinsCountdown(engine::DateTime from);
+    // A click while cooling down shows the minting tip: as stored text at a menu start, in
+    // the player's language right after a claim.
+    void StartDailyCoinsCountdown(engine::DateTime from, bool localisedTip);
     void SetBadge(engine::Button* button, bool due);
     engine::Tween EventCountdown(engine::Text* label, std::string_view endKey, std::string_view processKey, bool penguin);
     bool newDay_ = false;

@@ -41,7 +41,8 @@ void BuildMainScene() {
 void RegisterMainScene() {
     Common::TipManager::RegisterDefaultTemplates();
     for (const char* look : {kMainMenuLook, LevelScroll::kRowLook, "UI/LevelPath", "UI/PropBubble", "UI/NextLevelFx",
-                             "UI/FlyingStar", "UI/StarCycleFx", SettingPanel::kLook, LocalizationPanel::kLook})
+                             LevelStateController::kFlyingStar, LevelStateController::kStarCycleFx,
+                             LevelStateController::kButtonCycleFx, SettingPanel::kLook, LocalizationPanel::kLook})
         engine::ui::RegisterLook(look);
     engine::SceneManager::Register("Main", 1, [] { BuildMainScene(); });
 }

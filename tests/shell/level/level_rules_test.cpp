@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "core/loader.h"
 #include "core/settings_store_manager.h"
 #include "engine/base/date_time.h"
+#include "engine/base/log.h"
 #include "engine/loop/headless.h"
 #include "engine/object/scene_manager.h"
 #include "engine/object/world.h"
@@ -222,6 +224,23 @@ TEST_F(LevelRulesTest, BoosterSlotsLockByLevelAndTheStreakFreesThem) {
     EXPECT_TRUE(laser.isGet);
 }
 
+// Selecting a slot shows both of its marks; deselecting hides both.
+TEST_F(LevelRulesTest, BoosterSelectionShowsBothMarks) {
+    Shell::PlayPanel* panel = Common::PanelManager::Instance().Obtain<Shell::PlayPanel>();
+    ASSERT_NE(panel, nullptr);
+    Shell::BoosterItem& slot = *panel->shootingPropContant[0];
+    ASSERT_TRUE(slot.getImage1.Live());
+    ASSERT_TRUE(slot.getImage2.Live());
+    Common::Global::Config::save.laserAssitCount = 2;
+    slot.Show(60);
+    for (bool selected : {true, false, true}) {
+        if (selected) slot.Get();
+        else slot.UnGet();
+        EXPECT_EQ(slot.getImage1->IsActiveSelf(), selected);
+        EXPECT_EQ(slot.getImage2->IsActiveSelf(), selected);
+    }
+}
+
 TEST_F(LevelRulesTest, ShoppingPanelSellsForCoinsAndAnAd) {
     testing_support::Scoped<Common::IAdService, testing_support::FakeAdService> ads;
     Shell::PlayPanel* panel = Common::PanelManager::Instance().Obtain<Shell::PlayPanel>();
@@ -369,6 +388,54 @@ TEST_F(LevelRulesTest, StreakRisesPastLevel21UpTo4AndFallsEvery30Minutes) {
     eng.Step();
     EXPECT_EQ(streak.StreakCount(), 3);
     EXPECT_EQ(streak.SecondsLeft(), 30 * 60);
+}
+
+// The keepers tell their listeners what changed: the seconds left every frame of a
+// countdown, and the streak's sets, raises and falls in that order.
+TEST_F(LevelRulesTest, KeepersRaiseTheirCountdownAndStreakEvents) {
+    UI::Item::HealthSystem& lives = FreshLives();
+    Common::StreakBonusSystem& streak = Common::StreakBonusSystem::Instance();
+    std::vector<std::string> seen;
+    engine::GameObject& owner = engine::GameObject::Create("Listener");
+    auto record = [&](const char* name) { return [&seen, name](int v) { seen.push_back(name + std::to_string(v)); }; };
+    std::vector<int> lifeSeconds;
+    UI::Item::HealthSystem::OnOneSecondPassEvent.AddListener(owner, [&](int v) { lifeSeconds.push_back(v); });
+    using S = Common::StreakBonusSystem;
+    S::OnStreakCountChange.AddListener(owner, record("count "));
+    S::OnAddStreakCount.AddListener(owner, record("raised "));
+    S::OnStreakBonusComplete.AddListener(owner, record("fell "));
+    S::OnOneSecondPassEvent.AddListener(owner, record("streak "));
+
+    lives.AddHealth(-1);
+    eng.Step();
+    Minutes(1);
+    eng.Step();
+    ASSERT_EQ(lifeSeconds.size(), 2u);
+    EXPECT_GE(lifeSeconds[0], 1199);
+    EXPECT_EQ(lifeSeconds[0] - lifeSeconds[1], 60);
+    lives.AddHealth(1);
+    eng.Step(3);
+    EXPECT_EQ(lifeSeconds.size(), 2u) << "no countdown at full lives";
+    seen.clear();
+
+    Common::Global::Config::save.curLevelId = 30;
+    streak.AddStreakCount(1);
+    eng.Step();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], "count 1");
+    EXPECT_EQ(seen[1], "raised 1");
+    EXPECT_TRUE(seen[2] == "streak 1800" || seen[2] == "streak 1799") << seen[2];
+    seen.clear();
+    Minutes(30);
+    eng.Step();
+    EXPECT_EQ(seen, (std::vector<std::string>{"count 0", "fell 0"}));
+    // A listener whose owner is gone hears nothing more.
+    engine::Destroy(owner);
+    eng.Step();
+    seen.clear();
+    streak.AddStreakCount(1);
+    eng.Step();
+    EXPECT_TRUE(seen.empty());
 }
 
 // ---- continue, retry and give-ups ----
@@ -558,6 +625,79 @@ TEST_F(LevelRulesTest, StreakViewShowsTheLevelAndTheCountdownPastItsUnlockLevel)
         }
         engine::Destroy(go);
     }
+}
+
+// ---- offers with no ad ready ----
+
+// With no rewarded ad ready the ad offers do nothing at all: no toast, no ad, nothing paid.
+TEST_F(LevelRulesTest, AdOffersDoNothingWithoutAReadyAd) {
+    testing_support::Scoped<Common::IAdService, testing_support::FakeAdService> ads;
+    testing_support::Scoped<Common::IToastService, testing_support::FakeToasts> toasts;
+    Common::Save& save = Common::Global::Config::save;
+    save.coin = 0;
+    save.roketAssistCount = 0;
+    Common::PanelManager& panels = Common::PanelManager::Instance();
+
+    Shell::PlayPanel* play = panels.Obtain<Shell::PlayPanel>();
+    ASSERT_NE(play, nullptr);
+    play->Init(12);
+    play->StartLevel(StartKind::AdStart);
+    EXPECT_EQ(BD::levelId, 0) << "play panel";
+
+    Shell::BoosterItem& rocket = *play->shootingPropContant[1];
+    rocket.Show(60);
+    Shell::ShoppingPanel* shop = panels.Obtain<Shell::ShoppingPanel>();
+    ASSERT_NE(shop, nullptr);
+    shop->Init(rocket);
+    shop->freeBtn->Click();
+    EXPECT_EQ(save.roketAssistCount, 0) << "shop";
+
+    Shell::ContinuePanel* cont = panels.Obtain<Shell::ContinuePanel>();
+    ASSERT_NE(cont, nullptr);
+    cont->Init();
+    cont->PlayOnAd();
+    EXPECT_TRUE(cont->IsShown()) << "continue panel";
+
+    Shell::WinPanel* win = panels.Show<Shell::WinPanel>(::WinPanel::LevelWinResult{2, 10});
+    ASSERT_TRUE(eng.StepUntil([&] { return win->ButtonsUsable(); }, 60 * 10));
+    win->doubleBtn->Click();
+    EXPECT_TRUE(win->ButtonsUsable()) << "win panel: the claim stays available";
+    EXPECT_EQ(save.coin, 0);
+
+    EXPECT_TRUE(ads.fake.shown.empty());
+    EXPECT_TRUE(toasts.fake.texts.empty());
+}
+
+// A continue bought for coins is given even when the level tracking fails; the failure is
+// logged once, and a working tracker logs the continue instead.
+TEST_F(LevelRulesTest, ContinueTrackingFailureIsLoggedAndTheOfferCompletes) {
+    struct Tracking final : Battle::ILevelTracking {
+        bool fail = false;
+        std::vector<int> starts;
+        void TrackLevelStart(int levelId) override {
+            if (fail) throw std::runtime_error("tracker gone");
+            starts.push_back(levelId);
+        }
+    } tracking;
+    Common::Services::Scope<Battle::ILevelTracking> scope(tracking);
+    Common::Save& save = Common::Global::Config::save;
+    BD::levelId = 31;
+    Shell::ContinuePanel* panel = Common::PanelManager::Instance().Obtain<Shell::ContinuePanel>();
+    ASSERT_NE(panel, nullptr);
+    for (bool fail : {true, false}) {
+        SCOPED_TRACE(fail ? "failing" : "working");
+        engine::ScopedLogCapture log;
+        tracking.fail = fail;
+        save.coin = 5000;
+        panel->Init();
+        const int cost = panel->Cost();
+        EXPECT_NO_THROW(panel->PlayOnCoins());
+        EXPECT_EQ(save.coin, 5000 - cost);
+        EXPECT_FALSE(panel->IsShown()) << "the offer completes";
+        EXPECT_EQ(log.Contains("[Analytics] Failed to track level continue: tracker gone", engine::LogLevel::Error), fail);
+        EXPECT_EQ(log.Contains("[OPPO Analytics] Level continue (start) tracked: Level 31"), !fail);
+    }
+    EXPECT_EQ(tracking.starts, std::vector<int>{31});
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "battle/battle_scene.h"
@@ -121,6 +124,35 @@ TEST_F(PassLevelTest, AReplayedLevelStartsNoFlyIn) {
     EXPECT_FALSE(main->levelStateController->AnimationRunning());
     eng.StepMs(1500);
     EXPECT_TRUE(flyIns.starts.empty());
+}
+
+// Each star that lands rings the passed level's button as well as its own place.
+TEST_F(PassLevelTest, EachLandedStarRingsThePassedButton) {
+    Won(14, 2);
+    Main* main = OpenMain();
+    ASSERT_NE(main, nullptr);
+    Shell::LevelStateController* map = main->levelStateController.Get();
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(map->starFxParent.Live());
+    Shell::LevelItem* passed = map->item.Get();
+    ASSERT_NE(passed, nullptr);
+    int most = 0;
+    bool nearButton = true;
+    for (int f = 0; f < 60 * 3 && map->AnimationRunning(); ++f) {
+        eng.Step();
+        int rings = 0;
+        engine::Transform& fx = map->starFxParent->GetTransform();
+        for (int i = 0; i < fx.ChildCount(); ++i) {
+            engine::Transform& child = fx.GetChild(i);
+            if (child.GetGameObject().Name().find("ButtonCycleFx") == std::string::npos) continue;
+            ++rings;
+            const engine::Vec3 at = child.Position(), button = passed->GetTransform().Position();
+            nearButton = nearButton && std::abs(at.x - button.x) < 30.f && std::abs(at.y - button.y) < 30.f;
+        }
+        most = std::max(most, rings);
+    }
+    EXPECT_EQ(most, 2) << "one ring per landed star, cleared with the star effects";
+    EXPECT_TRUE(nearButton);
 }
 
 }  // namespace
