@@ -275,6 +275,31 @@ TEST_F(EventPanelsTest, PenguinEntryStartsTheRaceAndMatchesFiftyPlayers) {
     EXPECT_EQ(race->penguinText->GetText(), "50/50");
 }
 
+TEST_F(EventPanelsTest, TheRaceEntryPopsItsStartButtonInOnceTheLockIsOver) {
+    SettingsStoreManager::SetDate("PenguinComeHomeFailEndTime", engine::WallClock::Now().AddMinutes(30));
+    auto* panel = OpenScene<UI::Panel::PenguinComeHomePanel>(*this, eng, "PenguinComeHomePanel");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->btnList.size(), 1u);
+    ASSERT_TRUE(panel->startBtn.Live());
+    engine::GameObject& start = panel->startBtn->GetGameObject();
+    EXPECT_TRUE(start.IsActiveSelf()) << "while locked the button stays, not interactable";
+    EXPECT_FALSE(panel->startBtn->IsInteractable());
+    EXPECT_TRUE(panel->waitText->GetGameObject().IsActiveSelf());
+
+    engine::WallClock::SetOverride(engine::WallClock::Now().AddMinutes(30));
+    eng.StepMs(1100);
+    EXPECT_FALSE(start.IsActiveSelf()) << "the lock's end hides the button to pop it in again";
+    EXPECT_FALSE(panel->waitText->GetGameObject().IsActiveSelf());
+    eng.StepMs(600);
+    ASSERT_TRUE(start.IsActiveSelf());
+    EXPECT_TRUE(panel->startBtn->IsInteractable());
+    eng.StepMs(600);
+    EXPECT_NEAR(start.GetTransform().LocalScale().x, 1.f, 0.01f) << "popped in";
+    panel->startBtn->Click();
+    EXPECT_TRUE(Manager::PenguinRace::IsRunning(engine::WallClock::Now())) << "the popped-in button starts the race";
+    EXPECT_TRUE(panel->Matching());
+}
+
 TEST_F(EventPanelsTest, TheBattleShowsTheFallAfterALostRaceLevel) {
     ASSERT_TRUE(engine::SceneManager::LoadSceneNow("PenguinComeHomePanel"));
     eng.Step(2);
