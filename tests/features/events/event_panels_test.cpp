@@ -204,6 +204,25 @@ TEST_F(EventPanelsTest, CollectingPanelClaimsAFullStepOnly) {
     EXPECT_EQ(SettingsStoreManager::GetInt("CollectBubblesNum"), 0);
 }
 
+TEST_F(EventPanelsTest, CollectingPanelScrollsToTheCurrentStep) {
+    // Step 0 stands at the bottom of the list, step 14 at the top.
+    const struct {
+        int step;
+        float y;
+    } cases[] = {{0, 0.f}, {7, 0.5f}, {14, 1.f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        SettingsStoreManager::SetDate("CollectBubblesEndTime", engine::WallClock::Now().AddHours(5));
+        SettingsStoreManager::SetInt("CollectBubblesLevel", c.step);
+        auto* panel = OpenScene<UI::Panel::CollectBubblesPanel>(*this, eng, "CollectBubblesPanel");
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(panel->scrollRect.Live());
+        EXPECT_EQ(panel->currentLevelIndex, c.step);
+        eng.StepMs(1200);
+        EXPECT_NEAR(panel->scrollRect->NormalizedPosition().y, c.y, 0.02f);
+    }
+}
+
 TEST_F(EventPanelsTest, TheFlyInStoresTheCountBeforeItFlies) {
     auto* panel = OpenScene<UI::Panel::CollectBubblesPanel>(*this, eng, "CollectBubblesPanel");
     ASSERT_NE(panel, nullptr);
