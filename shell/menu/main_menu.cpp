@@ -22,6 +22,7 @@
 #include "engine/render/localization.h"
 #include "engine/tween/transform_tweens.h"
 #include "engine/ui/ui_look.h"
+#include "features/daily_task/daily_task.h"
 #include "features/daily_task/daily_task_manager.h"
 #include "features/planet/guard_bubble_planet_manager.h"
 #include "shell/level/health_system.h"
@@ -462,6 +463,8 @@ void Main::ResetDailyData() {
         engine::KeyValueStore::Save();
     }
     Manager::DailyTaskManager::Instance().Init();
+    // Filled while hidden too: it stores the saved progress clamped to each target.
+    if (UI::DailyTask* tasks = Common::PanelManager::Instance().Obtain<UI::DailyTask>()) tasks->Init();
     if (newDay_) {
         const int cur = Global::Config::save.curLevelId;
         Shell::IMenuFeatures& features = Common::Services::Get<Shell::IMenuFeatures>();
