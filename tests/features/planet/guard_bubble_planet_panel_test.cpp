@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
@@ -168,10 +166,6 @@ TEST_F(GuardPlanetPanelTest, AWinningShotBringsTheNextUfoInBeforeTheDropFlies) {
         if (gone > 0 && above < 0 && f.ufo && f.ufoWidth > 100.f && f.ufo->y < home.y - 100.f) above = f.at;
         if (above > 0 && landed < 0 && f.ufo && std::abs(f.ufo->y - home.y) < 20.f) landed = f.at;
     }
-    for (const Frame& f : frames)
-        if (std::getenv("PLANET_TRACE"))
-            std::printf("%.2f ufo=%d x=%.0f y=%.0f w=%.0f fly=%d\n", f.at, f.ufo.has_value(), f.ufo ? f.ufo->x : 0.f,
-                        f.ufo ? f.ufo->y : 0.f, f.ufoWidth, f.flying);
     ASSERT_GT(gone, 0) << "the beaten UFO shrinks to nothing";
     EXPECT_NEAR(gone, hit + 0.2 + 0.5, 0.15);
     ASSERT_GT(above, 0) << "the next UFO starts above its place (screen y grows downwards)";
