@@ -41,15 +41,9 @@ void CheckLuckyWheel(LuckyWheelConfig& config) {
 }
 
 void CheckStageRewards(std::vector<StageRewardData>& rows) {
-    std::vector<StageRewardData> kept;
-    for (StageRewardData& row : rows) {
-        if (row.star <= 0) {
-            Warn(kStars, "stage " + std::to_string(row.id) + " needs no stars; dropped");
-            continue;
-        }
-        kept.push_back(std::move(row));
-    }
-    rows = std::move(kept);
+    // Kept: the walk counts such a stage as reached at once, so it is received, not stuck.
+    for (const StageRewardData& row : rows)
+        if (row.star <= 0) Warn(kStars, "stage " + std::to_string(row.id) + " needs no stars; reached at once");
 }
 
 void CheckDailyBonus(std::vector<RewardData>& rows) {

@@ -15,7 +15,7 @@ inline constexpr int kDailyBonusDays = 7;
 // is not 1..(rows) or repeats an earlier row's are dropped; negative weights and spin counts
 // are read as 0.
 void CheckLuckyWheel(LuckyWheelConfig& config);
-// Drops star stages that need 0 stars or fewer.
+// Warns of star stages that need 0 stars or fewer (they are reached at once).
 void CheckStageRewards(std::vector<StageRewardData>& rows);
 // Refuses (empties) a day table with fewer rows than the calendar has cells.
 void CheckDailyBonus(std::vector<RewardData>& rows);

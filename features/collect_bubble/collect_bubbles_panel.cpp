@@ -12,6 +12,7 @@
 #include "engine/tween/transform_tweens.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_look.h"
+#include "ui/scroll_rect_extensions.h"
 #include "engine/ui/ui_tweens.h"
 #include "features/collect_bubble/collect_bubble_event.h"
 #include "ui/panel_manager.h"
@@ -137,7 +138,8 @@ void CollectBubblesPanel::BindLook() {
     Common::BindButton(closeBtn, *this, "Popup/Close", [this] { Hide(); });
     engine::ui::Bind(levelText, root, "Popup/Title");
     engine::ui::Bind(countdownText, root, "Popup/Countdown");
-    engine::ui::Bind(itemTransfrom, root, "Popup/Steps");
+    engine::ui::Bind(itemTransfrom, root, "Popup/Scroll/Viewport/Content");
+    engine::ui::Bind(scrollRect, root, "Popup/Scroll");
     engine::Ref<engine::GameObject> view;
     if (engine::ui::Bind(view, root, "Popup/View")) collectbubblesMainUI = &view->AddComponent<CollectBubblesMainUI>();
 }
@@ -159,6 +161,7 @@ void CollectBubblesPanel::Init() {
         if (!cell) break;
         const bool claimed = CollectBubbleEvent::IsClaimed(k);
         const bool current = k == currentLevel;
+        if (current) currentLevelIndex = k;
         auto set = [&](const char* path, bool on) {
             if (engine::GameObject* n = engine::ui::FindNode(*cell, path)) n->SetActive(on);
         };
@@ -197,7 +200,11 @@ bool CollectBubblesPanel::GetRewards() {
 
 void CollectBubblesPanel::OnEnable() {
     UpdateCountdownText();
+    if (CollectBubbleEvent::GetEndTime() <= engine::WallClock::Now()) return;
     engine::Spawn(*this, Tick(++generation_));
+    // The view brings the current step's cell in over a second.
+    if (engine::ScrollRect* view = scrollRect.Get())
+        engine::Spawn(*this, Extensions::ScrollRectExtensions::ScrollToItem(*view, currentLevelIndex, 1.f)).Forget();
 }
 
 engine::Task<> CollectBubblesPanel::Tick(int generation) {

@@ -11,6 +11,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "engine/ui/scroll_rect.h"
 #include "ui/panel.h"
 
 namespace UI::Panel {
@@ -53,7 +54,10 @@ public:
     engine::Ref<engine::Button> closeBtn;
     engine::Ref<engine::Text> levelText, countdownText;
     engine::Ref<engine::GameObject> itemTransfrom;
+    engine::Ref<engine::ScrollRect> scrollRect;
     engine::Ref<CollectBubblesMainUI> collectbubblesMainUI;
+    // The step whose cell holds the claim (the cell the view scrolls to).
+    int currentLevelIndex = 0;
 
 protected:
     void BindLook() override;

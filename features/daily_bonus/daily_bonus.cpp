@@ -22,20 +22,12 @@ namespace UI::Panel {
 namespace {
 const std::vector<Config::RewardData>& Table() { return Common::Global::Config::dailyBonusConfigTable; }
 
-// A copy of a reward slot's icon beside it, so the slot can redraw while the copy flies.
+// A copy of a reward slot (icon and amount) beside it, so the slot can redraw while the copy flies.
 engine::GameObject* FlyingCopy(engine::GameObject& slot) {
     engine::Transform* parent = slot.GetTransform().Parent();
-    engine::GameObject& copy = engine::GameObject::Create(slot.Name() + "Fly", parent ? &parent->GetGameObject() : nullptr);
-    engine::RectTransform& to = engine::EnsureRect(copy);
-    if (auto* from = slot.GetComponent<engine::RectTransform>()) {
-        to.SetAnchors(from->AnchorMin(), from->AnchorMax());
-        to.SetPivot(from->Pivot());
-        to.SetSizeDelta(from->SizeDelta());
-        to.SetAnchoredPosition(from->AnchoredPosition());
-    }
-    auto& image = copy.AddComponent<engine::ui::Image>();
-    if (auto* icon = slot.GetComponent<engine::ui::Image>()) image.SetSprite(std::string(icon->Sprite()));
-    image.SetRaycastTarget(false);
+    engine::GameObject& copy = Daily::CopyView(slot, parent ? &parent->GetGameObject() : nullptr);
+    copy.SetName(slot.Name() + "Fly");
+    copy.SetActive(true);
     return &copy;
 }
 }  // namespace

@@ -5,6 +5,7 @@
 #include "core/global.h"
 #include "core/services.h"
 #include "core/toast_service.h"
+#include "engine/tween/transform_tweens.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_tweens.h"
@@ -33,16 +34,12 @@ void ShopPanel::BindLook() {
 }
 
 void ShopPanel::Start() {
-    // The glow turns 36 degrees a second for as long as the panel lives.
-    if (engine::GameObject* glow = freeCoinsGlow.Get()) {
-        engine::Ref<engine::GameObject> ref = glow;
-        StartRoutine([ref]() -> engine::Task<> {
-            while (engine::GameObject* g = ref.Get()) {
-                g->GetTransform().SetLocalEulerZ(g->GetTransform().LocalEulerZ() - 36.f);
-                co_await engine::Delay(1000);
-            }
-        });
-    }
+    // The glow turns 36 degrees a second, smoothly, for as long as the panel lives.
+    if (engine::GameObject* glow = freeCoinsGlow.Get())
+        engine::TweenLocalRotate(glow->GetTransform(), {0.f, 0.f, 36.f}, 1.f, engine::RotateMode::LocalAxisAdd)
+            .SetEase(engine::Ease::Linear)
+            .SetLoops(-1, engine::LoopType::Incremental)
+            .SetLink(*glow);
 }
 
 void ShopPanel::OnEnable() {

@@ -152,7 +152,14 @@ void DailyTask::Init() {
     int claimed = 0;
     for (size_t i = 0; i < tasks.size() && i < dailyTaskItems.size(); ++i) {
         DailyTaskItem* item = dailyTaskItems[i].Get();
-        if (!item) continue;
+        if (!item) {
+            // A panel not yet woken (the menu fills it hidden at each start) still stores
+            // the progress clamped to the target, as its row would.
+            const Config::DailyTaskData& row = manager.GetTaskDataById(tasks[i].id);
+            tasks[i].taskProgress = std::clamp(tasks[i].taskProgress, 0, std::max(0, row.targetNum));
+            if (tasks[i].isClaim > 0) ++claimed;
+            continue;
+        }
         item->Init(manager.GetTaskDataById(tasks[i].id), tasks[i]);
         if (tasks[i].isClaim > 0) {
             item->GetTransform().SetAsLastSibling();

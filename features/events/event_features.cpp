@@ -167,6 +167,7 @@ public:
         UI::Panel::PenguinRaceParam param;
         param.showResult = true;
         param.floe = Manager::PenguinRace::LastLostFloe();
+        param.penguins = Manager::PenguinRace::LastLostPenguins();
         return Common::PanelManager::Instance().Show<UI::Panel::PenguinRacePanel>(param) != nullptr;
     }
 

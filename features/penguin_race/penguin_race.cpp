@@ -44,6 +44,7 @@ void PenguinRace::OnLevelWon() {
 int PenguinRace::OnGiveUp(engine::DateTime now) {
     const int floe = GetProcess();
     lostFloe_ = floe;
+    lostPenguins_ = GetPenguins();
     SettingsStoreManager::SetDate(FailEndTime, now.AddHours(LockHours));
     SettingsStoreManager::SetDate(EndTime, engine::DateTime::MinValue());
     SettingsStoreManager::SetInt(Process, 0);

@@ -46,6 +46,8 @@ public:
     // The floe of the last give-up in this run, for the fall the race panel plays (the keys
     // are reset by then).
     static int LastLostFloe() { return lostFloe_; }
+    // The rivals left at the last give-up in this run (50 before any).
+    static int LastLostPenguins() { return lostPenguins_; }
     // The race ran out before the seventh win: the floes go back to 0. True when it did.
     static bool CheckRunOut(engine::DateTime now);
 
@@ -65,6 +67,7 @@ public:
 
 private:
     static inline int lostFloe_ = 0;
+    static inline int lostPenguins_ = Rivals;
 };
 
 }  // namespace Manager

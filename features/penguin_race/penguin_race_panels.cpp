@@ -1,16 +1,22 @@
 #include "features/penguin_race/penguin_race_panels.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
 #include "ads/base_ads_manager.h"
+#include "core/global.h"
 #include "core/services.h"
 #include "engine/base/date_time.h"
+#include "engine/base/random.h"
+#include "engine/object/world.h"
 #include "engine/tween/transform_tweens.h"
 #include "engine/ui/ui_look.h"
 #include "engine/ui/ui_tweens.h"
+#include "features/daily_common/daily_panel_kit.h"
 #include "features/penguin_race/penguin_race.h"
+#include "ui/ami.h"
 #include "ui/panel_manager.h"
 #include "ui/reward_services.h"
 #include "ui/util.h"
@@ -32,7 +38,8 @@ void PenguinComeHomePanel::BindLook() {
     Common::BindButton(closeBtn, *this, "Popup/Close", [this] {
         if (!Matching()) Hide();
     });
-    Common::BindButton(startBtn, *this, "Popup/Start", [this] { OnStart(); });
+    // The start button gets its action once it has popped in (BtnAddEvent).
+    if (engine::ui::Bind(startBtn, root, "Popup/Start")) btnList.push_back(startBtn);
     Common::BindButton(continueBtn, *this, "Matching/Continue", [this] { OnContinue(); });
     Common::BindButton(helpBtn, *this, "Popup/Help", [this] { SetActive(helpPanel, true); });
     Common::BindButton(helpCloseBtn, *this, "HelpPanel/Close", [this] { SetActive(helpPanel, false); });
@@ -57,7 +64,12 @@ void PenguinComeHomePanel::Show() {
 
 void PenguinComeHomePanel::OnEnable() {
     UpdateCountdownText();
-    if (PenguinRace::IsLocked(engine::WallClock::Now())) engine::Spawn(*this, Tick(++generation_));
+    if (PenguinRace::IsLocked(engine::WallClock::Now())) {
+        engine::Spawn(*this, Tick(++generation_));
+    } else {
+        ++generation_;
+        ShowAction();
+    }
 }
 
 engine::Task<> PenguinComeHomePanel::Tick(int generation) {
@@ -65,6 +77,41 @@ engine::Task<> PenguinComeHomePanel::Tick(int generation) {
         co_await engine::DelayRealtime(1000);
         UpdateCountdownText();
     }
+    if (generation == generation_) ShowAction();
+}
+
+void PenguinComeHomePanel::ShowAction() {
+    std::vector<engine::Button*> buttons;
+    for (auto& b : btnList)
+        if (engine::Button* button = b.Get()) buttons.push_back(button);
+    if (Common::Ami* ami = Common::Global::Object::ami.Get()) {
+        ami->ButtonHide(buttons);
+    } else {
+        for (engine::Button* b : buttons) b->GetGameObject().SetActive(false);
+    }
+    engine::Spawn(*this, AmiShow()).Forget();
+}
+
+engine::Task<> PenguinComeHomePanel::AmiShow() {
+    const int generation = generation_;
+    const float popIn = Duration > 0.f ? Duration : Common::Panel::duration;
+    co_await engine::Delay(static_cast<int>(popIn * 1000.f));
+    if (generation != generation_) co_return;
+    std::vector<engine::Button*> buttons;
+    for (auto& b : btnList)
+        if (engine::Button* button = b.Get()) buttons.push_back(button);
+    if (Common::Ami* ami = Common::Global::Object::ami.Get()) {
+        ami->ButtonAmp(buttons);
+    } else {
+        for (engine::Button* b : buttons) b->GetGameObject().SetActive(true);
+    }
+    BtnAddEvent(0);
+}
+
+void PenguinComeHomePanel::BtnAddEvent(int /*currentLevel*/) {
+    for (auto& b : btnList)
+        if (engine::Button* button = b.Get()) button->onClick.RemoveAllListeners();
+    if (!btnList.empty()) Common::WireButton(btnList.front(), *this, [this] { OnStart(); });
 }
 
 void PenguinComeHomePanel::UpdateCountdownText() {
@@ -128,6 +175,8 @@ void PenguinRacePanel::BindLook() {
     engine::ui::Bind(rivals, root, "Popup/Rivals");
     engine::ui::Bind(player, root, "Popup/Player");
     engine::ui::Bind(helpPanel, root, "HelpPanel");
+    if (engine::GameObject* r = rivals.Get())
+        for (int i = 0; i < r->GetTransform().ChildCount(); ++i) allPenguin.emplace_back(&r->GetTransform().GetChild(i).GetGameObject());
 }
 
 engine::GameObject* PenguinRacePanel::Floe(int k) const {
@@ -137,9 +186,8 @@ engine::GameObject* PenguinRacePanel::Floe(int k) const {
 }
 
 engine::GameObject* PenguinRacePanel::Rival(int i) const {
-    engine::GameObject* r = rivals.Get();
-    if (!r || i < 0 || i >= r->GetTransform().ChildCount()) return nullptr;
-    return &r->GetTransform().GetChild(i).GetGameObject();
+    if (i < 0 || i >= static_cast<int>(allPenguin.size())) return nullptr;
+    return allPenguin[static_cast<size_t>(i)].Get();
 }
 
 engine::Vec3 PenguinRacePanel::GetTargetPos(int level, int index) const {
@@ -160,7 +208,9 @@ void PenguinRacePanel::Init(const PenguinRaceParam& param) {
     fallDone_ = false;
     // A lost race has already been reset; its floe comes with the parameter.
     const int p = param.showResult ? std::clamp(param.floe, 0, PenguinRace::Floes) : PenguinRace::GetProcess();
-    const int n = param.showResult ? PenguinRace::Rivals : PenguinRace::GetPenguins();
+    const int n = !param.showResult ? PenguinRace::GetPenguins()
+                  : param.penguins > 0 ? param.penguins
+                                       : PenguinRace::LastLostPenguins();
     if (engine::Text* t = levelText.Get()) t->SetText(std::to_string(p) + "/7");
     if (engine::Text* t = penguinText.Get()) t->SetText(std::to_string(n) + "/50");
     for (int k = 0; k < kFloes; ++k)
@@ -175,6 +225,7 @@ void PenguinRacePanel::Init(const PenguinRaceParam& param) {
     if (engine::GameObject* pl = player.Get()) {
         pl->GetTransform().SetPosition(GetTargetPos(p, 5));
         pl->GetTransform().SetLocalScale({face, 1.f, 1.f});
+        pl->SetActive(true);
     }
     if (param.showResult && !param.won) {
         SetPenguinRaceFail();
@@ -183,18 +234,79 @@ void PenguinRacePanel::Init(const PenguinRaceParam& param) {
 }
 
 void PenguinRacePanel::PlayFall(int floe) {
+    // Five rivals made from the ones shown jump on to the next floe, one after the other.
+    const int next = std::min(floe + 1, kFloes - 1);
+    const float nextFace = next % 2 == 0 ? 1.f : -1.f;
+    engine::Transform* holder = rivals ? &rivals->GetTransform() : nullptr;
+    winPenguin.clear();
+    auto jumped = std::make_shared<int>(0);
+    engine::Ref<PenguinRacePanel> self(this);
+    for (int i = 0; i < kRivals && !allPenguin.empty(); ++i) {
+        engine::GameObject* source = Rival(engine::Random::Range(0, static_cast<int>(allPenguin.size())));
+        if (!source) continue;
+        engine::GameObject& copy = Daily::CopyView(*source, holder ? &holder->GetGameObject() : nullptr);
+        copy.SetName("Rival" + std::to_string(i));
+        copy.SetActive(true);
+        copy.GetTransform().SetPosition(GetTargetPos(floe, i));
+        winPenguin.emplace_back(&copy);
+    }
+    const int count = static_cast<int>(winPenguin.size());
+    if (count == 0) {
+        FallOff(floe);
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        engine::GameObject* copy = winPenguin[static_cast<size_t>(i)].Get();
+        engine::Ref<engine::GameObject> ref(copy);
+        engine::TweenJump(copy->GetTransform(), GetTargetPos(next, i), 0.5f * kUnit, 1, 1.f)
+            .SetDelay(0.1f * static_cast<float>(i))
+            .SetTarget(*copy)
+            .SetLink(*this)
+            .OnComplete([self, ref, jumped, count, floe, nextFace] {
+                if (engine::GameObject* c = ref.Get()) {
+                    const engine::Vec3 scale = c->GetTransform().LocalScale();
+                    c->GetTransform().SetLocalScale({nextFace * std::abs(scale.x), scale.y, scale.z});
+                }
+                if (++*jumped == count)
+                    if (PenguinRacePanel* p = self.Get()) p->FallOff(floe);
+            });
+    }
+}
+
+void PenguinRacePanel::FallOff(int floe) {
+    // The old rivals and the player's penguin shrink while they jump off the floe, away from
+    // its middle; the floe melts away.
     engine::Ref<PenguinRacePanel> self(this);
     const engine::Vec3 mid = GetMidpointPos(floe);
-    for (int i = 0; i < kRivals; ++i) {
-        engine::GameObject* r = Rival(i);
+    for (auto& ref : allPenguin) {
+        engine::GameObject* r = ref.Get();
         if (!r) continue;
-        // The rivals go on to the next floe; the player's penguin falls off its own.
-        engine::TweenJump(r->GetTransform(), GetTargetPos(std::min(floe + 1, kFloes - 1), i), 0.5f, 1, 1.f)
-            .SetDelay(0.1f * static_cast<float>(i))
-            .SetTarget(*r);
+        engine::Transform& t = r->GetTransform();
+        const engine::Vec3 away = t.Position() + (t.Position() - mid);
+        engine::TweenScale(t, 0.f, 0.8f).SetDelay(0.2f).SetTarget(*r);
+        engine::Ref<engine::GameObject> gone(r);
+        engine::TweenJump(t, away, 0.2f * kUnit, 1, 1.1f).SetTarget(*r).OnComplete([gone] {
+            if (engine::GameObject* g = gone.Get()) engine::Destroy(*g);
+        });
     }
-    if (engine::GameObject* f = Floe(floe))
-        if (auto* img = f->GetComponent<engine::ui::Image>()) engine::TweenFade(*img, 0.f, 1.f).SetDelay(1.5f).SetTarget(*f);
+    allPenguin = winPenguin;
+    winPenguin.clear();
+    if (engine::GameObject* f = Floe(floe)) {
+        if (auto* img = f->GetComponent<engine::ui::Image>()) {
+            engine::Ref<engine::GameObject> floeRef(f);
+            const float alpha = img->GetColor().a;
+            engine::TweenFade(*img, 0.f, 1.f).SetTarget(*f).OnComplete([floeRef, alpha] {
+                engine::GameObject* g = floeRef.Get();
+                if (!g) return;
+                g->SetActive(false);
+                if (auto* i = g->GetComponent<engine::ui::Image>()) {
+                    engine::Color c = i->GetColor();
+                    c.a = alpha;
+                    i->SetColor(c);
+                }
+            });
+        }
+    }
     engine::GameObject* pl = player.Get();
     if (!pl) {
         PenguinRaceFail();
@@ -202,8 +314,8 @@ void PenguinRacePanel::PlayFall(int floe) {
     }
     engine::Transform& t = pl->GetTransform();
     const engine::Vec3 away = t.Position() + (t.Position() - mid);
-    engine::TweenScale(t, 0.f, 0.8f).SetDelay(1.7f).SetTarget(*pl);
-    engine::TweenJump(t, away, 0.5f, 1, 1.f).SetDelay(1.5f).SetTarget(*pl).OnComplete([self] {
+    engine::TweenScale(t, 0.f, 0.8f).SetDelay(0.2f).SetTarget(*pl);
+    engine::TweenJump(t, away, 0.5f * kUnit, 1, 1.f).SetTarget(*pl).OnComplete([self] {
         if (PenguinRacePanel* p = self.Get()) p->PenguinRaceFail();
     });
 }

@@ -1,17 +1,25 @@
 #pragma once
 // The guard bubble planet's panel: the UFO with its hit points, the stars, wrenches and
 // coins, the four item counters and generators, the fire button and the generator pop-up.
-// One shot runs at a time: firing (from the button or the console) needs enough stars and
-// no shot in flight, and the panel cannot close while a shot runs.
+// One shot runs at a time: while it flies neither another shot nor the close button works.
+// A shot plays the bullet's flight, applies the damage, brings in the next UFO when this
+// one is beaten and flies the drop into the counters.
 
-#include <array>
+#include <map>
+#include <vector>
 
 #include "engine/object/game_object.h"
 #include "engine/task/task.h"
+#include "engine/tween/tween.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "features/planet/gen_item_view.h"
 #include "features/planet/guard_bubble_planet_config.h"
+#include "features/planet/guard_bubble_planet_item_view.h"
+#include "features/planet/guard_bullet_view.h"
+#include "features/planet/guard_pop_panel.h"
 #include "ui/panel.h"
 
 namespace UI::Panel {
@@ -20,41 +28,82 @@ class GuardBubblePlanetPanel final : public Common::PanelOf<void> {
 public:
     static constexpr Common::PanelType kType = Common::PanelType::GuardBubblePlanetPanel;
     static constexpr const char* kLook = "UI/GuardBubblePlanetPanel";
-    enum class ItemState { Locked = 0, Claim = 1, Wait = 2, Upgrade = 3 };
+    using ItemState = GenItemView::ItemState;
+    // Canvas units in one unit of the panel's layout distances (spread, drop-in height).
+    static constexpr float kUnit = 100.f;
+
+    GuardBubblePlanetPanel() { panelType = kType; }
 
     void Show() override;
     void Hide() override;
     void Refresh();
-    // Starts one shot when the guards allow it: true when it started. A testDamage above 0
-    // replaces the attack (the console's "fire").
+    // The fire press: true when a shot started (enough stars and none in flight). A
+    // testDamage above 0 replaces the attack.
     bool TryFire(int testDamage = 0);
+    // The console's "fire": one shot with this damage (the attack when 0 or less), without
+    // the star test; still one shot at a time. True when it started.
+    bool TestMethod(int damage);
     bool CanFire() const { return canFire; }
     // The state a generator's button opens the pop-up in.
     static ItemState GeneratorState(Manager::ItemType type);
     void ShowPopupPanel(Manager::ItemType type, ItemState state);
-    void ClosePopup();
-    // The pop-up's action for the generator it shows (claim, repair or upgrade).
+    // The shown pop-up frame's action (claim or repair), and the upgrade.
     void PopupAction();
     void PopupUpgrade();
 
-    engine::Ref<engine::Button> closeBtn, fireBtn, tipBtn, popCloseBtn, popActionBtn, popUpgradeBtn;
-    engine::Ref<engine::Text> wrenchText, coinText, ufoHpText, starText, popTitle, popText, popUpgradeText;
-    engine::Ref<engine::GameObject> tipPanel, bullet, ufo, popup_, hpFill;
-    engine::Ref<engine::Text> bulletText;
+    engine::Task<> Fire(int testDamage);
+    engine::Task<> RefreshBoss();
+    engine::Task<> DropItem();
+    // Flies up to 20 copies of template from its place (or startPos when not zero) to the
+    // target, taking the target's look unless notSizeAndImage, and rolls the label up by
+    // the icons flown. type 1 wrenches and 3 items sound GetProp on arrival, 2 coins Coin.
+    engine::Task<> DoAnimation(int count, engine::GameObject& iconTemplate, engine::GameObject& target, bool isItem,
+                               engine::Text* label, int type, engine::Vec3 startPos, bool notSizeAndImage);
+    void DoAnimationUpgrade(Manager::ItemType itemType);
+
+    engine::Ref<engine::Button> closeBtn, fireBtn, tipBtn;
+    engine::Ref<GuardPopPanel> guardPopPanel;
+    engine::Ref<engine::GameObject> tipPanel;
+    engine::Ref<engine::Text> wrenchText, coinText, ufoHpText, starText;
+    engine::Ref<engine::RectTransform> ufoHpBarRect, ufoHpBarParentRect;
+    std::vector<engine::Ref<GuardBubblePlanetItemView>> itemViews;
+    std::vector<engine::Ref<GenItemView>> genItemViews;
+    std::map<Manager::ItemType, engine::Ref<GuardBubblePlanetItemView>> itemViewsDict;
+    std::map<Manager::ItemType, engine::Ref<GenItemView>> genItemViewsDict;
+    engine::Ref<engine::GameObject> starImage;
+    bool canFire = true;
+    engine::Ref<GuardBulletView> bullet;
+    engine::Ref<engine::GameObject> ufoRect, firePointRect;
+    std::string ufoNormalSprite = "bubble_kind_stone";
+    std::string ufoHurtSprite = "bubble_kind_slate";
+    engine::Ref<engine::ui::Image> ufoImage;
+    engine::Ref<engine::GameObject> ufoTransform;
+    engine::Ref<engine::GameObject> wrenchTemp, coinTemp, itemTemp, wrenchRect, coinRect;
+    float spreadRadius = 0.8f;
+    float delayBetweenCoins = 0.05f;
+    float moveTime = 0.2f;
+
+    // The UFO's looping clip is running.
+    bool UfoClipPlaying() const { return ufoClip_.IsActive(); }
+    // Seconds into the UFO's loop.
+    float UfoClipTime() const;
 
 protected:
     void BindLook() override;
-    void Update() override;
     void OnDestroy() override;
 
 private:
-    engine::Task<> Fire(int testDamage);
+    void Init();
+    engine::Task<> UfoArrival();
     void RegisterCommands();
-    void RefreshGenerator(int index);
-    bool canFire = true;
+    void ShowBar(float ratio);
+    void HurtLook(int currentHP, int maxHP);
+    void PlayUfoClip(float atSeconds);
+    float StopUfoClip();
     bool commands_ = false;
-    Manager::ItemType popType_ = Manager::ItemType::None;
-    float refreshTimer_ = 0.f;
+    engine::Tween ufoClip_;
+    engine::Task<> arrival_;
+    float ufoClipOffset_ = 0.f;
 };
 
 }  // namespace UI::Panel

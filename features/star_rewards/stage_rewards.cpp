@@ -4,6 +4,7 @@
 
 #include "core/global.h"
 #include "core/services.h"
+#include "engine/tween/transform_tweens.h"
 #include "engine/ui/ui_look.h"
 #include "features/daily_common/daily_panel_kit.h"
 #include "features/star_rewards/stage_walk.h"
@@ -39,7 +40,15 @@ void DrawSlots(std::array<StageRewards::Slot, 3>& slots, const Config::StageRewa
 
 }  // namespace
 
-bool StageRewards::CanReceiveRewards() { return Walk().reached; }
+bool StageRewards::CanReceiveRewards() {
+    const Daily::StageWalk walk = Walk();
+    return walk.current >= 0 && walk.reached;
+}
+
+void StageRewards::ButtonJitterAnim(engine::Transform& button) {
+    engine::KillTweens(button);
+    engine::TweenShakePosition(button, 0.5f, 50.f, 10, 90.f, true).SetLoops(-1).SetTarget(button.GetGameObject());
+}
 
 bool StageRewards::IsOpenStagePanel() {
     const auto& rows = Common::Global::Config::stageRewardDataList;
@@ -77,8 +86,8 @@ void StageRewards::Init() {
     nextRewardData.reset();
     if (walk.current >= 0) currentRewardData = rows[static_cast<size_t>(walk.current)];
     if (walk.next >= 0) nextRewardData = rows[static_cast<size_t>(walk.next)];
-    reached_ = walk.reached;
     if (currentRewardData) {
+        reached_ = walk.reached;
         if (auto* label = receiveLabel.Get()) label->SetKey(walk.reached ? "Receive" : "Collect Stars");
         if (auto* t = processText.Get())
             t->SetText(std::to_string(walk.gathered) + " / " + std::to_string(currentRewardData->star));

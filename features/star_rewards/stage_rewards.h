@@ -38,6 +38,9 @@ public:
     void Init();
     void ReceiveRewards();
     void CollectStars();
+    // Shakes a button in place without end (a fading 0.5 s shake, repeated), for the look
+    // to bind to a button that wants attention.
+    static void ButtonJitterAnim(engine::Transform& button);
 
     struct Slot {
         engine::Ref<engine::GameObject> root;

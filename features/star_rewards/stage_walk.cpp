@@ -26,8 +26,9 @@ StageWalk WalkStages(const std::vector<Config::StageRewardData>& rows, int total
     if (walk.current < 0) return walk;
     const int need = rows[static_cast<size_t>(walk.current)].star;
     walk.gathered = std::max(0, left);
-    walk.reached = need > 0 && walk.gathered >= need;
-    walk.fill = need > 0 ? std::min(1.f, static_cast<float>(walk.gathered) / static_cast<float>(need)) : 0.f;
+    // A stage that needs no stars is reached at once, so the ladder never sticks on it.
+    walk.reached = walk.gathered >= need;
+    walk.fill = need > 0 ? std::min(1.f, static_cast<float>(walk.gathered) / static_cast<float>(need)) : 1.f;
     return walk;
 }
 

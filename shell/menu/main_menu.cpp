@@ -466,7 +466,8 @@ void Main::ResetDailyData() {
         engine::KeyValueStore::Save();
     }
     Manager::DailyTaskManager::Instance().Init();
-    if (UI::DailyTask* panel = Common::PanelManager::Instance().Obtain<UI::DailyTask>()) panel->Init();
+    // Filled while hidden too: it stores the saved progress clamped to each target.
+    if (UI::DailyTask* tasks = Common::PanelManager::Instance().Obtain<UI::DailyTask>()) tasks->Init();
     if (newDay_) {
         const int cur = Global::Config::save.curLevelId;
         Shell::IMenuFeatures& features = Common::Services::Get<Shell::IMenuFeatures>();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -162,6 +163,26 @@ TEST_F(MainMenuTest, DailyResetRunsOnANewDayOnly) {
     EXPECT_EQ(engine::KeyValueStore::GetInt("dailyCoinsCount", 0), 5);
     EXPECT_TRUE(Common::Util::IsOneDay(Common::SettingsStoreManager::GetDate("loginData", engine::DateTime::MinValue()),
                                        engine::WallClock::Now()));
+}
+
+// Every start fills the hidden task panel, which stores each task's progress clamped to its target.
+TEST_F(MainMenuTest, EachStartStoresTheTasksClampedToTheirTargets) {
+    engine::ui::RegisterLooks();
+    Player(30);
+    OpenMain();
+    auto& tasks = Common::Global::Config::save.dailyTaskInfoList;
+    ASSERT_EQ(tasks.size(), 5u);
+    tasks.front().taskProgress = 0;
+    tasks.back().taskProgress = 99999;
+    tasks.back().isClaim = 0;
+    Common::Global::Config::save.WriteData();
+    Main* again = OpenMain();
+    ASSERT_NE(again, nullptr);
+    ASSERT_FALSE(again->NewDay());
+    const auto& rows = Common::Global::Config::dailyTaskDataList;
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const Config::DailyTaskData& r) { return r.id == tasks.back().id; });
+    ASSERT_NE(row, rows.end());
+    EXPECT_EQ(tasks.back().taskProgress, row->targetNum);
 }
 
 TEST_F(MainMenuTest, FreeGardenItemsAreGivenOnce) {

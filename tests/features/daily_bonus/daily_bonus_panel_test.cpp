@@ -4,6 +4,7 @@
 
 #include "core/loader.h"
 #include "core/settings_store_manager.h"
+#include "engine/ui/ui_look.h"
 #include "tests/features/daily_common/daily_panel_fixture.h"
 
 namespace daily_test {
@@ -71,6 +72,33 @@ TEST_F(DailyBonusPanelTest, AShortDayTableOffersNoClaim) {
     EXPECT_FALSE(UI::Panel::DailyBonus::CanReceiveRewards());
     EXPECT_FALSE(panel->Claim(0, 1));
     EXPECT_EQ(Store::GetSignNum(), 0);
+}
+
+TEST_F(DailyBonusPanelTest, TheFlyingRewardsAreCopiesOfTheirSlots) {
+    ads.fake.ready = true;
+    Config::RewardData& row = Common::Global::Config::dailyBonusConfigTable[0];
+    row.reward1 = 0;  // the second slot's reward flies for itself
+    row.reward2 = 101;
+    row.number2 = 2;
+    UI::Panel::DailyBonus* panel = Open();
+    ASSERT_NE(panel, nullptr);
+    StepSeconds(1.6);
+    panel->claimBtn->Click();
+    UI::Panel::DailyRewardItem* cell = panel->rewardList[0].Get();
+    ASSERT_NE(cell, nullptr);
+    engine::GameObject* slot = cell->dailyRewards[1].root.Get();
+    ASSERT_NE(slot, nullptr);
+    engine::GameObject& beside = slot->GetTransform().Parent()->GetGameObject();
+    engine::GameObject* copy = engine::ui::FindNode(beside, slot->Name() + "Fly");
+    ASSERT_NE(copy, nullptr) << "the slot is copied beside itself";
+    EXPECT_EQ(engine::ui::FindNode(beside, "Reward0Fly"), nullptr) << "an empty slot flies nothing";
+    auto* icon = copy->GetComponent<engine::ui::Image>();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->Sprite(), cell->dailyRewards[1].icon->Sprite());
+    engine::GameObject* amount = engine::ui::FindNode(*copy, "Text");
+    ASSERT_NE(amount, nullptr) << "the copy carries the slot's amount";
+    ASSERT_NE(amount->GetComponent<engine::Text>(), nullptr);
+    EXPECT_EQ(amount->GetComponent<engine::Text>()->GetText(), "x2");
 }
 
 }  // namespace

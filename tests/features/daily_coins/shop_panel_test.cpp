@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/settings_store_manager.h"
 #include "features/daily_coins/free_coins_rules.h"
 #include "tests/features/daily_common/daily_panel_fixture.h"
@@ -76,6 +78,26 @@ TEST_F(ShopPanelTest, TwoPressesBeforeTheAdPaysPayOnce) {
     ASSERT_EQ(ads.fake.pending.size(), 2u);
     for (auto& pay : ads.fake.pending) pay();
     EXPECT_EQ(Store::GetDailyCoinsCount(), 4);
+}
+
+TEST_F(ShopPanelTest, TheGlowTurnsAtAConstantSpeed) {
+    UI::Panel::ShopPanel* shop = Open();
+    ASSERT_NE(shop, nullptr);
+    ASSERT_TRUE(shop->freeCoinsGlow.Live());
+    engine::Transform& glow = shop->freeCoinsGlow->GetTransform();
+    const float start = glow.LocalEulerZ();
+    // Turned angle after each step, as a multiple of 36 degrees a second.
+    const struct {
+        double step;
+        float turned;
+    } cases[] = {{0.25, 9.f}, {0.25, 18.f}, {0.5, 36.f}, {1.25, 81.f}, {9.0, 405.f}};
+    for (const auto& c : cases) {
+        StepSeconds(c.step);
+        float turned = std::fmod(glow.LocalEulerZ() - start, 360.f);
+        if (turned < 0.f) turned += 360.f;
+        SCOPED_TRACE(c.turned);
+        EXPECT_NEAR(turned, std::fmod(c.turned, 360.f), 2.f);
+    }
 }
 
 }  // namespace

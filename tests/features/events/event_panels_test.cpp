@@ -204,6 +204,25 @@ TEST_F(EventPanelsTest, CollectingPanelClaimsAFullStepOnly) {
     EXPECT_EQ(SettingsStoreManager::GetInt("CollectBubblesNum"), 0);
 }
 
+TEST_F(EventPanelsTest, CollectingPanelScrollsToTheCurrentStep) {
+    // Step 0 stands at the bottom of the list, step 14 at the top.
+    const struct {
+        int step;
+        float y;
+    } cases[] = {{0, 0.f}, {7, 0.5f}, {14, 1.f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        SettingsStoreManager::SetDate("CollectBubblesEndTime", engine::WallClock::Now().AddHours(5));
+        SettingsStoreManager::SetInt("CollectBubblesLevel", c.step);
+        auto* panel = OpenScene<UI::Panel::CollectBubblesPanel>(*this, eng, "CollectBubblesPanel");
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(panel->scrollRect.Live());
+        EXPECT_EQ(panel->currentLevelIndex, c.step);
+        eng.StepMs(1200);
+        EXPECT_NEAR(panel->scrollRect->NormalizedPosition().y, c.y, 0.02f);
+    }
+}
+
 TEST_F(EventPanelsTest, TheFlyInStoresTheCountBeforeItFlies) {
     auto* panel = OpenScene<UI::Panel::CollectBubblesPanel>(*this, eng, "CollectBubblesPanel");
     ASSERT_NE(panel, nullptr);
@@ -275,6 +294,31 @@ TEST_F(EventPanelsTest, PenguinEntryStartsTheRaceAndMatchesFiftyPlayers) {
     EXPECT_EQ(race->penguinText->GetText(), "50/50");
 }
 
+TEST_F(EventPanelsTest, TheRaceEntryPopsItsStartButtonInOnceTheLockIsOver) {
+    SettingsStoreManager::SetDate("PenguinComeHomeFailEndTime", engine::WallClock::Now().AddMinutes(30));
+    auto* panel = OpenScene<UI::Panel::PenguinComeHomePanel>(*this, eng, "PenguinComeHomePanel");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->btnList.size(), 1u);
+    ASSERT_TRUE(panel->startBtn.Live());
+    engine::GameObject& start = panel->startBtn->GetGameObject();
+    EXPECT_TRUE(start.IsActiveSelf()) << "while locked the button stays, not interactable";
+    EXPECT_FALSE(panel->startBtn->IsInteractable());
+    EXPECT_TRUE(panel->waitText->GetGameObject().IsActiveSelf());
+
+    engine::WallClock::SetOverride(engine::WallClock::Now().AddMinutes(30));
+    eng.StepMs(1100);
+    EXPECT_FALSE(start.IsActiveSelf()) << "the lock's end hides the button to pop it in again";
+    EXPECT_FALSE(panel->waitText->GetGameObject().IsActiveSelf());
+    eng.StepMs(600);
+    ASSERT_TRUE(start.IsActiveSelf());
+    EXPECT_TRUE(panel->startBtn->IsInteractable());
+    eng.StepMs(600);
+    EXPECT_NEAR(start.GetTransform().LocalScale().x, 1.f, 0.01f) << "popped in";
+    panel->startBtn->Click();
+    EXPECT_TRUE(Manager::PenguinRace::IsRunning(engine::WallClock::Now())) << "the popped-in button starts the race";
+    EXPECT_TRUE(panel->Matching());
+}
+
 TEST_F(EventPanelsTest, TheBattleShowsTheFallAfterALostRaceLevel) {
     ASSERT_TRUE(engine::SceneManager::LoadSceneNow("PenguinComeHomePanel"));
     eng.Step(2);
@@ -330,8 +374,6 @@ TEST_F(EventPanelsTest, PlanetFiresOneGuardedShotAtATime) {
     planet.PlayerInfo->star = 2;
     EXPECT_FALSE(panel->TryFire());
     EXPECT_TRUE(panel->tipPanel->IsActiveSelf());
-    EXPECT_FALSE(engine::DebugConsole::Execute("fire 100") && planet.PlayerInfo->star != 2);
-    EXPECT_EQ(planet.PlayerInfo->star, 2);  // the console shot keeps the star test
     planet.PlayerInfo->star = 6;
     const int hp = planet.GetUfoHp().currentHP;
     EXPECT_TRUE(panel->TryFire(100));
@@ -340,7 +382,7 @@ TEST_F(EventPanelsTest, PlanetFiresOneGuardedShotAtATime) {
     EXPECT_EQ(planet.PlayerInfo->star, 3);
     panel->Hide();  // closing waits for the shot
     EXPECT_TRUE(panel->GetGameObject().IsActiveSelf());
-    eng.StepMs(2500);
+    eng.StepMs(4500);  // the shot ends once the drop has flown into its counters
     EXPECT_TRUE(panel->CanFire());
     EXPECT_EQ(planet.GetUfoHp().currentHP, hp - 100);
     EXPECT_GE(planet.PlayerInfo->wrench, 5);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/tween/transform_tweens.h"
+
 #include "tests/features/daily_common/daily_panel_fixture.h"
 #include "ui/reward_panel.h"
 
@@ -66,6 +71,41 @@ TEST_F(StageRewardsPanelTest, AReachedStageIsReceivedAndTheSurplusCountsForTheNe
     EXPECT_FALSE(UI::StageRewards::CanReceiveRewards());
     panel->receiveBtn->Click();
     EXPECT_EQ(opener.opened, 1) << "collecting stars opens the play panel of the current level";
+}
+
+TEST_F(StageRewardsPanelTest, WithEveryStageClaimedTheButtonKeepsWhatItShowed) {
+    UI::StageRewards* panel = Open();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->receiveLabel->Key(), "Receive");
+    panel->Hide();
+    StepSeconds(0.5);
+    Global::Config::save.receivedStageRewardsIndex = 3;
+    panel = Open();
+    EXPECT_FALSE(UI::StageRewards::CanReceiveRewards());
+    EXPECT_EQ(panel->receiveLabel->Key(), "Receive");
+    EXPECT_EQ(panel->processText->GetText(), "25 / 10");
+    panel->receiveBtn->Click();
+    EXPECT_EQ(UI::Panel::RewardPanel::Live(), nullptr) << "nothing is left to receive";
+    EXPECT_EQ(opener.opened, 0) << "the button still acts as it read";
+}
+
+TEST_F(StageRewardsPanelTest, TheJitterShakesTheButtonWithoutEndAroundItsPlace) {
+    UI::StageRewards* panel = Open();
+    ASSERT_NE(panel, nullptr);
+    engine::Transform& button = panel->receiveBtn->GetTransform();
+    const engine::Vec3 home = button.LocalPosition();
+    UI::StageRewards::ButtonJitterAnim(button);
+    float farthest = 0.f;
+    for (int i = 0; i < 60; ++i) {
+        StepSeconds(0.05);
+        const engine::Vec3 p = button.LocalPosition();
+        farthest = std::max(farthest, std::abs(p.x - home.x) + std::abs(p.y - home.y));
+        if (i == 45) farthest = 0.f;  // the shake after two seconds: still running
+    }
+    EXPECT_GT(farthest, 1.f);
+    EXPECT_LE(farthest, 100.f);
+    UI::StageRewards::ButtonJitterAnim(button);  // binding it again replaces the running shake
+    engine::KillTweens(button, true);
 }
 
 }  // namespace

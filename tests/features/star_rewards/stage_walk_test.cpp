@@ -57,15 +57,30 @@ TEST(StageWalk, TotalStarsAddsEveryLevel) {
     EXPECT_EQ(TotalStars({}), 0);
 }
 
-TEST(StageTable, AStageThatNeedsNoStarsIsRefused) {
+TEST(StageTable, AStageThatNeedsNoStarsIsReachedNotStuck) {
     auto rows = Stages({10, 0, -3, 20});
     Config::CheckStageRewards(rows);
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].id, 1);
-    EXPECT_EQ(rows[1].id, 4);
-    // The ids skip the refused stage; the walk still goes on to the next one.
-    EXPECT_EQ(WalkStages(rows, 15, 1).current, 1);
-    EXPECT_FLOAT_EQ(WalkStages(rows, 15, 1).fill, 0.25f);
+    ASSERT_EQ(rows.size(), 4u) << "the table keeps every stage";
+    struct Case {
+        const char* what;
+        int total, received;
+        int current, gathered;
+        bool reached;
+        float fill;
+    };
+    const std::vector<Case> cases = {
+        {"a stage of 0 with nothing gathered", 10, 1, 1, 0, true, 1.f},
+        {"a stage of -3 once the 0 is claimed", 10, 2, 2, 0, true, 1.f},
+        {"past both, the stars of -3 come back", 15, 3, 3, 8, false, 0.4f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const StageWalk walk = WalkStages(rows, c.total, c.received);
+        EXPECT_EQ(walk.current, c.current);
+        EXPECT_EQ(walk.gathered, c.gathered);
+        EXPECT_EQ(walk.reached, c.reached);
+        EXPECT_FLOAT_EQ(walk.fill, c.fill);
+    }
 }
 
 }  // namespace
