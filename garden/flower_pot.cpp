@@ -152,6 +152,12 @@ void FlowerPot::Init() {
 }
 
 void FlowerPot::StateChange(FlowerPotState state, int id) {
+    const int value = static_cast<int>(state);
+    if (value < static_cast<int>(FlowerPotState::Lock) || value > static_cast<int>(FlowerPotState::Bloom)) {
+        engine::Log::Error("[Garden] pot " + std::to_string(flowerPotId) + ": state " + std::to_string(value) +
+                           " is out of range; the pot stays as it was");
+        return;
+    }
     if (auto* i = icon.Get()) i->SetColor(engine::Color::White());
     if (auto* b = stateBtn.Get()) b->onClick.RemoveAllListeners();
     potState = state;
@@ -161,7 +167,6 @@ void FlowerPot::StateChange(FlowerPotState state, int id) {
     SetShown(stateBtnAdsIcon, false);
     SetShown(stateBtnFertilizerIconIcon, false);
     SetShown(locked, false);
-    SetShown(feed, false);
     switch (state) {
         case FlowerPotState::Lock: Lock(); break;
         case FlowerPotState::Empty: Empty(); break;
@@ -196,7 +201,6 @@ void FlowerPot::Empty() {
 
 void FlowerPot::Growing(int id) {
     if (auto* f = flower.Get()) f->Init(id, false);
-    if (!fed_) SetShown(feed, true);
     if (HasFertilizer(SaveData())) {
         SetText(stateBtnText, "* 1");
         SetShown(stateBtnFertilizerIconIcon, true);
@@ -306,7 +310,7 @@ void FlowerPot::MatureDirectly() {
         SetShown(feedAnim, false);
         if (auto* b = stateBtn.Get()) b->SetInteractable(true);
         StateChange(FlowerPotState::Bloom, id);
-        fed_ = true;
+        // The hint that a pot can be fed goes for good once this pot has been fed.
         SetShown(feed, false);
         NurturingMainPanel* s = screen.Get();
         GardenNewbieGuide* guide = s ? s->newbieGuide.Get() : nullptr;

@@ -79,7 +79,6 @@ private:
     std::vector<engine::Ref<engine::Graphic>> graphics_;
     std::vector<engine::Color> originalColors_;
     engine::Tween feedTween_;
-    bool fed_ = false;
 };
 
 }  // namespace UI::NurturingSystem

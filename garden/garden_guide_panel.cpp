@@ -6,6 +6,7 @@
 #include "engine/object/templates.h"
 #include "engine/render/localization.h"
 #include "engine/tween/transform_tweens.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/ui_look.h"
 #include "garden/garden_art.h"
 #include "garden/garden_rules.h"
@@ -150,7 +151,22 @@ void GardenGuidePanel::Show() {
         if (GardenGuideItem* cell = ItemOf(info.id)) cell->UnlockGuide(info);
     }
     GetGameObject().SetActive(true);
+    // The cells' counts change their sizes; the grid settles before the panel pops in.
+    StartRoutine(ShowAfterLayout(++showSerial_));
+}
+
+engine::Task<> GardenGuidePanel::ShowAfterLayout(int serial) {
+    co_await engine::EndOfFrame();
+    // A hide or a newer show in between wins.
+    if (serial != showSerial_ || !GetGameObject().IsActiveInHierarchy()) co_return;
+    if (engine::ScrollRect* scroll = scrollRect.Get())
+        if (engine::Canvas* canvas = scroll->GetComponentInParent<engine::Canvas>()) canvas->UpdateLayout();
     Common::Panel::Show();
+}
+
+void GardenGuidePanel::Hide() {
+    ++showSerial_;
+    Common::Panel::Hide();
 }
 
 void GardenGuidePanel::SetRedDot(int firstHarvestFlowerId) {

@@ -7,6 +7,7 @@
 
 #include "core/nurturing_config_table.h"
 #include "core/save.h"
+#include "engine/task/task.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -70,8 +71,10 @@ public:
 
     // Builds the cells and the filter, once per garden screen.
     void Init();
-    // Refreshes the counts and locks, then shows the panel.
+    // Refreshes the counts and locks and activates the panel; at the end of the frame the
+    // scroll view is laid out again and the panel shows.
     void Show() override;
+    void Hide() override;
     void SetRedDot(int firstHarvestFlowerId);
     void SeletItem(GardenGuideItem& item);
     void ShowFlowerLanguage(bool isLock, int flowerid);
@@ -82,6 +85,10 @@ public:
 
 protected:
     void BindLook() override;
+
+private:
+    engine::Task<> ShowAfterLayout(int serial);
+    int showSerial_ = 0;
 };
 
 }  // namespace UI::NurturingSystem

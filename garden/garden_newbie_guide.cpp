@@ -156,11 +156,8 @@ void GardenNewbieGuide::ClickGardenBtn() {
 
 void GardenNewbieGuide::ShowWelcome() {
     if (auto* f = finger.Get()) f->SetActive(false);
-    // The menu's dim goes while the pop-up shows and comes back as it was.
-    if (auto* m = mask.Get()) {
-        maskWasShown_ = m->IsActiveSelf();
-        m->SetActive(false);
-    }
+    // The menu's dim goes while the pop-up shows and comes back after it.
+    if (auto* m = mask.Get()) m->SetActive(false);
     Config::RewardData data;
     data.SetSlot(1, 1001, 1);
     data.SetSlot(2, 1002, 1);
@@ -180,7 +177,7 @@ void GardenNewbieGuide::ShowWelcome() {
 }
 
 void GardenNewbieGuide::AfterWelcome() {
-    if (auto* m = mask.Get()) m->SetActive(maskWasShown_);
+    if (auto* m = mask.Get()) m->SetActive(true);
     engine::GameObject* pot = FirstPot();
     engine::Button* btn = FirstStateBtn();
     if (!pot || !btn) {
@@ -223,8 +220,22 @@ void GardenNewbieGuide::ClickBagBtn() {
 }
 
 void GardenNewbieGuide::ClickCancel() {
-    UnwireAll(steps_);
-    End();
+    // Only the seed dialog's and the bag's handlers go; a later step still waiting on the pot
+    // carries the guide on when the player comes back to it.
+    if (UI::Panel::TipPanel* dialog = Common::TipManager::Instance().tipPanel.Get()) {
+        Unwire(dialog->confirmBtn.Get());
+        Unwire(dialog->cancelBtn.Get());
+    }
+    NurturingMainPanel* s = screen.Get();
+    if (BagPanel* bag = s ? s->bagPanel.Get() : nullptr) Unwire(bag->closeBtn.Get());
+    if (steps_.empty()) {
+        End();
+        return;
+    }
+    // The pot must not vanish with the overlay it was lifted onto.
+    if (engine::GameObject* pot = FirstPot(); pot && IsLifted(*pot)) PutBack(*pot, s ? s->potContainer.Get() : nullptr);
+    if (auto* f = finger.Get()) f->SetActive(false);
+    SetActive(false);
 }
 
 void GardenNewbieGuide::ClickConfirmBtn() {
@@ -243,6 +254,11 @@ void GardenNewbieGuide::ClickConfirmBtn() {
 void GardenNewbieGuide::ClickFeedBtn() {
     engine::Button* btn = FirstStateBtn();
     Unwire(btn);
+    // Fed after a cancel put the overlay away: the pot goes back above it for its bloom.
+    if (!GetGameObject().IsActiveSelf()) {
+        SetActive(true);
+        if (engine::GameObject* pot = FirstPot(); pot && !IsLifted(*pot)) Lift(*pot);
+    }
     if (auto* f = finger.Get()) f->SetActive(false);
     Wire(btn, &GardenNewbieGuide::ClickBloom);
 }

@@ -90,7 +90,6 @@ private:
     engine::Ref<engine::GameObject> gardenBtnParent_;
     engine::Ref<engine::GameObject> buyParent_;
     bool running_ = false;
-    bool maskWasShown_ = false;
 };
 
 }  // namespace UI::NurturingSystem

@@ -88,17 +88,3 @@ bool IsFlowerHarvested(const Common::Save& save, int flowerId) {
 }
 
 }  // namespace UI::NurturingSystem
-
-namespace UI::NurturingSystem {
-void ResetDailyShop(Common::Save& save, const Config::NurturingConfigTable& table) {
-    for (const Config::GardenProductData& product : table.gardenProductDataList) {
-        auto it = std::find_if(save.todayShopInfoList.begin(), save.todayShopInfoList.end(),
-                               [&](const Common::ShopInfo& s) { return s.id == product.id; });
-        if (it == save.todayShopInfoList.end()) {
-            save.todayShopInfoList.push_back({product.id, product.purchaseTimes});
-        } else {
-            it->purchasesTimes = product.purchaseTimes;
-        }
-    }
-}
-}  // namespace UI::NurturingSystem

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/daily_shop.h"
 #include "core/nurturing_config_table.h"
 #include "core/save.h"
 #include "engine/base/date_time.h"
@@ -57,7 +58,6 @@ bool IsFlowerHarvested(const Common::Save& save, int flowerId);
 }  // namespace UI::NurturingSystem
 
 namespace UI::NurturingSystem {
-// The new day's shop: each product's record gets the product's daily purchases, adding the
-// missing ones. The main menu runs it at its new-day reset; no write.
-void ResetDailyShop(Common::Save& save, const Config::NurturingConfigTable& table);
+// The new day's shop is the one the main menu resets.
+using Common::ResetDailyShop;
 }  // namespace UI::NurturingSystem

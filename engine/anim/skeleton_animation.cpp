@@ -148,9 +148,11 @@ void SkeletonAnimation::Update() {
     state_.Update(Time::DeltaTime() * timeScale);
 }
 
-SkeletonPose SkeletonAnimation::CurrentPose() const {
+SkeletonPose SkeletonAnimation::CurrentPose() const { return state_.CurrentPose(); }
+
+SkeletonPose SkeletonAnimationState::CurrentPose() const {
     SkeletonPose pose;
-    for (const auto& track : state_.tracks_) {
+    for (const auto& track : tracks_) {
         const auto& e = track.current;
         if (!e) continue;
         float d = e->Duration();

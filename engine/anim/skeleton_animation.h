@@ -29,6 +29,14 @@ struct SkeletonAnimationData {
     std::string sprite;      // drawn while this animation plays ("" keeps the skeleton's sprite)
 };
 
+// The drawing and motion of the pose on top of the object's transform.
+struct SkeletonPose {
+    Vec2 offset{};
+    float scale = 1.f;
+    float rotation = 0.f;  // degrees
+    float alpha = 1.f;
+};
+
 class SkeletonTrackEntry {
 public:
     const std::string& AnimationName() const { return data.name; }
@@ -71,6 +79,11 @@ public:
     EntryPtr GetCurrent(int track) const;
     // Runs on every completion of any entry.
     void AddCompleteListener(std::function<void(SkeletonTrackEntry&)> listener);
+    // The animations the state plays, for a state driven without the world component (a
+    // skeleton drawn on a canvas); they must outlive the state's use of them.
+    void UseAnimations(const std::vector<SkeletonAnimationData>* animations) { animations_ = animations; }
+    // The motion of track 0 now (other tracks add theirs).
+    SkeletonPose CurrentPose() const;
 
     float timeScale = 1.f;
 
@@ -89,14 +102,6 @@ private:
     std::vector<Track> tracks_;
     std::vector<std::function<void(SkeletonTrackEntry&)>> listeners_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // a callback may destroy the owner
-};
-
-// The drawing and motion of the pose on top of the object's transform.
-struct SkeletonPose {
-    Vec2 offset{};
-    float scale = 1.f;
-    float rotation = 0.f;  // degrees
-    float alpha = 1.f;
 };
 
 class SkeletonAnimation final : public WorldRenderer {

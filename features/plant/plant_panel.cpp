@@ -12,11 +12,13 @@
 #include "core/settings_store_manager.h"
 #include "engine/base/log.h"
 #include "engine/base/random.h"
+#include "engine/base/time.h"
 #include "engine/render/localization.h"
 #include "engine/tween/transform_tweens.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_look.h"
 #include "engine/ui/ui_tweens.h"
+#include "shell/menu/main_menu.h"
 #include "shell/menu/menu_services.h"
 #include "ui/reward_manager.h"
 #include "ui/reward_services.h"
@@ -190,22 +192,50 @@ void PlantRewardController::OnClickCollectBtn() {
 
 // ---- the flower ----
 
-void PlantFlowerController::PlayIdle(int stage) {
-    engine::GameObject* go = flower.Get();
-    if (!go) return;
-    idle_.Kill();
-    engine::Transform& t = go->GetTransform();
-    const float base = 0.6f + 0.1f * static_cast<float>(stage);
-    t.SetLocalScale({base, base, 1.f});
-    idle_ = engine::TweenScale(t, base * 1.06f, 1.2f).SetEase(engine::Ease::InOutSine).SetLoops(-1, engine::LoopType::Yoyo);
-    idle_.SetTarget(*go);
+namespace {
+
+std::string IdleName(int stage) { return "ani_idle_0" + std::to_string(stage); }
+std::string AppearName(int stage) { return "ani_appear_0" + std::to_string(stage); }
+
+}  // namespace
+
+PlantFlowerSkeleton::PlantFlowerSkeleton() {
+    for (int stage = 1; stage <= kStages; ++stage) {
+        // The flower breathes while it rests and swells once as it grows into a stage.
+        animations_.push_back({IdleName(stage), 2.4f, engine::SkeletonMotion::Pulse, 0.04f, ""});
+        animations_.push_back({AppearName(stage), 0.8f, engine::SkeletonMotion::Pulse, 0.25f, ""});
+    }
+    state_.UseAnimations(&animations_);
+}
+
+int PlantFlowerSkeleton::ShownStage() const {
+    auto entry = state_.GetCurrent(0);
+    if (!entry || entry->AnimationName().empty()) return 0;
+    const char digit = entry->AnimationName().back();
+    return digit >= '1' && digit <= '9' ? digit - '0' : 0;
+}
+
+void PlantFlowerSkeleton::Update() {
+    state_.Update(engine::Time::DeltaTime());
+    ApplyPose();
+}
+
+void PlantFlowerSkeleton::ApplyPose() {
+    const int stage = ShownStage();
+    if (stage == 0) return;
+    const engine::SkeletonPose pose = state_.CurrentPose();
+    const float size = (0.6f + 0.1f * static_cast<float>(stage)) * pose.scale;
+    GetTransform().SetLocalScale({size, size, 1.f});
 }
 
 void PlantFlowerController::Init(int level) {
     // The second edition kind grows a lily; the others a rose.
-    if (engine::ui::Image* b = bloom.Get())
-        b->SetColor(BaseAdsManager::PLANT_CONFIG == 2 ? engine::Color::FromHex(0xF4F1FF) : engine::Color::FromHex(0xFF5C8A));
-    PlayIdle(std::clamp(level, 1, kStages));
+    const bool lily = BaseAdsManager::PLANT_CONFIG == 2;
+    if (PlantFlowerSkeleton* rose = roseSkeleton.Get()) rose->GetGameObject().SetActive(!lily);
+    if (PlantFlowerSkeleton* l = lilySkeleton.Get()) l->GetGameObject().SetActive(lily);
+    shown_ = lily ? lilySkeleton : roseSkeleton;
+    if (PlantFlowerSkeleton* skeleton = shown_.Get())
+        skeleton->AnimationState().SetAnimation(0, IdleName(std::clamp(level, 1, kStages)), true);
     curLevel = level;
     UpdateProgress(level, false);
 }
@@ -243,15 +273,14 @@ void PlantFlowerController::UpdateProgress(int level, bool isAnim) {
 
 void PlantFlowerController::ChangeFlowerState(int level) {
     const int stage = std::clamp(level, 1, kStages);
-    engine::GameObject* go = flower.Get();
-    if (!go) return;
-    idle_.Kill();
-    engine::Ref<PlantFlowerController> self(this);
-    engine::Tween appear = engine::TweenPunchScale(go->GetTransform(), {0.3f, 0.3f, 0.f}, 0.6f, 6, 1.f);
-    appear.OnComplete([self, stage] {
-        if (PlantFlowerController* c = self.Get()) c->PlayIdle(stage);
-    });
-    appear.SetTarget(*go);
+    PlantFlowerSkeleton* skeleton = shown_.Get();
+    if (!skeleton) return;
+    auto appear = skeleton->AnimationState().SetAnimation(0, AppearName(stage), false);
+    if (!appear) return;
+    engine::Ref<PlantFlowerSkeleton> ref(skeleton);
+    appear->onComplete = [ref, stage](engine::SkeletonTrackEntry&) {
+        if (PlantFlowerSkeleton* s = ref.Get()) s->AnimationState().SetAnimation(0, IdleName(stage), true);
+    };
 }
 
 void PlantFlowerController::Watering() {
@@ -280,6 +309,85 @@ void PlantFlowerController::Watering() {
     seq.SetTarget(GetGameObject());
 }
 
+// ---- the level list ----
+
+void PlantLevelItem::BindLook() {
+    if (bound_) return;
+    bound_ = true;
+    engine::GameObject& root = GetGameObject();
+    engine::ui::Bind(left, root, "Left");
+    engine::ui::Bind(right, root, "Right");
+    engine::ui::Bind(icon, root, "Icon");
+    engine::ui::Bind(text, root, "Icon/Text");
+}
+
+void PlantLevelItem::ScrollCellIndex(int idx) {
+    BindLook();
+    index_ = idx;
+    const int number = idx + 1;
+    const int cur = Global::Config::save.curPlantLevelId;
+    engine::ui::Image* rightImg = right.Get();
+    engine::ui::Image* iconImg = icon.Get();
+    if (rightImg) {
+        engine::TweenManager::Kill(rightImg->GetGameObject());
+        rightImg->SetFillAmount(1.f);
+    }
+    if (iconImg) {
+        engine::TweenManager::Kill(iconImg->GetGameObject());
+        iconImg->GetTransform().SetLocalScale({1.f, 1.f, 1.f});
+    }
+    // A plant level was just won: the way to the new level fills, then the new level bounces.
+    if (Global::Misc::playPlantAnim) {
+        if (idx + 2 == cur && rightImg) {
+            rightImg->SetFillAmount(0.f);
+            engine::TweenFillAmount(*rightImg, 1.f, 0.5f)
+                .OnComplete([] { Global::Misc::playPlantAnim = false; })
+                .SetTarget(rightImg->GetGameObject());
+        }
+        if (number == cur && iconImg) {
+            engine::Sequence seq = engine::Sequence::Create();
+            seq.AppendInterval(0.5f);
+            seq.Append(engine::TweenPunchScale(iconImg->GetTransform(), {0.5f, 0.5f, 0.5f}, 0.3f, 5, 1.f));
+            seq.SetTarget(iconImg->GetGameObject());
+        }
+    }
+    if (engine::ui::Image* l = left.Get()) l->GetGameObject().SetActive(cur >= number && idx > 0);
+    if (rightImg) rightImg->GetGameObject().SetActive(number < cur);
+    if (iconImg) iconImg->SetSprite(number < cur ? completeSprite : number == cur ? selectSprite : unselectSprite);
+    if (engine::Text* t = text.Get()) t->SetText(std::to_string(number));
+}
+
+void PlantLevelController::Init() {
+    engine::RecyclingList* l = list.Get();
+    if (!l || totalCount <= 0) return;
+    if (!initialised_) {
+        initialised_ = true;
+        engine::Ref<PlantLevelController> self(this);
+        l->InitListView(totalCount, [self](engine::RecyclingList& view, int index) -> engine::RecyclingListItem* {
+            engine::RecyclingListItem* item = view.NewListItem(PlantLevelItem::kLook);
+            if (!item) return nullptr;
+            engine::GameObject& go = item->GetGameObject();
+            PlantLevelItem* cell = go.GetComponent<PlantLevelItem>();
+            if (!cell) cell = &go.AddComponent<PlantLevelItem>();
+            if (PlantLevelController* c = self.Get()) c->ProvideData(*cell, index);
+            return item;
+        });
+    } else {
+        l->SetListItemCount(totalCount, false);
+    }
+    const int max = Common::Constant::GamePlayConfig::MaxPlantLevel;
+    const int a = (Global::Config::save.curPlantLevelId - 1) % max;
+    // The current level is the third cell shown; the last level shows the list's end.
+    if (a >= 0 && a < max - 1) l->MovePanelToItemIndex(a < 3 ? 0 : a - 2);
+    else l->MovePanelToItemIndex(totalCount - 1);
+}
+
+PlantLevelItem* PlantLevelController::ShownCell(int idx) const {
+    engine::RecyclingList* l = list.Get();
+    engine::RecyclingListItem* item = l ? l->GetShownItemByIndex(idx) : nullptr;
+    return item ? item->GetComponent<PlantLevelItem>() : nullptr;
+}
+
 // ---- the panel ----
 
 void PlantPanel::BindLook() {
@@ -295,11 +403,18 @@ void PlantPanel::BindLook() {
     engine::ui::Bind(completeAllLevelText, root, "Popup/CompleteAll");
     engine::ui::Bind(coinText, root, "Popup/Coins/Text");
     engine::ui::Bind(title, root, "Popup/Title");
-    engine::ui::Bind(levelRow, root, "Popup/Levels");
-    engine::ui::Bind(plantGuidePanel, root, "Guide");
-    Common::BindButton(tapToCloseBtn, *this, "Guide/TapToClose", [this] {
-        if (engine::GameObject* g = plantGuidePanel.Get()) g->SetActive(false);
-    });
+    if (engine::GameObject* levels = engine::ui::FindNode(root, "Popup/Levels")) {
+        PlantLevelController& lc = levels->AddComponent<PlantLevelController>();
+        lc.list = levels->GetComponent<engine::RecyclingList>();
+        if (!lc.list) lc.list = &levels->AddComponent<engine::RecyclingList>();
+        lc.totalCount = Common::Constant::GamePlayConfig::MaxPlantLevel;
+        plantLevelController = &lc;
+    }
+    if (engine::GameObject* guide = engine::ui::FindNode(root, "Guide")) {
+        PlantGuidePanel& g = guide->AddComponent<PlantGuidePanel>();
+        g.BindLook();
+        plantGuidePanel = &g;
+    }
 
     if (engine::GameObject* days = engine::ui::FindNode(root, "Popup/Days")) daysUICountdown = &days->AddComponent<UI::UICountdown>();
 
@@ -317,8 +432,8 @@ void PlantPanel::BindLook() {
     engine::GameObject* flowerNode = engine::ui::FindNode(root, "Popup/Flower");
     if (!flowerNode) flowerNode = &root;
     PlantFlowerController& fc = flowerNode->AddComponent<PlantFlowerController>();
-    engine::ui::Bind(fc.flower, root, "Popup/Flower/Plant");
-    engine::ui::Bind(fc.bloom, root, "Popup/Flower/Plant/Bloom");
+    for (auto [ref, path] : {std::pair{&fc.roseSkeleton, "Popup/Flower/Rose"}, std::pair{&fc.lilySkeleton, "Popup/Flower/Lily"}})
+        if (engine::GameObject* go = engine::ui::FindNode(root, path)) *ref = &go->AddComponent<PlantFlowerSkeleton>();
     Common::BindButton(fc.waterBtn, *this, "Popup/Flower/Water", [this] {
         if (PlantFlowerController* c = plantFlowerController.Get()) c->Watering();
     });
@@ -340,7 +455,7 @@ void PlantPanel::Init() {
     RealShow();
     // Once per menu visit, after the edition's reset above.
     FirstOpening();
-    FillLevels();
+    if (PlantLevelController* levels = plantLevelController.Get()) levels->Init();
     plantLevel = PlantTable::GetCurPlantRewardLevel(Global::Config::plantConfig, save.plantExp);
     if (PlantFlowerController* f = plantFlowerController.Get()) f->Init(plantLevel);
     const bool allDone = save.curPlantLevelId > Common::Constant::GamePlayConfig::MaxPlantLevel;
@@ -370,6 +485,9 @@ void PlantPanel::FirstOpening() {
         engine::Ref<PlantPanel> self(this);
         days->StartCountdown(now, window->end, PlantEvent::DaysLabel, [self](int) {
             if (PlantPanel* p = self.Get()) p->Hide();
+            // The edition is over: the menu no longer offers it.
+            if (::Main* menu = Global::Object::main.Get())
+                if (engine::Button* plant = menu->ButtonOf(::Main::Button::Plant)) plant->GetGameObject().SetActive(false);
         });
     }
     if (PlantRewardController* r = plantRewardController.Get()) r->Init(window ? window->start : now);
@@ -380,47 +498,63 @@ void PlantPanel::FirstOpening() {
 }
 
 void PlantPanel::ShowGuide() {
-    engine::GameObject* guide = plantGuidePanel.Get();
-    if (!guide) return;
-    guide->SetActive(true);
-    // The guide pops in, then its parts one after another, then the way to close it.
-    engine::TweenManager::Kill(*guide);
-    engine::Sequence seq = engine::Sequence::Create();
-    auto popIn = [&seq](engine::GameObject* part, float pause) {
-        if (!part) return;
-        engine::Transform& t = part->GetTransform();
-        t.SetLocalScale({0.f, 0.f, 1.f});
-        if (pause > 0.f) seq.AppendInterval(pause);
-        seq.Append(engine::TweenScale(t, 1.f, 0.3f).SetEase(engine::Ease::OutBack));
+    if (PlantGuidePanel* guide = plantGuidePanel.Get()) guide->Show();
+}
+
+// ---- the guide ----
+
+void PlantGuidePanel::BindLook() {
+    engine::GameObject& root = GetGameObject();
+    engine::ui::Bind(firstToSecond, root, "Frame/FirstToSecond");
+    engine::ui::Bind(second, root, "Frame/Second");
+    engine::ui::Bind(secondToThird, root, "Frame/SecondToThird");
+    engine::ui::Bind(third, root, "Frame/Third");
+    engine::ui::Bind(last, root, "Frame/Last");
+    Common::BindButton(tapToCloseBtn, *this, "TapToClose", [this] { Hide(); });
+}
+
+void PlantGuidePanel::Hide() { GetGameObject().SetActive(false); }
+
+void PlantGuidePanel::Show() {
+    engine::GameObject& guide = GetGameObject();
+    guide.SetActive(true);
+    engine::TweenManager::Kill(guide);
+    auto start = [](engine::GameObject* part) -> engine::Transform* {
+        if (!part) return nullptr;
+        engine::KillTweens(part->GetTransform());
+        part->GetTransform().SetLocalScale({0.f, 0.f, 1.f});
+        return &part->GetTransform();
     };
-    popIn(guide, 0.f);
-    for (const char* part : {"Frame/First", "Frame/Second", "Frame/Third"}) popIn(engine::ui::FindNode(*guide, part), 0.f);
-    popIn(engine::ui::FindNode(*guide, "TapToClose"), 0.5f);
-    seq.SetTarget(*guide);
+    engine::Transform* whole = start(&guide);
+    engine::Transform* toSecond = start(firstToSecond.Get());
+    engine::Transform* secondPart = start(second.Get());
+    engine::Transform* toThird = start(secondToThird.Get());
+    engine::Transform* thirdPart = start(third.Get());
+    engine::Transform* lastPart = start(last.Get());
+    engine::Button* tap = tapToCloseBtn.Get();
+    engine::Transform* tapPart = start(tap ? &tap->GetGameObject() : nullptr);
+    // The way to the third part opens while the second does, a little after it.
+    engine::Sequence seq = engine::Sequence::Create();
+    float at = 0.f;
+    auto pop = [&seq, &at](engine::Transform* t, float duration) {
+        if (!t) return;
+        seq.Insert(at, engine::TweenScale(*t, 1.f, duration).SetEase(engine::Ease::OutBack));
+        at += duration;
+    };
+    pop(whole, 0.3f);
+    pop(toSecond, 0.3f);
+    if (toThird) seq.Insert(at + 0.1f, engine::TweenScale(*toThird, 1.f, 0.2f).SetEase(engine::Ease::OutBack));
+    pop(secondPart, 0.3f);
+    pop(thirdPart, 0.3f);
+    pop(lastPart, 0.3f);
+    at += 0.5f;
+    pop(tapPart, 0.3f);
+    seq.SetTarget(guide);
 }
 
 void PlantPanel::OnLevelButton() {
     Global::BattleData::GameMode = 4;
     Common::Services::Get<Shell::IMenuFeatures>().OpenLevel(Global::Config::save.curPlantLevelId);
-}
-
-void PlantPanel::FillLevels() {
-    engine::GameObject* row = levelRow.Get();
-    if (!row) return;
-    const int cur = Global::Config::save.curPlantLevelId;
-    const int max = Common::Constant::GamePlayConfig::MaxPlantLevel;
-    // The current level is the third cell shown, within the 50 levels.
-    const int a = (std::max(1, cur) - 1) % max;
-    const int first = std::clamp(a < 3 ? 0 : a - 2, 0, max - kLevelCells);
-    engine::Transform& rowT = row->GetTransform();
-    for (int i = 0; i < rowT.ChildCount() && i < kLevelCells; ++i) {
-        engine::GameObject& cell = rowT.GetChild(i).GetGameObject();
-        const int number = first + i + 1;
-        if (engine::ui::Image* img = cell.GetComponent<engine::ui::Image>())
-            img->SetSprite(number < cur ? "button_green" : number == cur ? "button_yellow" : "button_gray");
-        if (engine::GameObject* label = engine::ui::FindNode(cell, "Text"))
-            if (engine::Text* t = label->GetComponent<engine::Text>()) t->SetText(std::to_string(number));
-    }
 }
 
 }  // namespace UI::Panel

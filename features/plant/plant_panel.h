@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "core/save.h"
+#include "engine/anim/skeleton_animation.h"
 #include "engine/base/date_time.h"
 #include "engine/object/game_object.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/recycling_list.h"
 #include "engine/ui/text.h"
 #include "features/plant/plant_event.h"
 #include "ui/panel.h"
@@ -76,10 +78,32 @@ private:
     std::vector<engine::Ref<PlantRewardItem>> rewardItems;
 };
 
+// A flower drawn on the panel's canvas by a skeleton's animation state. Each of the five
+// stages has a looping "ani_idle_0N" and a one-shot "ani_appear_0N"; the pose of track 0
+// moves the object, and the stage of the animation playing sets the flower's size.
+class PlantFlowerSkeleton final : public engine::Component {
+public:
+    static constexpr int kStages = 5;
+
+    PlantFlowerSkeleton();
+    engine::SkeletonAnimationState& AnimationState() { return state_; }
+    const std::vector<engine::SkeletonAnimationData>& Animations() const { return animations_; }
+    // The stage of the animation on track 0 (0 while none plays).
+    int ShownStage() const;
+
+protected:
+    void Update() override;
+
+private:
+    void ApplyPose();
+    std::vector<engine::SkeletonAnimationData> animations_;
+    engine::SkeletonAnimationState state_;
+};
+
 // The flower: its stage, the pouring of stored water and the experience bar.
 class PlantFlowerController final : public engine::Component {
 public:
-    static constexpr int kStages = 5;
+    static constexpr int kStages = PlantFlowerSkeleton::kStages;
 
     void Init(int level);
     void UpdateProgress(int level, bool isAnim);
@@ -87,9 +111,10 @@ public:
     void Watering();
     int CurLevel() const { return curLevel; }
     bool Pouring() const { return pouring_; }
+    // The skeleton shown (the rose, or the lily of the second edition kind).
+    PlantFlowerSkeleton* Shown() const { return shown_.Get(); }
 
-    engine::Ref<engine::GameObject> flower;  // the bloom that breathes and grows by stage
-    engine::Ref<engine::ui::Image> bloom;
+    engine::Ref<PlantFlowerSkeleton> roseSkeleton, lilySkeleton;
     engine::Ref<engine::Button> waterBtn;
     engine::Ref<engine::GameObject> progressContainer;
     engine::Ref<engine::Text> curLevelText, nextLevelText, progressText, waterNum;
@@ -98,17 +123,71 @@ public:
     engine::Ref<engine::GameObject> feedAnim;
 
 private:
-    void PlayIdle(int stage);
     int curLevel = 0;
     bool pouring_ = false;
-    engine::Tween idle_;
+    engine::Ref<PlantFlowerSkeleton> shown_;
+};
+
+// One cell of the level list: the level's number and icon, and the connectors to its
+// neighbours (the right one fills when the level after it opens).
+class PlantLevelItem final : public engine::Component {
+public:
+    static constexpr const char* kLook = "UI/PlantLevelItem";
+
+    void ScrollCellIndex(int idx);
+    int Index() const { return index_; }
+
+    engine::Ref<engine::Text> text;
+    engine::Ref<engine::ui::Image> left, right, icon;
+    std::string selectSprite = "button_yellow";
+    std::string unselectSprite = "button_gray";
+    std::string completeSprite = "button_green";
+
+private:
+    void BindLook();
+    bool bound_ = false;
+    int index_ = -1;
+};
+
+// The list of the event's levels, scrolled so the current one is the third cell shown.
+class PlantLevelController final : public engine::Component {
+public:
+    // -1 until the panel hands over the number of levels.
+    int totalCount = -1;
+    engine::Ref<engine::RecyclingList> list;
+
+    void Init();
+    // Fills a cell of the list for a level index.
+    void ProvideData(PlantLevelItem& cell, int idx) { cell.ScrollCellIndex(idx); }
+    // The shown cell of a level index, or null when it is out of view.
+    PlantLevelItem* ShownCell(int idx) const;
+
+private:
+    bool initialised_ = false;
+};
+
+// The event's guide: it pops in, then its five parts one after another, then the way to
+// close it; a tap there hides it.
+class PlantGuidePanel final : public engine::Component {
+public:
+    // Activates the guide and runs its entrance.
+    void Show();
+    void Hide();
+    // Whether the guide is showing.
+    bool IsActiveSelf() const { return GetGameObject().IsActiveSelf(); }
+
+    engine::Ref<engine::Button> tapToCloseBtn;
+    engine::Ref<engine::GameObject> firstToSecond, second, secondToThird, third, last;
+
+private:
+    friend class PlantPanel;
+    void BindLook();
 };
 
 class PlantPanel final : public Common::PanelOf<void> {
 public:
     static constexpr Common::PanelType kType = Common::PanelType::PlantPanel;
     static constexpr const char* kLook = "UI/PlantPanel";
-    static constexpr int kLevelCells = 5;
 
     // Opens the panel (the menu's plant button, and the menu's start after a plant level).
     void Init();
@@ -119,10 +198,10 @@ public:
 
     engine::Ref<engine::Button> closeBtn, levelBtn, guideBtn, testBtn;
     engine::Ref<engine::Text> levelLabel, completeAllLevelText, coinText, title;
-    engine::Ref<engine::GameObject> levelRow, plantGuidePanel;
-    engine::Ref<engine::Button> tapToCloseBtn;
+    engine::Ref<PlantGuidePanel> plantGuidePanel;
     engine::Ref<PlantRewardController> plantRewardController;
     engine::Ref<PlantFlowerController> plantFlowerController;
+    engine::Ref<PlantLevelController> plantLevelController;
     engine::Ref<UI::UICountdown> daysUICountdown;
     int plantLevel = 0;
 
@@ -131,7 +210,6 @@ protected:
 
 private:
     void FirstOpening();
-    void FillLevels();
     bool firstActive_ = true;
 };
 

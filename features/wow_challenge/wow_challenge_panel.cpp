@@ -175,7 +175,7 @@ void WowChallengePanel::OnPlay() {
         default: break;
         }
     }
-    platform::Analytics::LogEvent("Level_Start", {{"level_id", std::to_string(levelId)}});
+    platform::Analytics::LogEvent("Level_Start", {{"level_id", levelId}});
     Common::Util::LoadBattle(false);
 }
 

@@ -9,6 +9,7 @@
 #include "core/banner_strip.h"
 #include "core/config_tables.h"
 #include "core/constant.h"
+#include "core/daily_shop.h"
 #include "core/global.h"
 #include "core/loader.h"
 #include "core/services.h"
@@ -444,20 +445,7 @@ void Main::ResetDailyData() {
         engine::KeyValueStore::SetInt(Store::WheelTotalTimes, Global::Config::luckyWheelConfig.totalTimes);
         engine::KeyValueStore::SetInt(Store::DailyCoinsCount, 5);
         Common::Save& save = Global::Config::save;
-        for (const Config::GardenProductData& row : Global::Config::nurturingConfigTable.gardenProductDataList) {
-            bool found = false;
-            for (Common::ShopInfo& info : save.todayShopInfoList) {
-                if (info.id != row.id) continue;
-                info.purchasesTimes = row.purchaseTimes;
-                found = true;
-            }
-            if (!found) {
-                Common::ShopInfo info;
-                info.id = row.id;
-                info.purchasesTimes = row.purchaseTimes;
-                save.todayShopInfoList.push_back(info);
-            }
-        }
+        Common::ResetDailyShop(save, Global::Config::nurturingConfigTable);
         save.isClaimDailyTaskReward = false;
         save.WriteData();
         Manager::DailyTaskManager::Instance().ResetTask();

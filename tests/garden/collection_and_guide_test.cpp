@@ -1,4 +1,5 @@
 #include "core/settings_store_manager.h"
+#include "engine/ui/rect_transform.h"
 #include "garden/garden_rules.h"
 #include "tests/garden/garden_fixture.h"
 
@@ -59,6 +60,26 @@ TEST_F(CollectionTest, ANewSaveGetsOneRecordPerFlowerAndAHarvestUnlocksItsCell) 
     EXPECT_FALSE(tulip->reddot->IsActiveSelf());
     EXPECT_EQ(Collection().flowerTitleText->GetText(), "Tulip");
     EXPECT_TRUE(tulip->selected->IsActiveSelf());
+}
+
+TEST_F(CollectionTest, ThePanelShowsAtTheEndOfTheFrameUnlessHiddenBefore) {
+    OpenGarden();
+    Collection().Show();
+    EXPECT_TRUE(Collection().GetGameObject().IsActiveSelf());
+    EXPECT_FALSE(Collection().IsShown());
+    eng.Step();
+    EXPECT_TRUE(Collection().IsShown());
+    // The grid has placed its cells by then: the fifth flower starts the second row.
+    engine::RectTransform* first = Collection().ItemOf(1)->GetComponent<engine::RectTransform>();
+    engine::RectTransform* fifth = Collection().ItemOf(5)->GetComponent<engine::RectTransform>();
+    ASSERT_TRUE(first && fifth);
+    EXPECT_LT(fifth->AnchoredPosition().y, first->AnchoredPosition().y);
+    Collection().Hide();
+    Collection().Show();
+    Collection().Hide();
+    eng.Step();
+    EXPECT_FALSE(Collection().IsShown());
+    EXPECT_FALSE(Collection().GetGameObject().IsActiveSelf());
 }
 
 TEST_F(CollectionTest, ARecordOfAFlowerOutsideTheTableIsSkippedWithALog) {
@@ -160,6 +181,55 @@ TEST_F(GuideTest, CancellingTheSeedEndsTheGuideWithTheOverlayOff) {
     EXPECT_EQ(Listeners(Dialog()->confirmBtn.Get()), 1u);
     EXPECT_EQ(Listeners(bag.closeBtn.Get()), 1u);
     EXPECT_EQ(Global::Config::save.plantingList.size(), 0u);
+}
+
+TEST_F(GuideTest, ALaterCancelPutsTheOverlayAwayAndTheGuideGoesOnAtThePot) {
+    StartGuide();
+    BagPanel& bag = *screen->bagPanel.Get();
+    Click(Pot(0).stateBtn);
+    Click(bag.seedBagItems.at(0)->bagBtn);
+    Click(Dialog()->confirmBtn);
+    ASSERT_TRUE(Guide().IsLifted(Pot(0).GetGameObject()));
+    // The bag's close still carries the cancel step; closing the bag later cancels only that.
+    Click(screen->bagBtn);
+    Click(bag.closeBtn);
+    EXPECT_FALSE(Guide().GetGameObject().IsActiveSelf());
+    EXPECT_TRUE(Guide().IsRunning());
+    EXPECT_EQ(Common::SettingsStoreManager::GetGardenNewbie(), 0);
+    EXPECT_FALSE(Guide().IsLifted(Pot(0).GetGameObject()));
+    EXPECT_EQ(&Pot(0).GetTransform().Parent()->GetGameObject(), screen->potContainer.Get());
+    EXPECT_EQ(Listeners(bag.closeBtn.Get()), 1u);
+    EXPECT_EQ(Listeners(Dialog()->cancelBtn.Get()), 1u);
+    EXPECT_EQ(Listeners(Pot(0).stateBtn.Get()), 2u);  // the fertiliser and the guide's feed step
+    // Back at the pot: the guide lifts it again and leads on to the collection and the shop.
+    Click(Pot(0).stateBtn);
+    EXPECT_TRUE(Guide().GetGameObject().IsActiveSelf());
+    EXPECT_TRUE(Guide().IsLifted(Pot(0).GetGameObject()));
+    eng.StepMs(1300);
+    ASSERT_EQ(Pot(0).potState, FlowerPotState::Bloom);
+    EXPECT_EQ(Listeners(Pot(0).stateBtn.Get()), 2u);
+    Click(Pot(0).stateBtn);
+    GardenGuidePanel& collection = *screen->gardenGuidePanel.Get();
+    EXPECT_EQ(Listeners(collection.closeBtn.Get()), 2u);
+    eng.StepMs(800);
+    Click(Popup()->claimBtn);
+    eng.StepMs(1500);
+    Click(collection.closeBtn);
+    EXPECT_TRUE(Guide().IsLifted(screen->shopPanelBtn->GetGameObject()));
+}
+
+TEST_F(GuideTest, TheMenuDimComesBackAfterTheWelcome) {
+    GrantSeeds();
+    OpenGarden();
+    engine::GameObject& dim = engine::GameObject::Create("Mask", canvas);
+    dim.SetActive(false);
+    Guide().mask = &dim;
+    Guide().Init(nullptr);
+    eng.StepMs(800);
+    EXPECT_FALSE(dim.IsActiveSelf());
+    Click(Popup()->claimBtn);
+    eng.StepMs(1500);
+    EXPECT_TRUE(dim.IsActiveSelf());
 }
 
 TEST_F(GuideTest, WithoutFertiliserTheGuideGoesOnOnceTheAdRipensThePot) {

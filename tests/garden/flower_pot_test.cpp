@@ -169,6 +169,42 @@ TEST_F(FlowerPotTest, WithoutFertiliserTheFeedButtonWaitsForAPaidAd) {
     EXPECT_TRUE(platform::Analytics::LastEvent("Speed_Up_1").has_value());
 }
 
+TEST_F(FlowerPotTest, TheFeedHintStaysOnEveryStateUntilThePotsFirstFeed) {
+    Global::Config::save.bagItems = {{1, BagItemData::kFertilizer, 1, 0}};
+    Plant(1, 1, kNow);
+    OpenGarden();
+    ASSERT_EQ(Pot(0).potState, FlowerPotState::Seed);
+    ASSERT_EQ(Pot(1).potState, FlowerPotState::Lock);
+    EXPECT_TRUE(Pot(0).feed->IsActiveSelf());
+    EXPECT_TRUE(Pot(1).feed->IsActiveSelf());
+    Click(Pot(0).stateBtn);
+    EXPECT_TRUE(Pot(0).feed->IsActiveSelf()) << "it goes with the end of the feed animation";
+    StepSeconds(1.3);
+    ASSERT_EQ(Pot(0).potState, FlowerPotState::Bloom);
+    EXPECT_FALSE(Pot(0).feed->IsActiveSelf());
+    Click(Pot(0).stateBtn);
+    ASSERT_EQ(Pot(0).potState, FlowerPotState::Empty);
+    EXPECT_FALSE(Pot(0).feed->IsActiveSelf());
+    EXPECT_TRUE(Pot(1).feed->IsActiveSelf());
+}
+
+TEST_F(FlowerPotTest, AStateOutsideTheFourIsLoggedAndLeavesThePotAsItWas) {
+    Plant(1, 1, kNow);
+    OpenGarden();
+    ASSERT_EQ(Pot(0).potState, FlowerPotState::Seed);
+    const std::string caption = Caption(Pot(0));
+    const size_t handlers = Pot(0).stateBtn->onClick.ListenerCount();
+    for (int bad : {-1, 4}) {
+        engine::ScopedLogCapture log;
+        Pot(0).StateChange(static_cast<FlowerPotState>(bad), 2);
+        EXPECT_TRUE(log.Contains("out of range", engine::LogLevel::Error)) << bad;
+        EXPECT_EQ(Pot(0).potState, FlowerPotState::Seed) << bad;
+        EXPECT_EQ(Pot(0).flowerId, 1) << bad;
+        EXPECT_EQ(Caption(Pot(0)), caption) << bad;
+        EXPECT_EQ(Pot(0).stateBtn->onClick.ListenerCount(), handlers) << bad;
+    }
+}
+
 TEST_F(FlowerPotTest, HarvestingOneOfTwoPotsOfTheSameFlowerLeavesTheOther) {
     Plant(1, 3, kNow, 3);
     Plant(2, 3, kNow, 3);

@@ -11,6 +11,7 @@
 
 #include "core/loader.h"
 #include "engine/ui/button.h"
+#include "platform/analytics.h"
 #include "features/wow_challenge/wow_challenge.h"
 #include "shell/level/streak_bonus_system.h"
 #include "tests/features/daily_common/daily_panel_fixture.h"
@@ -117,6 +118,12 @@ TEST_F(WowChallengePanelTest, ThePlayPressSetsTheFlagsAndSpendsTheSelectedCounte
     EXPECT_TRUE(BD::isWowchallenge);
     EXPECT_EQ(BD::GameMode, WowChallenge::GameMode);
     EXPECT_EQ(BD::levelId, level);
+    // The start is reported with the level as a number, as the play panel reports it.
+    const auto start = platform::Analytics::LastEvent("Level_Start");
+    ASSERT_TRUE(start);
+    const platform::AnalyticsValue* id = start->Find("level_id");
+    ASSERT_NE(id, nullptr);
+    EXPECT_EQ(*id, platform::AnalyticsValue(int64_t{level}));
     // A second press before the battle has loaded spends nothing more.
     panel->playBtn->Click();
     EXPECT_EQ(Counters(), (std::array<int, 3>{1, 0, 0}));
