@@ -74,10 +74,6 @@ void Battle::Awake() {
     ScreenAdaptation();
 }
 
-void Battle::OnDestroy() {
-    if (&Common::Services::Get<ILauncherHud>() == this) Common::Services::Withdraw<ILauncherHud>();
-}
-
 BoardTurn* Battle::Turn() const {
     BoardTurn* turn = boardTurn.Get();
     return turn && !turn->IsMarkedForDestroy() ? turn : nullptr;
@@ -172,7 +168,7 @@ engine::Task<> Battle::StartBattle() {
     turn._animation = animation;
     boardTurn = turn;
 
-    Common::Services::ProvideRef<ILauncherHud>(*this);
+    Common::Services::ProvideObject<ILauncherHud>(*this);
 
     if (Shooter* s = shooter.Get()) {
         s->board = board;

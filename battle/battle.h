@@ -90,7 +90,6 @@ public:
 protected:
     void Awake() override;
     void Start() override;
-    void OnDestroy() override;
 
 private:
     engine::Task<> StartBattle();

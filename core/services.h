@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/object.h"
+
 namespace Common {
 
 class Services {
@@ -19,12 +21,14 @@ public:
     template <class I>
     static I& Get() {
         static_assert(std::is_polymorphic_v<I>, "a service is an interface");
+        DropIfOwnerGone<I>();
         I* provided = Slot<I>::provided;
         return provided ? *provided : Default<I>();
     }
 
     template <class I>
     static bool IsProvided() {
+        DropIfOwnerGone<I>();
         return Slot<I>::provided != nullptr;
     }
 
@@ -34,7 +38,7 @@ public:
         static_assert(std::is_base_of_v<I, Impl>);
         auto impl = std::make_unique<Impl>(std::forward<Args>(args)...);
         Impl& ref = *impl;
-        Slot<I>::provided = &ref;
+        Set<I>(&ref);
         Owned().push_back(std::unique_ptr<void, void (*)(void*)>(impl.release(), [](void* p) {
             delete static_cast<Impl*>(p);
         }));
@@ -45,13 +49,24 @@ public:
     // Provides an implementation the caller owns; it must outlive its use or be withdrawn.
     template <class I>
     static void ProvideRef(I& impl) {
-        Slot<I>::provided = &impl;
+        Set<I>(&impl);
+        RegisterReset<I>();
+    }
+
+    // Provides a scene object (a component) for as long as it lives: once it is destroyed,
+    // callers get the default again, with no withdrawal of its own.
+    template <class I, class T>
+    static void ProvideObject(T& object) {
+        static_assert(std::is_base_of_v<I, T> && std::is_base_of_v<engine::Object, T>);
+        Set<I>(&object);
+        Slot<I>::owner = static_cast<const engine::Object&>(object).GetObjectId();
+        Slot<I>::held = true;
         RegisterReset<I>();
     }
 
     template <class I>
     static void Withdraw() {
-        Slot<I>::provided = nullptr;
+        Set<I>(nullptr);
     }
 
     // Withdraws every service and frees the ones the registry owns (end of a run, tests).
@@ -64,24 +79,44 @@ public:
     template <class I>
     class Scope {
     public:
-        explicit Scope(I& impl) : previous_(Slot<I>::provided) {
-            Slot<I>::provided = &impl;
+        explicit Scope(I& impl) : previous_(Slot<I>::provided), owner_(Slot<I>::owner), held_(Slot<I>::held) {
+            Set<I>(&impl);
             RegisterReset<I>();
         }
-        ~Scope() { Slot<I>::provided = previous_; }
+        ~Scope() {
+            Slot<I>::provided = previous_;
+            Slot<I>::owner = owner_;
+            Slot<I>::held = held_;
+        }
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
 
     private:
         I* previous_;
+        engine::ObjectId owner_;
+        bool held_;
     };
 
 private:
     template <class I>
     struct Slot {
         static inline I* provided = nullptr;
+        // Set when the provider is a scene object held by its id.
+        static inline engine::ObjectId owner{};
+        static inline bool held = false;
         static inline bool resetRegistered = false;
     };
+
+    template <class I>
+    static void Set(I* impl) {
+        Slot<I>::provided = impl;
+        Slot<I>::held = false;
+    }
+
+    template <class I>
+    static void DropIfOwnerGone() {
+        if (Slot<I>::held && !engine::ObjectRegistry::IsAlive(Slot<I>::owner)) Set<I>(nullptr);
+    }
 
     template <class I>
     static I& Default() {
@@ -93,7 +128,7 @@ private:
     static void RegisterReset() {
         if (Slot<I>::resetRegistered) return;
         Slot<I>::resetRegistered = true;
-        Resets().push_back([] { Slot<I>::provided = nullptr; });
+        Resets().push_back([] { Set<I>(nullptr); });
     }
 
     static std::vector<void (*)()>& Resets() {

@@ -126,7 +126,7 @@ std::string Main::EventCountdownText(engine::TimeSpan remaining) {
 void Main::Awake() {
     Common::Loader::LoadConfig();
     Common::Global::Object::main = this;
-    Common::Services::ProvideRef<UI::IMainMenuTargets>(*this);
+    Common::Services::ProvideObject<UI::IMainMenuTargets>(*this);
     using engine::ui::Bind;
 
     buttons.clear();
@@ -247,7 +247,6 @@ void Main::Start() {
 }
 
 void Main::OnDestroy() {
-    if (&Common::Services::Get<UI::IMainMenuTargets>() == this) Common::Services::Withdraw<UI::IMainMenuTargets>();
     ++countdownSign_;
 }
 
