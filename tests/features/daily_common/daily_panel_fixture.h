@@ -3,6 +3,7 @@
 // key-value store and save, a set wall clock and scripted ads and toasts.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -28,8 +29,10 @@ namespace daily_test {
 class DailyPanelFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The process id keeps two runs of the same test (other build folders) apart.
         dir_ = std::filesystem::temp_directory_path() /
-               (std::string("daily_panel_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+               (std::string("daily_panel_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                std::to_string(::getpid()));
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         engine::Application::SetDataPath(dir_);
@@ -57,7 +60,8 @@ protected:
         engine::KeyValueStore::DeleteAll();
         Common::Global::Config::save = Common::Save{};
         engine::Application::ResetDataPath();
-        std::filesystem::remove_all(dir_);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
     }
     // Steps frames while moving the wall clock on with them.
     void StepSeconds(double seconds) {
