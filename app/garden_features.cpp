@@ -30,15 +30,13 @@ public:
         if (feature != Shell::MenuFeature::Garden) return previous_.Open(feature, param);
         ::Main* menu = Common::Global::Object::main.Get();
         if (!menu) return false;
-        // One garden screen per menu scene: built on first use, shown again afterwards.
-        NurturingMainPanel* screen = screen_.Get();
-        if (!screen) {
-            screen = NurturingMainPanel::Create(menu->GetGameObject());
-            if (!screen) return false;
-            screen_ = screen;
-        }
+        NurturingMainPanel* screen = Screen(*menu);
+        if (!screen) return false;
         screen->GetTransform().SetAsLastSibling();
         screen->Show();
+        // A guide begun on the menu lies over the garden too.
+        if (GardenNewbieGuide* guide = screen->newbieGuide.Get(); guide && guide->GetTransform().Parent() != &screen->GetTransform())
+            guide->GetTransform().SetAsLastSibling();
         // A first visit is guided once; the menu's dim goes while the welcome pop-up shows.
         if (Common::SettingsStoreManager::GetGardenNewbie() == 0) {
             if (GardenNewbieGuide* guide = screen->newbieGuide.Get(); guide && !guide->IsRunning()) {
@@ -85,11 +83,31 @@ public:
                 });
                 return true;
             }
+            case MenuFeature::Garden: {
+                ::Main* menu = Common::Global::Object::main.Get();
+                NurturingMainPanel* screen = menu && menuButton ? Screen(*menu) : nullptr;
+                GardenNewbieGuide* guide = screen ? screen->newbieGuide.Get() : nullptr;
+                if (!guide || guide->IsRunning()) return false;
+                // The guide starts over the menu, pointing at the garden button, and goes on
+                // over the garden screen once the button has opened it.
+                guide->GetTransform().SetParent(&menu->GetTransform(), false);
+                guide->GetTransform().SetAsLastSibling();
+                guide->mask = menu->mask;
+                guide->Init(menuButton);
+                return true;
+            }
             default: return previous_.Guide(feature, menuButton);
         }
     }
 
 private:
+    // One garden screen per menu scene: built on first use, shown again afterwards.
+    NurturingMainPanel* Screen(::Main& menu) {
+        if (NurturingMainPanel* screen = screen_.Get()) return screen;
+        NurturingMainPanel* screen = NurturingMainPanel::Create(menu.GetGameObject());
+        screen_ = screen;
+        return screen;
+    }
     // The guide of this menu scene's pointers, made on a menu object so it goes with the scene.
     GardenNewbieGuide* MenuGuide() {
         if (GardenNewbieGuide* guide = menuGuide_.Get()) return guide;

@@ -98,7 +98,24 @@ void GardenNewbieGuide::Pulse(engine::GameObject& object) {
 
 void GardenNewbieGuide::SetActive(bool on) { GetGameObject().SetActive(on); }
 
+void GardenNewbieGuide::SetOverlayBlocking(bool on) {
+    engine::Graphic* overlay = GetComponent<engine::Graphic>();
+    if (!overlay || on != overlayLight_) return;
+    if (!on) {
+        overlayColor_ = overlay->GetColor();
+        overlayRaycast_ = overlay->RaycastTarget();
+        overlay->SetColor(overlayColor_.WithAlpha(0.f));
+        overlay->SetRaycastTarget(false);
+        overlayLight_ = true;
+        return;
+    }
+    overlay->SetColor(overlayColor_);
+    overlay->SetRaycastTarget(overlayRaycast_);
+    overlayLight_ = false;
+}
+
 void GardenNewbieGuide::End() {
+    SetOverlayBlocking(true);
     running_ = false;
     pulse_.Kill();
     delay_.Kill();
@@ -138,18 +155,15 @@ void GardenNewbieGuide::Init(engine::Button* gardenBtn) {
         return;
     }
     gardenBtn_ = gardenBtn;
-    engine::Transform* parent = gardenBtn->GetTransform().Parent();
-    gardenBtnParent_ = parent ? &parent->GetGameObject() : nullptr;
-    Lift(gardenBtn->GetGameObject());
+    // The overlay lets the whole menu through, so the button stays in its bar under the finger.
+    SetOverlayBlocking(false);
     PointAt(gardenBtn->GetGameObject());
     Wire(gardenBtn, &GardenNewbieGuide::ClickGardenBtn);
 }
 
 void GardenNewbieGuide::ClickGardenBtn() {
-    if (engine::Button* b = gardenBtn_.Get()) {
-        PutBack(b->GetGameObject(), gardenBtnParent_.Get());
-        Unwire(b);
-    }
+    SetOverlayBlocking(true);
+    Unwire(gardenBtn_.Get());
     if (auto* f = finger.Get()) f->SetActive(false);
     ShowWelcome();
 }

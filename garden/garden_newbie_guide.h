@@ -8,6 +8,7 @@
 
 #include "engine/tween/tween.h"
 #include "engine/ui/button.h"
+#include "engine/ui/graphic.h"
 
 namespace UI::NurturingSystem {
 
@@ -86,8 +87,13 @@ private:
     engine::Ref<engine::GameObject> placeholder_;
     engine::Ref<engine::GameObject> liftedParent_;
     int liftedSibling_ = 0;
+    // On the menu the guide only points: its overlay neither dims nor holds the pointer, so
+    // the menu stays playable until the garden is opened.
+    void SetOverlayBlocking(bool on);
+    engine::Color overlayColor_;
+    bool overlayRaycast_ = true;
+    bool overlayLight_ = false;
     engine::Ref<engine::Button> gardenBtn_;
-    engine::Ref<engine::GameObject> gardenBtnParent_;
     engine::Ref<engine::GameObject> buyParent_;
     bool running_ = false;
 };

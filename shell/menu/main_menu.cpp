@@ -355,6 +355,11 @@ void Main::InitAbTest() {
     if (cur == LuckyWheelOpenLv && features.BadgeDue(MenuFeature::LuckyWheel))
         features.Guide(MenuFeature::LuckyWheel, ButtonOf(Button::LuckyWheel));
     if (cur == DailyTaskOpenLv) features.Open(MenuFeature::DailyTask);
+    // A first garden visit is guided from the menu, on a start that shows nothing else over it.
+    const bool othersNew = cur == 4 || cur == 6 || cur == LuckyWheelOpenLv || cur == DailyTaskOpenLv;
+    if (StaticUI* ui = staticUi.Get(); ui && !othersNew && Common::SettingsStoreManager::GetGardenNewbie() == 0 &&
+                                       !Common::Global::Misc::showPlaypanel && !Common::Global::Misc::isPlantLevel)
+        features.Guide(MenuFeature::Garden, ui->gardenBtn.Get());
 }
 
 void Main::GiveFreeGardenItems() {
