@@ -182,7 +182,7 @@ engine::Task<> IconAds::Cycle() {
             failurePending_ = false;
             engine::Log::Info("Load111 Failed");
             IconEvent("ad_load_failed", {{"error", "InternalError"}});
-            WaitForSecondsToShowOppoAds(0, false);
+            WaitForSecondsToShowOppoAds(0, nextShowDifferent_);  // a tap in the pause keeps its rotation
         } else if (waitedMs_ > 0) {
             engine::Log::Warning("Wait out of time(60s): Refresh new oppo ads to display.");
         }

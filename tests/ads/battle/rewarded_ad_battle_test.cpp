@@ -115,7 +115,9 @@ protected:
         EXPECT_NE(power, nullptr);
         WatchRewardedAdButtons("Battle");
         WatchRewardedAdButtons("Battle");  // a second call adds nothing
-        if (power) EXPECT_EQ(power->GetComponents<RewardedAdsButtonSelfCheck>().size(), 1u);
+        if (power) {
+            EXPECT_EQ(power->GetComponents<RewardedAdsButtonSelfCheck>().size(), 1u);
+        }
         return battle->battleUI->playMain.Get();
     }
 

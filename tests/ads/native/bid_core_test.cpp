@@ -171,7 +171,9 @@ TEST_F(BidCoreTest, ResponseTable) {
             return text;
         };
         EXPECT_EQ(got.url, fill(c.expectedUrl));
-        if (!chosen.admOverride) EXPECT_EQ(got.title, chosen.required == 1 ? chosen.title : "");
+        if (!chosen.admOverride) {
+            EXPECT_EQ(got.title, chosen.required == 1 ? chosen.title : "");
+        }
         EXPECT_EQ(got.image != nullptr, c.image);
         if (c.image) {
             EXPECT_EQ(got.image->width, c.imageWidth >= 0 ? c.imageWidth : 40 + c.expectedBid);

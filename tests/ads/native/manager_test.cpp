@@ -69,7 +69,9 @@ TEST_F(ManagerTest, AShowHandsTheAdOverFirstAndUsesItUp) {
         auto data = std::make_shared<AdsData>();
         data->title = "Handed over";
         data->flag = 7;
-        if (c.banner) ASSERT_TRUE(manager.CreatNaticeAds(nullptr));
+        if (c.banner) {
+            ASSERT_TRUE(manager.CreatNaticeAds(nullptr));
+        }
         if (c.load) Run(manager.ProLoadNativeAds(data, 0));
         const std::string title = data->title;
         engine::ScopedLogCapture log;

@@ -101,7 +101,9 @@ TEST_F(StartTest, OnlyAShownAdMovesTheBannerLoopOn) {
         // The loop comes round again after 30 s.
         Frames(300);
         EXPECT_TRUE(log.Contains("ShowBanner"));
-        if (!c.shown) EXPECT_EQ(server_.HitCount("/union/v2/list"), 0u);
+        if (!c.shown) {
+            EXPECT_EQ(server_.HitCount("/union/v2/list"), 0u);
+        }
         engine::DestroyImmediate(*manager.NativeAdsObject()->Parent());
         engine::DestroyImmediate(start.GetGameObject());
     }
