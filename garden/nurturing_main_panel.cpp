@@ -79,14 +79,10 @@ NurturingMainPanel* NurturingMainPanel::Create(engine::GameObject& parent) {
 void NurturingMainPanel::OnEnable() {
     if (building_) return;
     if (!provided_) {
-        Common::Services::ProvideRef<UI::IGardenTargets>(*this);
+        Common::Services::ProvideObject<UI::IGardenTargets>(*this);
         provided_ = true;
     }
     if (!built_) Build();
-}
-
-void NurturingMainPanel::OnDestroy() {
-    if (provided_ && &Common::Services::Get<UI::IGardenTargets>() == this) Common::Services::Withdraw<UI::IGardenTargets>();
 }
 
 void NurturingMainPanel::Build() {

@@ -56,7 +56,6 @@ public:
 
 protected:
     void OnEnable() override;
-    void OnDestroy() override;
 
 private:
     void Build();
