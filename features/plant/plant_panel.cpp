@@ -191,6 +191,9 @@ void PlantRewardController::OnClickCollectBtn() {
 // ---- the flower ----
 
 void PlantFlowerController::PlayIdle(int stage) {
+    // The second edition grows a lily; the others a rose, drawn at each stage.
+    if (engine::ui::Image* b = bloom.Get())
+        b->SetSprite(std::string(BaseAdsManager::PLANT_CONFIG == 2 ? "plant_lily_" : "plant_rose_") + std::to_string(stage));
     engine::GameObject* go = flower.Get();
     if (!go) return;
     idle_.Kill();
@@ -202,9 +205,6 @@ void PlantFlowerController::PlayIdle(int stage) {
 }
 
 void PlantFlowerController::Init(int level) {
-    // The second edition kind grows a lily; the others a rose.
-    if (engine::ui::Image* b = bloom.Get())
-        b->SetColor(BaseAdsManager::PLANT_CONFIG == 2 ? engine::Color::FromHex(0xF4F1FF) : engine::Color::FromHex(0xFF5C8A));
     PlayIdle(std::clamp(level, 1, kStages));
     curLevel = level;
     UpdateProgress(level, false);
