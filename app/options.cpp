@@ -57,6 +57,15 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             o.screenshotFrame = n;
         } else if (arg == "--script") {
             if (!value(o.scriptFile) || o.scriptFile.empty()) return fail("--script needs a file");
+        } else if (arg == "--window") {
+            const size_t x = value(v) ? v.find('x') : std::string::npos;
+            int w = 0, h = 0;
+            if (x == std::string::npos || !ParseNumber(v.substr(0, x), w) ||
+                !ParseNumber(v.substr(x + 1), h) || w < 64 || h < 64 || w > 8192 || h > 8192) {
+                return fail("--window needs a size WIDTHxHEIGHT from 64x64 to 8192x8192");
+            }
+            o.windowWidth = w;
+            o.windowHeight = h;
         } else if (arg == "--scene") {
             if (!value(o.scene) || o.scene.empty()) return fail("--scene needs a scene name");
         } else if (arg == "--level") {
@@ -108,6 +117,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
 std::string UsageText() {
     return "Usage: bubble [options]\n"
            "  --headless             run without a window (offscreen)\n"
+           "  --window WxH           the window's size in pixels (default 1080x1920)\n"
            "  --frames N             run N frames, then exit\n"
            "  --data-dir DIR         folder for the save file and settings\n"
            "  --resources DIR        folder of the game's resources\n"

@@ -12,6 +12,8 @@ namespace app {
 
 struct Options {
     bool headless = false;            // no window; also implied when no display exists
+    int windowWidth = 1080;           // the window's (or offscreen picture's) size in pixels
+    int windowHeight = 1920;
     std::optional<int64_t> frames;    // run this many frames, then exit 0
     std::string dataDir;              // empty: the default data folder
     std::string resourcesDir;         // empty: found next to the executable or the source tree

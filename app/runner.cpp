@@ -31,6 +31,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/render_pipeline.h"
 #include "engine/render/sdl_renderer.h"
+#include "engine/render/sprite_atlas.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/ui_dump.h"
 #include "platform/http_client.h"
@@ -93,8 +94,8 @@ int Run(const Options& options, const char* argv0) {
     }
 
     engine::SdlRendererOptions renderOptions;
-    renderOptions.width = static_cast<int>(kReferenceWidth);
-    renderOptions.height = static_cast<int>(kReferenceHeight);
+    renderOptions.width = options.windowWidth;
+    renderOptions.height = options.windowHeight;
     renderOptions.offscreen = headless;
     renderOptions.title = "Bubble Shooter";
     std::unique_ptr<engine::SdlRenderer> renderer = engine::SdlRenderer::Create(renderOptions);
@@ -105,6 +106,13 @@ int Run(const Options& options, const char* argv0) {
     // No window after all (a dummy video driver): run as headless does.
     if (renderer->IsOffscreen()) headless = true;
     engine::Camera::SetScreenSize({static_cast<float>(renderer->Width()), static_cast<float>(renderer->Height())});
+    // SVG art is drawn once for the window's size, and again when that changes.
+    auto fitArt = [](const engine::SdlRenderer& r) {
+        engine::SpriteAtlas::Shared().SetRasterScale(
+            std::min(static_cast<float>(r.Width()) / kReferenceWidth, static_cast<float>(r.Height()) / kReferenceHeight));
+    };
+    fitArt(*renderer);
+    engine::SpriteAtlas::Shared().Preload();
     engine::Audio::Init(headless ? engine::AudioBackendKind::Null : engine::AudioBackendKind::Auto);
 
     engine::Engine::Init();
@@ -134,13 +142,16 @@ int Run(const Options& options, const char* argv0) {
                           " at " + std::to_string(renderer->Width()) + " x " + std::to_string(renderer->Height()));
     }
 
-    engine::Engine::AddHook(engine::FramePhase::Input, [&renderer, &pacer] {
+    engine::Engine::AddHook(engine::FramePhase::Input, [&renderer, &pacer, fitArt] {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             if (event.type == SDL_QUIT) engine::Application::Quit();
             if (event.type == SDL_WINDOWEVENT) {
                 switch (event.window.event) {
-                    case SDL_WINDOWEVENT_SIZE_CHANGED: renderer->FitWindowToAspect(); break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        renderer->FitWindowToAspect();
+                        fitArt(*renderer);
+                        break;
                     case SDL_WINDOWEVENT_MINIMIZED:
                     case SDL_WINDOWEVENT_HIDDEN:
                         if (pacer) pacer->SetHidden(true);

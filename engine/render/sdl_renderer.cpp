@@ -1003,7 +1003,7 @@ void SdlRenderer::DrawSprite(const SpriteDraw& draw) {
         tw = m.textures[i].w;
         th = m.textures[i].h;
     } else {
-        sprite = Atlas().Find(draw.sprite, draw.materialFloats);
+        sprite = Atlas().FindOrStandIn(draw.sprite, draw.materialFloats);
         if (!sprite) return;
         tex = m.SpriteTexture(*sprite);
         if (!tex) return;
@@ -1077,8 +1077,9 @@ void SdlRenderer::DrawSprite(const SpriteDraw& draw) {
         bl *= sx; br *= sx; bb *= sy; bt *= sy;
         float xs[4] = {0, bl, w - br, w};
         float ys[4] = {0, bb, h - bt, h};
-        float us[4] = {src.x, src.x + b.left, src.x + src.width - b.right, src.x + src.width};
-        float vs[4] = {src.y + src.height, src.y + src.height - b.bottom, src.y + b.top, src.y};  // texture y down
+        const float rs = sprite->rasterScale;  // texels per border pixel
+        float us[4] = {src.x, src.x + b.left * rs, src.x + src.width - b.right * rs, src.x + src.width};
+        float vs[4] = {src.y + src.height, src.y + src.height - b.bottom * rs, src.y + b.top * rs, src.y};  // texture y down
         for (int j = 0; j < 3; ++j) {
             for (int i = 0; i < 3; ++i) {
                 if (xs[i + 1] - xs[i] <= 0.01f || ys[j + 1] - ys[j] <= 0.01f) continue;

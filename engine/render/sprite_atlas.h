@@ -1,24 +1,19 @@
 #pragma once
-// Named sprites drawn from recipes, so the game looks clean without shipped art.
+// Named sprites: SVG art from resources/sprites/, drawn at the window's scale, and
+// recipes for sprites that are computed rather than drawn.
 //
-// A sprite is found by name. "resources/sprites/<name>.png" wins over a recipe of the
-// same name (a name with '/' maps to a subfolder). Sprites are painted on first use and
-// kept; Preload paints every recipe at once.
+// A sprite is found by name, first as "<name>.png", then "<name>.svg" in the sprites
+// folder (a name with '/' maps to a subfolder), then as a recipe. An SVG is rasterised at
+// its design size (the root's width and height) times the raster scale, so it is sharp
+// at any window size; its sprite keeps the design size as PixelSize, so layouts and world
+// sizes do not change with the window. Sprites are drawn on first use and kept; Preload
+// draws every SVG and recipe at once, and a new raster scale redraws the SVGs.
 //
-// Names (snake_case):
-//   bubble_<colour>, bubble_<colour>_half    shaded bubbles (the half is the left half);
-//                                            colours: blue green yellow red indigo orange
-//                                            violet (the BubbleColor names); purple = violet
-//   bubble_white                             a neutral shaded bubble for tinting
-//   aim_<colour>                             aim preview ring; line_<colour>: aim line dots
-//   white (4 x 4), square, circle, half_circle, soft_circle, ring, dot, rounded_rect
-//   star, star_empty, panel, panel_dark, button_<green|blue|red|yellow|gray>  (panels,
-//                                            buttons, square and rounded_rect nine-slice)
-//   icon_<coin heart lightning bomb rocket laser brush gem drop padlock pause plus
-//         arrow hand close check gear>       (arrow points right; rotate for the others)
-//   energy_bar                               reads the material float "_WaterDeep" (1 empty, 0 full)
+// Names (snake_case) are listed in resources/sprites/README.md. Computed recipes:
+//   white (4 x 4), square, energy_bar (reads the material float "_WaterDeep": 1 empty,
+//   0 full). The drawn recipes of sprite_recipes.cpp stand in where an SVG is missing.
 // Game code adds its own with AddRecipe (see RecipeParams and the painters in
-// sprite_recipes.h) or by dropping a PNG into resources/sprites/.
+// sprite_recipes.h) or by dropping an SVG or PNG into resources/sprites/.
 
 #include <cstdint>
 #include <filesystem>
@@ -54,8 +49,15 @@ struct Sprite {
     SpriteBorder border;
     // Unique per painted image, so renderers can cache uploads safely.
     uint64_t uid = 0;
+    // Image pixels per design pixel: above 1 when an SVG is drawn for a larger window.
+    // The border is in design pixels; its texels are border * rasterScale.
+    float rasterScale = 1.f;
+    // Design size of a rasterised SVG (zero for images used at their pixel size).
+    Vec2 designSize{};
 
+    // Size in design pixels (the image's pixels for PNGs and recipes).
     Vec2 PixelSize() const {
+        if (designSize.x > 0.f && designSize.y > 0.f) return designSize;
         return image ? Vec2{static_cast<float>(image->width), static_cast<float>(image->height)} : Vec2{};
     }
     // Size in world units at scale 1.
@@ -90,6 +92,8 @@ struct Recipe {
 
 class SpriteAtlas {
 public:
+    struct DrawnSvg;  // a drawing rasterised ahead of its Find
+
     SpriteAtlas();
     ~SpriteAtlas();
     SpriteAtlas(const SpriteAtlas&) = delete;
@@ -115,10 +119,22 @@ public:
     const Sprite* Find(std::string_view name, std::span<const MaterialFloat> materialFloats);
     // Whether Find would give a sprite, without logging.
     bool Has(std::string_view name);
+    // Find, or for a name with nothing to draw a visible stand-in (a magenta checker),
+    // so a missing sprite shows on screen; the miss is logged once per name by Find.
+    const Sprite* FindOrStandIn(std::string_view name, std::span<const MaterialFloat> materialFloats = {});
+    const Sprite& StandIn();
 
-    // Paints every recipe now.
+    // Draws every SVG of the folder and every recipe now.
     void Preload();
-    // Folder searched for "<name>.png". Changing it forgets the painted sprites.
+    // Names of the SVGs in the sprites folder (subfolders as "dir/name"), sorted.
+    std::vector<std::string> SvgNames() const;
+    // Image pixels per design pixel for SVG art (the window's size over the 1080 x 1920
+    // reference); a change redraws the SVG sprites on next use. Clamped to 0.25..4.
+    void SetRasterScale(float scale);
+    float RasterScale() const { return rasterScale_; }
+    // Bytes held by the drawn images.
+    size_t ImageBytes() const;
+    // Folder searched for "<name>.png" and "<name>.svg". Changing it forgets the painted sprites.
     void SetOverrideFolder(std::optional<std::filesystem::path> folder);
     std::filesystem::path OverrideFolder() const;
     // Forgets painted sprites (after art changes on disk).
@@ -135,6 +151,11 @@ private:
     std::vector<std::string> variantOrder_;  // oldest first, for the variant bound
     std::unordered_map<std::string, bool> missingLogged_;
     std::optional<std::filesystem::path> overrideFolder_;
+    std::unordered_map<std::string, bool> fromSvg_;    // painted keys drawn from an SVG
+    std::unordered_map<std::string, bool> svgFailed_;  // names whose SVG could not be drawn
+    float rasterScale_ = 1.f;
+    std::unique_ptr<Sprite> standIn_;
+    std::unordered_map<std::string, std::unique_ptr<DrawnSvg>> predrawn_;  // during Preload; null: failed
 };
 
 }  // namespace engine

@@ -74,8 +74,8 @@ public:
     bool canFire = true;
     engine::Ref<GuardBulletView> bullet;
     engine::Ref<engine::GameObject> ufoRect, firePointRect;
-    std::string ufoNormalSprite = "bubble_kind_stone";
-    std::string ufoHurtSprite = "bubble_kind_slate";
+    std::string ufoNormalSprite = "ufo";
+    std::string ufoHurtSprite = "ufo_hurt";
     engine::Ref<engine::ui::Image> ufoImage;
     engine::Ref<engine::GameObject> ufoTransform;
     engine::Ref<engine::GameObject> wrenchTemp, coinTemp, itemTemp, wrenchRect, coinRect;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 
 #include "ads/base_ads_manager.h"
 #include "core/banner_strip.h"
@@ -223,6 +224,10 @@ void PlantFlowerSkeleton::Update() {
 void PlantFlowerSkeleton::ApplyPose() {
     const int stage = ShownStage();
     if (stage == 0) return;
+    if (stage != drawnStage_) {
+        if (engine::ui::Image* image = bloom.Get()) image->SetSprite(spritePrefix + std::to_string(stage));
+        drawnStage_ = stage;
+    }
     const engine::SkeletonPose pose = state_.CurrentPose();
     const float size = (0.6f + 0.1f * static_cast<float>(stage)) * pose.scale;
     GetTransform().SetLocalScale({size, size, 1.f});
@@ -432,8 +437,15 @@ void PlantPanel::BindLook() {
     engine::GameObject* flowerNode = engine::ui::FindNode(root, "Popup/Flower");
     if (!flowerNode) flowerNode = &root;
     PlantFlowerController& fc = flowerNode->AddComponent<PlantFlowerController>();
-    for (auto [ref, path] : {std::pair{&fc.roseSkeleton, "Popup/Flower/Rose"}, std::pair{&fc.lilySkeleton, "Popup/Flower/Lily"}})
-        if (engine::GameObject* go = engine::ui::FindNode(root, path)) *ref = &go->AddComponent<PlantFlowerSkeleton>();
+    for (auto [ref, path, prefix] : {std::tuple{&fc.roseSkeleton, "Popup/Flower/Rose", "plant_rose_"},
+                                     std::tuple{&fc.lilySkeleton, "Popup/Flower/Lily", "plant_lily_"}}) {
+        engine::GameObject* go = engine::ui::FindNode(root, path);
+        if (!go) continue;
+        PlantFlowerSkeleton& skeleton = go->AddComponent<PlantFlowerSkeleton>();
+        skeleton.spritePrefix = prefix;
+        engine::ui::Bind(skeleton.bloom, *go, "Bloom");
+        *ref = &skeleton;
+    }
     Common::BindButton(fc.waterBtn, *this, "Popup/Flower/Water", [this] {
         if (PlantFlowerController* c = plantFlowerController.Get()) c->Watering();
     });

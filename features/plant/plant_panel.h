@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/save.h"
@@ -91,11 +92,16 @@ public:
     // The stage of the animation on track 0 (0 while none plays).
     int ShownStage() const;
 
+    // The flower's drawing: "<spritePrefix><stage>" on the bloom image.
+    std::string spritePrefix;
+    engine::Ref<engine::ui::Image> bloom;
+
 protected:
     void Update() override;
 
 private:
     void ApplyPose();
+    int drawnStage_ = 0;
     std::vector<engine::SkeletonAnimationData> animations_;
     engine::SkeletonAnimationState state_;
 };

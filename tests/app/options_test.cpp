@@ -24,6 +24,16 @@ TEST(Options, ParsesTheDevelopmentStart) {
     EXPECT_EQ(r.options.dataDir, "/tmp/x");
 }
 
+TEST(Options, WindowSizeDefaultsToTheReferenceScreen) {
+    auto r = ParseOptions({});
+    EXPECT_EQ(r.options.windowWidth, 1080);
+    EXPECT_EQ(r.options.windowHeight, 1920);
+    r = ParseOptions({"--window", "540x960"});
+    ASSERT_TRUE(r.error.empty()) << r.error;
+    EXPECT_EQ(r.options.windowWidth, 540);
+    EXPECT_EQ(r.options.windowHeight, 960);
+}
+
 TEST(Options, NowSetsTheWallClocksStart) {
     auto r = ParseOptions({"--now", "2024-01-05T18:00"});
     ASSERT_EQ(r.error, "");
@@ -75,6 +85,13 @@ TEST(Options, RejectsBadInput) {
         {{"--ads-variant"}, "--ads-variant"},
         {{"--ads-mode"}, "--ads-mode"},
         {{"--ads-setting", ""}, "--ads-setting"},
+        {{"--window"}, "--window"},
+        {{"--window", "540"}, "--window"},
+        {{"--window", "540x"}, "--window"},
+        {{"--window", "x960"}, "--window"},
+        {{"--window", "10x10"}, "--window"},
+        {{"--window", "540x960x2"}, "--window"},
+        {{"--window", "99999x960"}, "--window"},
     };
     for (const auto& c : cases) {
         auto r = ParseOptions(c.args);

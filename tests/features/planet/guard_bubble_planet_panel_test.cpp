@@ -96,7 +96,7 @@ protected:
         renderer.EndFrame();
         for (const auto& call : renderer.Calls()) {
             if (call.kind != engine::NullRenderer::Kind::Sprite) continue;
-            const bool ufo = ufoSprite.empty() ? (call.name == "bubble_kind_stone" || call.name == "bubble_kind_slate")
+            const bool ufo = ufoSprite.empty() ? (call.name == "ufo" || call.name == "ufo_hurt")
                                                : call.name == ufoSprite;
             if (ufo) {
                 float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
