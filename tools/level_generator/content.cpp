@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <map>
 
 #include "engine/base/file_util.h"
@@ -58,29 +60,82 @@ int TunedShots(int id, int used, int budget) {
     return std::clamp(used + margin, std::min(used + 1, budget), budget);
 }
 
-void StarThresholds(int solverScore, int& score1, int& score2, int& score3) {
-    auto round50 = [](double v) { return std::max(50, static_cast<int>(std::lround(v / 50.0)) * 50); };
-    score1 = round50(solverScore * 0.3);
-    score2 = std::max(score1 + 50, round50(solverScore * 0.75));
-    score3 = std::max(score2 + 50, round50(solverScore * 1.2));
+int BoardScore(int score, int shotsLeft) {
+    // The bonus is (1000 n + 2 s - 1000) (n / 2) on top of s, so s comes back in closed form.
+    const int64_t n = std::max(0, shotsLeft), h = n / 2;
+    const int64_t s = (static_cast<int64_t>(score) - (1000 * n - 1000) * h) / (1 + 2 * h);
+    return static_cast<int>(std::clamp<int64_t>(s, 0, score));
 }
 
-void RecountStars(std::vector<SolverRow>& table, const fs::path& resources) {
-    std::optional<std::string> text = engine::ReadFile(resources / "levelData.json");
-    if (!text) return;
-    const engine::Json infos = engine::Json::parse(*text, nullptr, false);
-    if (infos.is_discarded() || !infos.is_array()) return;
-    for (SolverRow& r : table) {
-        if (!r.won) continue;
-        if (r.mode == 5) {
-            r.stars = 3;
-            continue;
-        }
-        const size_t index = static_cast<size_t>(r.id > 10000 ? r.id - 10001 : r.id - 1);
-        if (index >= infos.size()) continue;
-        const engine::Json& row = infos[index];
-        r.stars = r.score >= row.value("score3", 0) ? 3 : r.score >= row.value("score2", 0) ? 2 : r.score >= row.value("score1", 0) ? 1 : 0;
+namespace {
+// Down to a multiple of 50, so that the score it comes from still reaches it.
+int Floor50(int64_t v) { return static_cast<int>(std::max<int64_t>(0, v) / 50 * 50); }
+int WinScore(const SolverRow& r) { return r.score; }
+int WinBoardScore(const SolverRow& r) { return BoardScore(r.score, r.shots - r.used); }
+}  // namespace
+
+StarScores StarThresholds(const SolverRow* best, const std::vector<SolverRow>& casualWins) {
+    // The search's line sets three stars; a casual play that beats it earns them too.
+    int top = best ? WinScore(*best) : 0, casualLow = -1, boardLow = best ? WinBoardScore(*best) : -1;
+    for (const SolverRow& r : casualWins) {
+        if (!best) top = std::max(top, WinScore(r));
+        casualLow = casualLow < 0 ? WinScore(r) : std::min(casualLow, WinScore(r));
+        boardLow = boardLow < 0 ? WinBoardScore(r) : std::min(boardLow, WinBoardScore(r));
     }
+    StarScores t;
+    // Each star asks strictly more than the one before (the score bar divides by the gaps),
+    // and the lines a star is for keep reaching it.
+    t.score3 = std::max(150, Floor50(top));
+    // Without a casual clear the casual player's line is taken as half the best one.
+    t.score2 = std::clamp(Floor50(casualLow >= 0 ? casualLow : top / 2), 100, t.score3 - 50);
+    // A win that pops little and keeps no shots still clears the board: half the lowest board
+    // score seen leaves room for a clumsier clear than any played.
+    t.score1 = std::clamp(Floor50(boardLow / 2), 50, t.score2 - 50);
+    return t;
+}
+
+StarScores UnplayedStarThresholds(int shots) {
+    const int line = shots * 4000;
+    SolverRow stand{0, 0, true, shots, shots, line, 0};
+    return StarThresholds(&stand, {});
+}
+
+int StarsOf(int score, const StarScores& t) {
+    return score >= t.score3 ? 3 : score >= t.score2 ? 2 : score >= t.score1 ? 1 : 0;
+}
+
+namespace {
+std::optional<engine::Json> ReadInfoTable(const fs::path& resources) {
+    std::optional<std::string> text = engine::ReadFile(resources / "levelData.json");
+    if (!text) return std::nullopt;
+    engine::Json infos = engine::Json::parse(*text, nullptr, false);
+    if (infos.is_discarded() || !infos.is_array()) return std::nullopt;
+    return infos;
+}
+
+void Recount(SolverRow& r, const engine::Json& infos) {
+    if (!r.won) return;
+    if (r.mode == 5) {
+        r.stars = 3;
+        return;
+    }
+    const size_t index = static_cast<size_t>(r.id > 10000 ? r.id - 10001 : r.id - 1);
+    if (index >= infos.size()) return;
+    const engine::Json& row = infos[index];
+    r.stars = StarsOf(r.score, {row.value("score1", 0), row.value("score2", 0), row.value("score3", 0)});
+}
+}  // namespace
+
+void RecountStars(std::vector<SolverRow>& table, const fs::path& resources) {
+    const std::optional<engine::Json> infos = ReadInfoTable(resources);
+    if (!infos) return;
+    for (SolverRow& r : table) Recount(r, *infos);
+}
+
+void RecountStars(std::vector<CasualRow>& table, const fs::path& resources) {
+    const std::optional<engine::Json> infos = ReadInfoTable(resources);
+    if (!infos) return;
+    for (CasualRow& c : table) Recount(c.row, *infos);
 }
 
 std::string GeneratedLevelText(int mode, int id, uint64_t seed, const TuningTable& tuning) {
@@ -91,7 +146,7 @@ std::string GeneratedLevelText(int mode, int id, uint64_t seed, const TuningTabl
 }
 
 int WriteContent(const fs::path& resources, uint64_t seed, const TuningTable& tuning,
-                 const std::vector<SolverRow>& table, std::string& error) {
+                 const std::vector<SolverRow>& table, const std::vector<CasualRow>& casual, std::string& error) {
     int written = 0;
     for (int mode : {0, 3, 4, 5}) {
         for (int id : GeneratedIds(mode)) {
@@ -116,9 +171,12 @@ int WriteContent(const fs::path& resources, uint64_t seed, const TuningTable& tu
         old = engine::Json::parse(*text, nullptr, false);
         if (old.is_discarded() || !old.is_array()) old = engine::Json::array();
     }
-    std::map<int, int> mainScore;
+    std::map<int, SolverRow> bestLine;
     for (const SolverRow& r : table)
-        if (r.mode == 0 && r.won) mainScore[r.id] = r.score;
+        if (r.mode == 0 && r.won) bestLine[r.id] = r;
+    std::map<int, std::vector<SolverRow>> casualWins;
+    for (const CasualRow& c : casual)
+        if (c.row.mode == 0 && c.row.won) casualWins[c.row.id].push_back(c.row);
     std::string out = "[\n";
     for (int id = 1; id <= kMaxLevel; ++id) {
         const size_t index = static_cast<size_t>(id - 1);
@@ -134,13 +192,17 @@ int WriteContent(const fs::path& resources, uint64_t seed, const TuningTable& tu
             }
             bubbles = shots > 0 ? shots : PlanLevel(0, id, variant).shots;
         }
-        int s1 = 0, s2 = 0, s3 = 0;
-        if (auto it = mainScore.find(id); it != mainScore.end()) {
-            StarThresholds(it->second, s1, s2, s3);
+        const auto best = bestLine.find(id);
+        const auto wins = casualWins.find(id);
+        StarScores t;
+        if (best != bestLine.end() || wins != casualWins.end()) {
+            t = StarThresholds(best != bestLine.end() ? &best->second : nullptr,
+                               wins != casualWins.end() ? wins->second : std::vector<SolverRow>{});
         } else {
-            // Not solved yet: a stand-in from the shots, replaced once the solver has played it.
-            StarThresholds(bubbles * 4000, s1, s2, s3);
+            // Not played yet: a stand-in from the shots, replaced once the solver has played it.
+            t = UnplayedStarThresholds(bubbles);
         }
+        const int s1 = t.score1, s2 = t.score2, s3 = t.score3;
         const std::string bg = prev && prev->contains("bg") && (*prev)["bg"].is_string()
                                    ? (*prev)["bg"].get<std::string>()
                                    : "bg_" + std::to_string((id - 1) / 30 % 5 + 1);

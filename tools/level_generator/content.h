@@ -25,18 +25,31 @@ bool ShotsAreTuned(int mode, int id);
 // The shots of a won main level: what the solver used plus a margin that shrinks along the
 // game, never above the budget it was won with.
 int TunedShots(int id, int used, int budget);
-// Star thresholds from a solver score (finishing bonus included): a clear like the solver's
-// earns two stars, three take a better line.
-void StarThresholds(int solverScore, int& score1, int& score2, int& score3);
+// The plays a level is given its stars from.
+inline constexpr int kCasualPlays = 3;
+// The score a win had before the finishing bonus for its shots left (the board's own points).
+int BoardScore(int score, int shotsLeft);
+struct StarScores {
+    int score1 = 0, score2 = 0, score3 = 0;
+};
+// Star thresholds from how two players win a level: the best line (the search) earns three,
+// every clear of the casual player two, and any win one. Scores include the finishing bonus.
+// Either may be missing (a null best, no casual wins); then a share of the other stands in.
+StarScores StarThresholds(const SolverRow* best, const std::vector<SolverRow>& casualWins);
+// Stand-in thresholds for a level nobody has played yet, from its shots.
+StarScores UnplayedStarThresholds(int shots);
+// The stars a score earns under these thresholds, as the game counts them.
+int StarsOf(int score, const StarScores& t);
 
 // Writes every generated level file under resources (files whose text is unchanged are not
 // touched) and "levelData.json". Returns the number of level files, or -1 with an error.
 int WriteContent(const std::filesystem::path& resources, uint64_t seed, const TuningTable& tuning,
-                 const std::vector<SolverRow>& table, std::string& error);
+                 const std::vector<SolverRow>& table, const std::vector<CasualRow>& casual, std::string& error);
 
 // The stars each won row of the table earns under the thresholds of the info table written
 // (what the game gives that score; a won wow level always earns three).
 void RecountStars(std::vector<SolverRow>& table, const std::filesystem::path& resources);
+void RecountStars(std::vector<CasualRow>& table, const std::filesystem::path& resources);
 
 // The text of one generated level file.
 std::string GeneratedLevelText(int mode, int id, uint64_t seed, const TuningTable& tuning);

@@ -1,16 +1,17 @@
 // The content tool: draws the generated levels and writes the info table.
 //
-//   level_generator write   --resources DIR [--tuning FILE] [--table FILE] [--seed N]
+//   level_generator write   --resources DIR [--tuning FILE] [--table FILE] [--casual FILE] [--seed N]
 //       every generated level file, and "levelData.json" with a row for every level
-//       number (shots from the tuning, star thresholds from the solver table)
+//       number (shots from the tuning, star thresholds from the solver's best line and the
+//       casual player's plays)
 //   level_generator retry   --tuning FILE --results FILE
 //       raises the variant of every generated level the results list as lost
 //   level_generator shots   --tuning FILE --results FILE
 //       gives every won main level the shots the solver used plus a margin
 //   level_generator restore --tuning FILE --results FILE
 //       gives the starting budget back to every main level the results list as lost
-//   level_generator stars   [--table FILE]
-//       the stars of every row of the solver table under the thresholds written
+//   level_generator stars   [--table FILE] [--casual FILE]
+//       the stars of every row of the two tables under the thresholds written
 //   level_generator list    --mode M
 //       prints the generated ids of a mode
 #include <cstdio>
@@ -43,11 +44,12 @@ std::string ReadAll(const fs::path& p) {
 
 const char* kUsage =
     "usage: level_generator write|retry|shots|restore|stars|list [options]\n"
-    "  write   --resources DIR [--tuning FILE] [--table FILE] [--seed N]  every generated level and the info table\n"
+    "  write   --resources DIR [--tuning FILE] [--table FILE] [--casual FILE] [--seed N]\n"
+    "                                        every generated level and the info table\n"
     "  retry   --tuning FILE --results FILE  a new variant for every generated level the results list as lost\n"
     "  shots   --tuning FILE --results FILE  the solver's shots plus a margin for every won main level\n"
     "  restore --tuning FILE --results FILE  the starting budget back for every main level lost\n"
-    "  stars   [--table FILE]                the stars of every solver row under the thresholds written\n"
+    "  stars   [--table FILE] [--casual FILE] the stars of every row of both tables under the thresholds written\n"
     "  list    --mode M                      the generated ids of a mode\n"
     "  --help                                show this text\n";
 
@@ -71,6 +73,7 @@ int main(int argc, char** argv) {
     fs::path resources = fs::path(BUBBLE_SOURCE_DIR) / "resources";
     fs::path tuningPath = fs::path(BUBBLE_SOURCE_DIR) / "tools/level_generator/tuning.csv";
     fs::path tablePath = fs::path(BUBBLE_SOURCE_DIR) / "tools/level_solver/solved_levels.csv";
+    fs::path casualPath = fs::path(BUBBLE_SOURCE_DIR) / "tools/level_solver/casual_levels.csv";
     fs::path resultsPath;
     uint64_t seed = tools::kContentSeed;
     int mode = 0;
@@ -80,7 +83,7 @@ int main(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             return 0;
         }
-        static const std::set<std::string> keys = {"--resources", "--tuning", "--table", "--results", "--seed", "--mode"};
+        static const std::set<std::string> keys = {"--resources", "--tuning", "--table", "--casual", "--results", "--seed", "--mode"};
         if (!keys.count(key)) return Usage("unknown option", key);
         if (i + 1 >= argc) return Usage("a value is needed after", key);
         const std::string value = argv[++i];
@@ -88,6 +91,7 @@ int main(int argc, char** argv) {
             if (key == "--resources") resources = value;
             else if (key == "--tuning") tuningPath = value;
             else if (key == "--table") tablePath = value;
+            else if (key == "--casual") casualPath = value;
             else if (key == "--results") resultsPath = value;
             else if (key == "--seed") seed = std::stoull(value);
             else mode = std::stoi(value);
@@ -115,8 +119,17 @@ int main(int argc, char** argv) {
             }
             table = std::move(*rows);
         }
+        std::vector<tools::CasualRow> casual;
+        if (fs::exists(casualPath)) {
+            auto rows = tools::ReadCasualTable(casualPath);
+            if (!rows) {
+                std::fprintf(stderr, "malformed casual table %s\n", casualPath.c_str());
+                return 1;
+            }
+            casual = std::move(*rows);
+        }
         std::string error;
-        const int written = tools::WriteContent(resources, seed, tuning, table, error);
+        const int written = tools::WriteContent(resources, seed, tuning, table, casual, error);
         if (written < 0) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 1;
@@ -166,6 +179,16 @@ int main(int argc, char** argv) {
         std::string out = "# mode,id,won,shots,used,score,stars: the solver's play of every shipped level\n";
         for (const tools::SolverRow& r : *rows) out += tools::FormatSolverRow(r) + "\n";
         if (!engine::WriteFileAtomic(tablePath, out)) return 1;
+        if (!fs::exists(casualPath)) return 0;
+        auto casual = tools::ReadCasualTable(casualPath);
+        if (!casual) {
+            std::fprintf(stderr, "cannot read the casual table %s\n", casualPath.c_str());
+            return 1;
+        }
+        tools::RecountStars(*casual, resources);
+        out = std::string(tools::kCasualTableHeader) + "\n";
+        for (const tools::CasualRow& r : *casual) out += tools::FormatCasualRow(r) + "\n";
+        if (!engine::WriteFileAtomic(casualPath, out)) return 1;
         return 0;
     }
     return Usage();

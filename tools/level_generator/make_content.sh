@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The whole content check: draws every generated level, plays every shipped level with the
 # solver, draws again what it could not win, tunes the main levels' shots to the solver's
-# line, and writes the solver's table, the level files and the info table.
+# line, lets the casual player play every main level, and writes the solver's and the casual
+# player's tables, the level files and the info table with the star thresholds of both.
 #   tools/level_generator/make_content.sh        (after a build of the default preset)
+#   tools/level_generator/make_content.sh stars  the casual plays and the thresholds only, for
+#                                                levels and shots that stay as they are
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 tools=build/default/tools
@@ -14,6 +17,8 @@ cp $tools/level_generator/level_generator $tools/level_solver/level_solver "$wor
 gen=$work/level_generator
 sol=$work/level_solver
 table=tools/level_solver/solved_levels.csv
+casual=tools/level_solver/casual_levels.csv
+plays=3
 start=$(date +%s)
 
 # solve MODE IDFILE OUT: plays the listed levels, eight processes at a time.
@@ -27,6 +32,25 @@ merge() {
   mv "$out.new" "$out"
 }
 lost() { awk -F, '$3 == 0 { print $2 }' "$1"; }
+# casual_stars: the casual player's plays of every main level the solver's table has won,
+# then the info table and the stars of both tables under its thresholds.
+casual_stars() {
+  awk -F, '$1 == 0 && $3 == 1 { print $2 }' "$table" > "$work/casual.ids"
+  xargs -a "$work/casual.ids" -n 20 -P "$jobs" "$sol" --mode 0 --casual "$plays" | cut -d, -f1-8 |
+    sort -t, -k1,1n -k2,2n -k3,3n > "$work/casual.csv"
+  { echo "# mode,id,play,won,shots,used,score,stars: the casual player's plays of every main level"
+    cat "$work/casual.csv"; } > "$casual"
+  "$gen" write
+  # The stars each recorded play earns under the thresholds just written.
+  "$gen" stars
+  echo "casual plays: $(wc -l < "$work/casual.csv"), won: $(awk -F, '$4 == 1' "$work/casual.csv" | wc -l)"
+}
+
+if [ "${1:-}" = stars ]; then
+  casual_stars
+  echo "$(( $(date +%s) - start )) s"
+  exit 0
+fi
 
 "$gen" write
 seq 1 5500 > "$work/main.ids"
@@ -74,7 +98,5 @@ done
 
 merge "$work/all.csv" "$work/main.csv" "$work/3.csv" "$work/4.csv" "$work/5.csv"
 { echo "# mode,id,won,shots,used,score,stars: the solver's play of every shipped level"; cat "$work/all.csv"; } > "$table"
-"$gen" write
-# The stars each play earns under the thresholds just written (the play does not depend on them).
-"$gen" stars
+casual_stars
 echo "levels: $(wc -l < "$work/all.csv"), lost: $(awk -F, '$3 == 0' "$work/all.csv" | wc -l), $(( $(date +%s) - start )) s"

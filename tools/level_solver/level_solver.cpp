@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <optional>
 #include <utility>
@@ -82,6 +83,7 @@ public:
         bool swap = false;
         float angle = 90.f;
         double value = 0.0;
+        float cleanAngle = 90.f;  // the aim before the casual player's error
     };
 
     std::optional<Choice> Choose(int angleCount) {
@@ -108,6 +110,10 @@ public:
         if (cells.empty()) return std::nullopt;
 
         std::optional<Choice> best;
+        // The casual player's pick per slot: the nearest landing that pops something.
+        std::optional<Choice> nearPop[2];
+        double nearDistance[2] = {0.0, 0.0};
+        const int rows = BubbleMatrix::Instance().BubbleMatrixRow();
         for (int slot = 0; slot < 2; ++slot) {
             BubbleT* shot = Battle::PlayerBubbles::LoadedBubble(launcher->Place(slot));
             if (!shot) continue;
@@ -115,18 +121,46 @@ public:
             const MapPos keep = shot->Info.mapPos;
             for (const auto& [key, landing] : cells) {
                 shot->Info.mapPos = landing.cell;
-                const double v = Value(*shot, landing.cell);
+                bool pops = false;
+                const double v = Value(*shot, landing.cell, pops);
                 // The middle of the angles that reach a cell is the safest aim at it.
                 const float angle = landing.angles[landing.angles.size() / 2];
                 if (!best || v > best->value + 1e-9) best = Choice{slot == 1, angle, v};
+                if (pops) {
+                    const double d = DistanceFromLauncher(landing.cell, rows);
+                    if (!nearPop[slot] || d < nearDistance[slot] - 1e-9) {
+                        nearPop[slot] = Choice{slot == 1, angle, v};
+                        nearDistance[slot] = d;
+                    }
+                }
             }
             shot->Info.mapPos = keep;
         }
-        return best;
+        if (!casual) return best;
+        // A casual player fires the loaded bubble at the closest group it matches, swaps
+        // only when that bubble matches nothing, and otherwise parks it where it fits best.
+        std::optional<Choice> pick = nearPop[0] ? nearPop[0] : nearPop[1] ? nearPop[1] : best;
+        if (pick) {
+            pick->cleanAngle = pick->angle;
+            pick->angle = std::clamp(pick->angle + noise(), lo, hi);
+        }
+        return pick;
     }
 
+    // Set for the casual player: the aim error added to every shot, in degrees.
+    bool casual = false;
+    std::function<float()> noise = [] { return 0.f; };
+
 private:
-    double Value(BubbleT& shot, MapPos cell) {
+    // Grid distance from the launcher, which sits below the middle of the lowest rows.
+    static double DistanceFromLauncher(MapPos cell, int rows) {
+        const double x = cell.y + (BubbleMatrix::GetColumns(cell.x) < BubbleMatrix::GetColumns(0) ? 0.5 : 0.0) -
+                         (BubbleMatrix::GetColumns(0) - 1) / 2.0;
+        const double y = (std::max(rows, 12) + 2 - cell.x) * 0.866;
+        return std::sqrt(x * x + y * y);
+    }
+
+    double Value(BubbleT& shot, MapPos cell, bool& pops) {
         BubbleMatrix& m = BubbleMatrix::Instance();
         const int rows = m.BubbleMatrixRow();
         std::vector<BubbleT*> removed;
@@ -184,6 +218,7 @@ private:
             if (IsGoalKind(b->Info.bubbleType, mode_)) ++goals;
             depth += rows > 0 ? static_cast<double>(p.x) / rows : 0.0;
         }
+        pops = !removed.empty();
         value += static_cast<double>(removed.size()) + 1.5 * dropped + 6.0 * goals + 2.5 * activeNear;
         if (mode_ == 2) value += 1.5 * depth;
         value += 1.0 * blockNear - 8.0 * spikedNear;
@@ -198,6 +233,32 @@ private:
 
     Battle::Battle& battle_;
     int mode_;
+};
+
+// Normal aim errors of a given spread from their own seeded stream, so that the same seed
+// shakes the same way on every machine and standard library.
+class AimNoise {
+public:
+    AimNoise(uint64_t seed, float degrees) : state_(seed ^ 0xA5A5A5A55A5A5A5Aull), degrees_(degrees) {}
+    float Next() {
+        if (degrees_ <= 0.f) return 0.f;
+        // Box-Muller on two uniforms in (0, 1].
+        const double u1 = (static_cast<double>(Bits() >> 11) + 1.0) / 9007199254740992.0;
+        const double u2 = static_cast<double>(Bits() >> 11) / 9007199254740992.0;
+        const double n = std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * 3.14159265358979 * u2);
+        // Beyond two spreads the player would see the aim line is off.
+        return degrees_ * static_cast<float>(std::clamp(n, -2.0, 2.0));
+    }
+
+private:
+    uint64_t Bits() {
+        uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    uint64_t state_;
+    float degrees_;
 };
 
 struct Recorder {
@@ -226,6 +287,10 @@ bool ReadyToShoot(Battle::Battle& battle) {
 
 uint64_t LevelSeed(int levelId, int gameMode) {
     return 0x9E3779B97F4A7C15ull ^ (static_cast<uint64_t>(gameMode) << 40) ^ static_cast<uint64_t>(levelId) * 2654435761ull;
+}
+
+uint64_t CasualSeed(int levelId, int gameMode, int play) {
+    return LevelSeed(levelId, gameMode) ^ (static_cast<uint64_t>(play + 1) * 0xD1B54A32D192ED03ull);
 }
 
 LevelSolver::LevelSolver(fs::path resourcesRoot) {
@@ -318,6 +383,11 @@ SolveResult LevelSolver::Solve(int levelId, int gameMode, const SolveOptions& op
     Battle::PlayerBubbles* launcher = battle->playerBubbles.Get();
     result.shotsGiven = launcher ? launcher->CurrentBubbles() : 0;
     Player player(*battle, battle->levelData.mode);
+    AimNoise noise(options.seed, options.aimNoise);
+    if (options.casual) {
+        player.casual = true;
+        player.noise = [&noise] { return noise.Next(); };
+    }
     int framesLeft = options.maxFrames;
     auto ready = [&] { return ReadyToShoot(*battle); };
     auto step = [&](int frames) {
@@ -351,21 +421,28 @@ SolveResult LevelSolver::Solve(int levelId, int gameMode, const SolveOptions& op
             int w = 0;
             while (!ready() && w++ < 120) step(1);
         }
-        const float a = choice->angle * kPi / 180.f;
-        const engine::Vec3 from = shooter->firstBubblePos;
-        const engine::Vec3 aim{from.x + 1.6f * std::cos(a), from.y + 1.6f * std::sin(a), 0.f};
         const int endsBefore = rec.Ends();
         const int countBefore = launcher->CurrentBubbles();
-        pending.emplace_back(engine::PointerPhase::Down, screen(aim));
-        step(1);
-        pending.emplace_back(engine::PointerPhase::Move, screen(aim));
-        step(1);
-        pending.emplace_back(engine::PointerPhase::Up, screen(aim));
-        step(1);
-        if (launcher->CurrentBubbles() >= countBefore && rec.Ends() == endsBefore) {
+        auto fire = [&](float degrees) {
+            const float a = degrees * kPi / 180.f;
+            const engine::Vec3 from = shooter->firstBubblePos;
+            const engine::Vec3 aim{from.x + 1.6f * std::cos(a), from.y + 1.6f * std::sin(a), 0.f};
+            pending.emplace_back(engine::PointerPhase::Down, screen(aim));
+            step(1);
+            pending.emplace_back(engine::PointerPhase::Move, screen(aim));
+            step(1);
+            pending.emplace_back(engine::PointerPhase::Up, screen(aim));
+            step(1);
+            auto fired = [&] { return launcher->CurrentBubbles() < countBefore || rec.Ends() != endsBefore; };
+            if (fired()) return true;
             // The release did not fire (nothing to land on): try the next frame again.
             step(2);
-            if (launcher->CurrentBubbles() >= countBefore && rec.Ends() == endsBefore) {
+            return fired();
+        };
+        if (!fire(choice->angle)) {
+            // A shaky aim into a gap: the player aims again, this time without the error.
+            const bool refired = options.casual && fire(choice->cleanAngle);
+            if (!refired) {
                 result.error = "a shot did not fire";
                 break;
             }

@@ -3,8 +3,9 @@
 // chosen by a search over aim angles for each of the two launcher bubbles (the launcher
 // swap is free): every angle is cast with the shooter's own bounced ray, the landing cells
 // are scored by what the board's grid searches say the shot would pop and drop, and the
-// best one is fired through the pointer as a player would. The turn itself runs the game's
-// rules untouched.
+// best one is fired through the pointer as a player would. A casual player model plays the
+// same way with a shaky aim and without the search's foresight. The turn itself runs the
+// game's rules untouched.
 
 #include <cstdint>
 #include <filesystem>
@@ -34,7 +35,15 @@ struct SolveOptions {
     int angles = 121;
     // Safety limit on simulated time per level, in frames.
     int maxFrames = 60 * 60 * 20;
+    // A casual player in place of the search: the loaded bubble goes to the nearest landing
+    // that pops a group (the other one when it has none), and every aim is off by a normal
+    // error of aimNoise degrees drawn from the seed.
+    bool casual = false;
+    float aimNoise = 2.5f;
 };
+
+// The seed of a casual player's play of a level: one per play, apart from the best line's.
+uint64_t CasualSeed(int levelId, int gameMode, int play);
 
 class LevelSolver {
 public:

@@ -1,11 +1,13 @@
 // Plays levels headless and prints one CSV line per level:
 //   mode,id,won,shots,used,score,stars,error
+// or, with --casual P, the casual player's P plays of each level, one line per play:
+//   mode,id,play,won,shots,used,score,stars,error
 //
-//   level_solver [--resources DIR] [--mode M] [--angles N] ID|FROM-TO ...
-//   level_solver [--resources DIR] --check TABLE [--every N] [--offset K]
+//   level_solver [--resources DIR] [--mode M] [--angles N] [--casual P] ID|FROM-TO ...
+//   level_solver [--resources DIR] --check TABLE|--check-casual TABLE [--every N] [--offset K]
 //   level_solver --help
 // --check replays the levels a solver table lists as won (every Nth of them) and fails
-// when one is no longer won.
+// when one is no longer won; --check-casual does the same for the casual player's wins.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -25,8 +27,8 @@
 namespace {
 
 const char* kUsage =
-    "usage: level_solver [--resources DIR] [--mode M] [--angles N] ID|FROM-TO ...\n"
-    "       level_solver [--resources DIR] --check TABLE [--every N] [--offset K]\n"
+    "usage: level_solver [--resources DIR] [--mode M] [--angles N] [--casual P] ID|FROM-TO ...\n"
+    "       level_solver [--resources DIR] --check TABLE|--check-casual TABLE [--every N] [--offset K]\n"
     "       level_solver --help\n";
 
 int Usage(const char* what = nullptr, const std::string& arg = {}) {
@@ -54,8 +56,8 @@ int main(int argc, char** argv) {
     std::filesystem::path resources = std::filesystem::path(BUBBLE_SOURCE_DIR) / "resources";
     if (const char* env = std::getenv("BUBBLE_RESOURCES")) resources = env;
     int mode = 0;
-    int every = 1, offset = 0;
-    std::string check;
+    int every = 1, offset = 0, casualPlays = 0;
+    std::string check, checkCasual;
     tools::SolveOptions options;
     std::vector<std::pair<int, int>> ranges;
     for (int i = 1; i < argc; ++i) {
@@ -71,7 +73,7 @@ int main(int argc, char** argv) {
             continue;
         }
         if (arg != "--resources" && arg != "--mode" && arg != "--angles" && arg != "--check" && arg != "--every" &&
-            arg != "--offset")
+            arg != "--offset" && arg != "--casual" && arg != "--check-casual")
             return Usage("unknown option", arg);
         if (i + 1 >= argc) return Usage("a value is needed after", arg);
         const std::string value = argv[++i];
@@ -80,6 +82,8 @@ int main(int argc, char** argv) {
             else if (arg == "--mode") mode = std::stoi(value);
             else if (arg == "--angles") options.angles = std::stoi(value);
             else if (arg == "--check") check = value;
+            else if (arg == "--check-casual") checkCasual = value;
+            else if (arg == "--casual") casualPlays = std::max(0, std::stoi(value));
             else if (arg == "--every") every = std::max(1, std::stoi(value));
             else offset = std::stoi(value);
         } catch (const std::exception&) {
@@ -90,18 +94,32 @@ int main(int argc, char** argv) {
     engine::Log::SetStderrEnabled(std::getenv("LEVEL_SOLVER_LOG") != nullptr);
     tools::LevelSolver solver(resources);
 
-    if (!check.empty()) {
-        std::optional<std::vector<tools::SolverRow>> table = tools::ReadSolverTable(check);
-        if (!table) {
-            std::fprintf(stderr, "cannot read the solver table %s\n", check.c_str());
-            return 2;
+    if (!check.empty() || !checkCasual.empty()) {
+        // The best line's rows are play -1: their own seed and the search.
+        std::vector<tools::CasualRow> table;
+        if (!check.empty()) {
+            std::optional<std::vector<tools::SolverRow>> rows = tools::ReadSolverTable(check);
+            if (!rows) {
+                std::fprintf(stderr, "cannot read the solver table %s\n", check.c_str());
+                return 2;
+            }
+            for (const tools::SolverRow& r : *rows) table.push_back({-1, r});
+        } else {
+            std::optional<std::vector<tools::CasualRow>> rows = tools::ReadCasualTable(checkCasual);
+            if (!rows) {
+                std::fprintf(stderr, "cannot read the casual table %s\n", checkCasual.c_str());
+                return 2;
+            }
+            table = std::move(*rows);
         }
         int checked = 0, broken = 0, changed = 0, index = 0;
         const auto start = std::chrono::steady_clock::now();
-        for (const tools::SolverRow& row : *table) {
+        for (const tools::CasualRow& entry : table) {
+            const tools::SolverRow& row = entry.row;
             if (!row.won) continue;
             if ((index++ - offset) % every != 0) continue;
-            options.seed = tools::LevelSeed(row.id, row.mode);
+            options.casual = entry.play >= 0;
+            options.seed = options.casual ? tools::CasualSeed(row.id, row.mode, entry.play) : tools::LevelSeed(row.id, row.mode);
             const tools::SolveResult r = solver.Solve(row.id, row.mode, options);
             ++checked;
             if (!r.won) {
@@ -125,6 +143,17 @@ int main(int argc, char** argv) {
     if (ranges.empty()) return Usage();
     for (auto [from, to] : ranges) {
         for (int id = from; id <= to; ++id) {
+            if (casualPlays > 0) {
+                options.casual = true;
+                for (int play = 0; play < casualPlays; ++play) {
+                    options.seed = tools::CasualSeed(id, mode, play);
+                    const tools::SolveResult r = solver.Solve(id, mode, options);
+                    tools::CasualRow row{play, {mode, id, r.won, r.shotsGiven, r.shotsUsed, r.score, r.stars}};
+                    std::printf("%s,%s\n", tools::FormatCasualRow(row).c_str(), r.error.c_str());
+                }
+                std::fflush(stdout);
+                continue;
+            }
             options.seed = tools::LevelSeed(id, mode);
             const tools::SolveResult r = solver.Solve(id, mode, options);
             tools::SolverRow row{mode, id, r.won, r.shotsGiven, r.shotsUsed, r.score, r.stars};

@@ -1,15 +1,19 @@
 // The generator and the shipped content: the same seed draws the same files, the files in
 // the repository are the generator's output, every shipped level reads back and builds a
-// board that hangs from the ceiling, and the info table covers every level the game opens.
+// board that hangs from the ceiling, the info table covers every level the game opens, and its
+// star thresholds give the solver's best line and the casual player their stars.
 #include "tools/level_generator/level_generator.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "battle/board.h"
+#include "battle/score_calculation.h"
 #include "battle/bubble_matrix.h"
 #include "battle/bubbles/bubble_templates.h"
 #include "battle/victory_condition.h"
@@ -208,3 +212,111 @@ TEST(SolverTable, EveryShippedLevelIsWon) {
 }
 
 }  // namespace
+
+namespace {
+
+// The stars the game gives a score under a level's shipped info row.
+int GameStars(const Config::LevelInfo& info, int score) {
+    Battle::ScoreCalculation calc(info);
+    calc.curScores = score;
+    return calc.GetStarCount();
+}
+
+}  // namespace
+
+// The board's own points come back from a final score for any shots left, as the game adds
+// the finishing bonus.
+TEST(StarThresholds, BoardScoreUndoesTheFinishingBonus) {
+    for (int board : {0, 50, 1000, 5000, 12350, 81000}) {
+        for (int left : {0, 1, 2, 3, 4, 7, 16, 20, 31}) {
+            Battle::ScoreCalculation calc(Config::LevelInfo{});
+            calc.curScores = board;
+            const int final = calc.GetFinishScores(left);
+            EXPECT_EQ(tools::BoardScore(final, left), board) << board << " with " << left << " left";
+        }
+    }
+}
+
+// Plays a threshold set must hold for: the best line earns three, every casual clear two, a
+// clear of the same board with no shots to spare one; each star asks more than the last.
+TEST(StarThresholds, EachPlayerEarnsItsStars) {
+    using tools::SolverRow;
+    struct Case {
+        const char* name;
+        std::optional<SolverRow> best;
+        std::vector<SolverRow> casual;
+    } cases[] = {
+        {"level 1 like", SolverRow{0, 1, true, 25, 5, 256150, 0},
+         {{0, 1, true, 25, 9, 170000, 0}, {0, 1, true, 25, 12, 110050, 0}, {0, 1, true, 25, 8, 190150, 0}}},
+        {"casual as good as the best", SolverRow{0, 2, true, 20, 6, 99000, 0}, {{0, 2, true, 20, 6, 99000, 0}}},
+        {"casual better than the search", SolverRow{0, 3, true, 20, 10, 40000, 0}, {{0, 3, true, 20, 7, 60000, 0}}},
+        {"no casual clear", SolverRow{0, 4, true, 30, 25, 12000, 0}, {}},
+        {"no best line", std::nullopt, {{0, 5, true, 30, 20, 50000, 0}}},
+        {"a small board on the last shots", SolverRow{0, 6, true, 12, 11, 1500, 0}, {{0, 6, true, 12, 12, 900, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const tools::StarScores t = tools::StarThresholds(c.best ? &*c.best : nullptr, c.casual);
+        Config::LevelInfo info;
+        info.score1 = t.score1;
+        info.score2 = t.score2;
+        info.score3 = t.score3;
+        EXPECT_GE(info.score1, 50);
+        EXPECT_LT(info.score1, info.score2);
+        EXPECT_LT(info.score2, info.score3);
+        std::vector<SolverRow> wins = c.casual;
+        if (c.best) {
+            EXPECT_EQ(GameStars(info, c.best->score), 3);
+            wins.push_back(*c.best);
+        }
+        for (const SolverRow& r : c.casual) {
+            EXPECT_GE(GameStars(info, r.score), 2) << r.score;
+            if (c.best && r.score >= c.best->score) {
+                EXPECT_EQ(GameStars(info, r.score), 3) << "as good as the best line";
+            }
+        }
+        for (const SolverRow& r : wins) {
+            const int board = tools::BoardScore(r.score, r.shots - r.used);
+            if (board >= 100) {
+                EXPECT_GE(GameStars(info, board), 1) << "the same clear on the last shot";
+            }
+        }
+    }
+}
+
+// The shipped thresholds against the plays they were set from: on every main level the best
+// line earns three, each casual clear at least two, and the same clear on the last shot one.
+// The lessons are where a new player meets stars: the casual player plays each of them.
+TEST_F(ShippedLevels, StarsOfTheBestLineAndTheCasualPlayer) {
+    const fs::path tables = fs::path(BUBBLE_SOURCE_DIR) / "tools/level_solver";
+    auto best = tools::ReadSolverTable(tables / "solved_levels.csv");
+    auto casual = tools::ReadCasualTable(tables / "casual_levels.csv");
+    ASSERT_TRUE(best.has_value());
+    ASSERT_TRUE(casual.has_value());
+    auto infoOf = [&](int id) -> const Config::LevelInfo& { return (*infos)[static_cast<size_t>(id - 1)]; };
+    auto lastShot = [](const tools::SolverRow& r) { return tools::BoardScore(r.score, r.shots - r.used); };
+    for (const tools::SolverRow& r : *best) {
+        if (r.mode != 0 || !r.won) continue;
+        SCOPED_TRACE("level " + std::to_string(r.id) + ", best line");
+        EXPECT_EQ(GameStars(infoOf(r.id), r.score), 3);
+        EXPECT_GE(GameStars(infoOf(r.id), lastShot(r)), 1);
+    }
+    std::map<int, int> plays, clears;
+    for (const tools::CasualRow& c : *casual) {
+        const tools::SolverRow& r = c.row;
+        ASSERT_EQ(r.mode, 0);
+        ASSERT_TRUE(r.id >= 1 && r.id <= tools::kMaxLevel);
+        ++plays[r.id];
+        if (!r.won) continue;
+        ++clears[r.id];
+        SCOPED_TRACE("level " + std::to_string(r.id) + ", casual play " + std::to_string(c.play));
+        EXPECT_GE(GameStars(infoOf(r.id), r.score), 2);
+        EXPECT_GE(GameStars(infoOf(r.id), lastShot(r)), 1);
+    }
+    int lessonClears = 0;
+    for (int id = 1; id <= tools::kHandMadeMain; ++id) {
+        EXPECT_EQ(plays[id], tools::kCasualPlays) << "level " << id;
+        lessonClears += clears[id];
+    }
+    EXPECT_GE(lessonClears, tools::kHandMadeMain * tools::kCasualPlays * 3 / 4) << "the casual player clears the lessons";
+}

@@ -94,6 +94,27 @@ TEST_F(LevelSolverTest, SameSeedReplaysTheSameGame) {
     EXPECT_EQ(a.score, b.score);
 }
 
+// The casual player's plays are replayed by their seeds like the best line, and its shaky
+// aim still clears what any player clears: one red row, and two layers with shots to spare.
+TEST_F(LevelSolverTest, CasualPlayerReplaysBySeedAndClearsTheEasyLevels) {
+    Shots(5, 8);
+    tools::LevelSolver solver(root);
+    for (int level : {1, 2}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        for (int play = 0; play < 3; ++play) {
+            tools::SolveOptions options;
+            options.casual = true;
+            options.seed = tools::CasualSeed(level, 0, play);
+            const tools::SolveResult a = solver.Solve(level, 0, options), b = solver.Solve(level, 0, options);
+            EXPECT_TRUE(a.won) << a.error;
+            EXPECT_EQ(a.shotsUsed, b.shotsUsed);
+            EXPECT_EQ(a.score, b.score);
+        }
+    }
+    EXPECT_NE(tools::CasualSeed(2, 0, 0), tools::CasualSeed(2, 0, 1));
+    EXPECT_NE(tools::CasualSeed(2, 0, 0), tools::LevelSeed(2, 0));
+}
+
 TEST_F(LevelSolverTest, MissingLevelIsReportedNotPlayed) {
     Shots(5, 5);
     tools::LevelSolver solver(root);
@@ -112,6 +133,16 @@ TEST(SolverTableRows, RoundTripAndRefuseJunk) {
     EXPECT_TRUE(back->won);
     EXPECT_EQ(back->score, 123450);
     for (const char* bad : {"", "0,1,1", "0,1,x,3,3,3,3", "0,1,1,3,3,3,3;"}) EXPECT_FALSE(tools::ParseSolverRow(bad)) << bad;
+
+    const tools::CasualRow play{2, {0, 61, true, 30, 21, 98050, 2}};
+    const std::optional<tools::CasualRow> again = tools::ParseCasualRow(tools::FormatCasualRow(play) + ",");
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->play, 2);
+    EXPECT_EQ(again->row.id, 61);
+    EXPECT_EQ(again->row.used, 21);
+    EXPECT_EQ(again->row.score, 98050);
+    for (const char* bad : {"0,1,1,25,5,256150,2", "0,1,-1,1,25,5,256150,2", "0,1,0,1,25,5,256150,2x"})
+        EXPECT_FALSE(tools::ParseCasualRow(bad)) << bad;
 }
 
 }  // namespace
