@@ -141,7 +141,9 @@ void FrameRecorder::Start(Renderer& target, PartialOutput* partial) {
     width_ = target.Width();
     height_ = target.Height();
     SetAtlas(&target.Atlas());
-    ++salt_;
+    // Unique across recorders: the recording this one is compared with must never share it.
+    static uint64_t salts = 0;
+    salt_ = ++salts;
     cmds_.clear();
     clips_.clear();
     text_.clear();
@@ -514,3 +516,4 @@ void FrameRecorder::Replay(Renderer& out, const PixelRect* area) const {
 }
 
 }  // namespace engine
+
