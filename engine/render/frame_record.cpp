@@ -141,8 +141,12 @@ void FrameRecorder::Start(Renderer& target, PartialOutput* partial) {
     width_ = target.Width();
     height_ = target.Height();
     SetAtlas(&target.Atlas());
-    ++salt_;
+    // Unique across recorders: the recording this one is compared with must never share it.
+    static uint64_t salts = 0;
+    salt_ = ++salts;
     cmds_.clear();
+    sprites_.clear();
+    texts_.clear();
     clips_.clear();
     text_.clear();
     points_.clear();
@@ -233,7 +237,8 @@ void FrameRecorder::PopClipRect() {
 
 void FrameRecorder::DrawSprite(const SpriteDraw& draw) {
     Cmd& c = Add(Op::Sprite, draw.space);
-    c.sprite = draw;
+    c.drawAt = static_cast<uint32_t>(sprites_.size());
+    sprites_.push_back(draw);
     c.strAt = Keep(draw.sprite);
     c.strLen = static_cast<uint32_t>(draw.sprite.size());
     c.listAt = static_cast<uint32_t>(floats_.size());
@@ -353,7 +358,8 @@ void FrameRecorder::DrawPolyline(std::span<const Vec2> points, float width, Colo
 
 void FrameRecorder::DrawText(const TextDraw& draw) {
     Cmd& c = Add(Op::Text, draw.space);
-    c.textDraw = draw;
+    c.drawAt = static_cast<uint32_t>(texts_.size());
+    texts_.push_back(draw);
     c.strAt = Keep(draw.text);
     c.strLen = static_cast<uint32_t>(draw.text.size());
     Hasher h;
@@ -483,7 +489,7 @@ void FrameRecorder::Replay(Renderer& out, const PixelRect* area) const {
             case Op::PushClip: out.PushClipRect(c.rect); break;
             case Op::PopClip: out.PopClipRect(); break;
             case Op::Sprite: {
-                SpriteDraw d = c.sprite;
+                SpriteDraw d = sprites_[c.drawAt];
                 d.sprite = std::string_view(text_).substr(c.strAt, c.strLen);
                 floats.clear();
                 for (uint32_t k = 0; k < c.listLen; ++k) {
@@ -504,7 +510,7 @@ void FrameRecorder::Replay(Renderer& out, const PixelRect* area) const {
                 out.DrawPolyline(std::span<const Vec2>(points_.data() + c.listAt, c.listLen), c.width, c.color, c.space);
                 break;
             case Op::Text: {
-                TextDraw d = c.textDraw;
+                TextDraw d = texts_[c.drawAt];
                 d.text = std::string_view(text_).substr(c.strAt, c.strLen);
                 out.DrawText(d);
                 break;
@@ -514,3 +520,4 @@ void FrameRecorder::Replay(Renderer& out, const PixelRect* area) const {
 }
 
 }  // namespace engine
+

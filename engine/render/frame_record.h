@@ -75,8 +75,7 @@ private:
         // Strings live in `text_`, points and material floats in `points_` / `floats_`.
         uint32_t strAt = 0, strLen = 0;
         uint32_t listAt = 0, listLen = 0;
-        SpriteDraw sprite;
-        TextDraw textDraw;
+        uint32_t drawAt = 0;  // in sprites_ or texts_
     };
 
     Cmd& Add(Op op, Space space);
@@ -92,6 +91,8 @@ private:
     int height_ = 0;
     uint64_t salt_ = 0;  // makes a draw that must be redrawn match nothing
     std::vector<Cmd> cmds_;
+    std::vector<SpriteDraw> sprites_;
+    std::vector<TextDraw> texts_;
     std::vector<Rect> clips_;
     std::string text_;
     std::vector<Vec2> points_;

@@ -170,6 +170,7 @@ struct SdlRenderer::Impl {
         soft::Bitmap bmp;  // empty until used often enough
         int uses = 0;
         uint64_t lastFrame = 0;
+        uint64_t madeFor = 0;  // the frame whose draws first showed the copy
     };
     std::unordered_map<uint64_t, ScaledTex> scaled;  // by uid, width, height
     uint64_t frameNo = 0;
@@ -294,9 +295,15 @@ struct SdlRenderer::Impl {
             return &found->second.bmp;
         }
         ScaledTex& e = scaled[key];
-        e.lastFrame = inFrame ? frameNo : frameNo + 1;
-        if (!e.bmp.pixels.empty()) return &e.bmp;
+        const uint64_t frame = inFrame ? frameNo : frameNo + 1;
+        e.lastFrame = frame;
+        if (!e.bmp.pixels.empty()) {
+            // Every draw of this sprite and size changes look in the frame the copy came.
+            if (made && e.madeFor == frame) *made = true;
+            return &e.bmp;
+        }
         if (++e.uses < kScaledAfterUses) return nullptr;
+        e.madeFor = frame;
         if (made) *made = true;
         Image img = Resample(*s.image, w, h);
         e.bmp = soft::FromRgba(img.rgba, w, h);

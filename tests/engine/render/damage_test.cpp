@@ -55,8 +55,12 @@ TEST(MergeDamage, JoinsWhatOverlapsOrLiesCloseAndKeepsTheCount) {
     }
 }
 
-// Two offscreen outputs of one scene: `part` draws by damage, `whole` draws every frame whole.
-class DamageFrameTest : public test::RenderFixture {
+// The software path offscreen, and OpenGL windows where a display offers them (run by hand
+// with a display: SDL_VIDEODRIVER=x11; under the test runner's dummy driver it is skipped).
+enum class Backend { Software, OpenGl };
+
+// Two outputs of one scene: `part` draws by damage, `whole` draws every frame whole.
+class DamageFrameTest : public test::RenderFixture, public ::testing::WithParamInterface<Backend> {
 protected:
     void SetUp() override {
         RenderFixture::SetUp();
@@ -64,10 +68,20 @@ protected:
         SdlRendererOptions o;
         o.width = 300;
         o.height = 400;
-        o.offscreen = true;
+        o.offscreen = GetParam() == Backend::Software;
+        o.backend = WindowBackend::Accelerated;
+        o.windowWidth = 300;
+        o.windowHeight = 400;
+        o.resizable = false;
+        o.vsync = false;
         part = SdlRenderer::Create(o);
         whole = SdlRenderer::Create(o);
         ASSERT_TRUE(part && whole);
+        if (GetParam() == Backend::OpenGl && (part->IsOffscreen() || part->IsSoftwareWindow())) {
+            GTEST_SKIP() << "no OpenGL window here";
+        }
+        ASSERT_EQ(part->Width(), 300);
+        ASSERT_EQ(part->Height(), 400);
         Camera::SetScreenSize({300, 400});
         // 400 px over 10 units: 40 px a unit, world (0, 0) at pixel (150, 200).
         MakeCamera({0, 0}, 5).SetBackgroundColor(Color::FromBytes(10, 20, 30));
@@ -118,7 +132,7 @@ protected:
     bool drewWhole = true;
 };
 
-TEST_F(DamageFrameTest, EachChangeDrawsLittleAndMatchesTheWholeFrame) {
+TEST_P(DamageFrameTest, EachChangeDrawsLittleAndMatchesTheWholeFrame) {
     auto& mover = AddSprite("mover", "white", {-2, 3}, 1.f, Color::FromBytes(230, 20, 20));
     auto& bubble = AddSprite("bubble", "bubble_blue", {1, 1}, 1.6f);
     auto& tilted = AddSprite("tilted", "bubble_red", {0, -2}, 2.f);
@@ -164,7 +178,7 @@ TEST_F(DamageFrameTest, EachChangeDrawsLittleAndMatchesTheWholeFrame) {
     }
 }
 
-TEST_F(DamageFrameTest, AFrameLikeTheLastDrawsNothing) {
+TEST_P(DamageFrameTest, AFrameLikeTheLastDrawsNothing) {
     auto& mover = AddSprite("mover", "white", {-2, 3}, 1.f);
     ASSERT_EQ(DrawBoth(), "");
     // Moved away and back between two frames: marked, but nothing on screen differs.
@@ -179,14 +193,21 @@ TEST_F(DamageFrameTest, AFrameLikeTheLastDrawsNothing) {
 // The software path swaps a sprite drawn at one size for a resampled copy after a few
 // frames; that happens to a sprite outside the damage too, and it must show there as it
 // does in a whole frame.
-TEST_F(DamageFrameTest, ASpriteThatGetsItsResampledCopyOutsideTheDamageMatches) {
+TEST_P(DamageFrameTest, ASpriteThatGetsItsResampledCopyOutsideTheDamageMatches) {
     AddSprite("still", "bubble_blue", {1, -2}, 1.7f);
+    // The same sprite at the same size twice: both change look in the frame the copy comes.
+    AddSprite("twin", "bubble_blue", {-1, -2}, 1.7f);
     auto& mover = AddSprite("mover", "white", {-3, 3}, 0.5f);
     for (int frame = 0; frame < 8; ++frame) {
         mover.GetGameObject().GetTransform().SetPosition({-3.f + 0.1f * static_cast<float>(frame), 3, 0});
         ASSERT_EQ(DrawBoth(), "") << "frame " << frame;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, DamageFrameTest, ::testing::Values(Backend::Software, Backend::OpenGl),
+                         [](const ::testing::TestParamInfo<Backend>& info) {
+                             return std::string(info.param == Backend::Software ? "Software" : "OpenGl");
+                         });
 
 }  // namespace
 }  // namespace engine
