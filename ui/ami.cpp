@@ -13,6 +13,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_tweens.h"
+#include "ui/view_copy.h"
 
 namespace Common {
 
@@ -41,10 +42,10 @@ void Ami::OnDestroy() {
 }
 
 engine::GameObject& Ami::MakeFlyCopy(engine::GameObject& source, engine::GameObject& parent) {
-    engine::GameObject& copy = engine::GameObject::Create(source.Name() + "(fly)", &parent);
+    // The whole view flies (an icon with its amount), not only its picture.
+    engine::GameObject& copy = UI::CopyView(source, &parent);
+    copy.SetName(source.Name() + "(fly)");
     copy.GetTransform().SetPosition(source.GetTransform().Position());
-    copy.GetTransform().SetLocalScale(source.GetTransform().LocalScale());
-    if (auto* image = source.GetComponent<engine::ui::Image>()) copy.AddComponent<engine::ui::Image>().SetSprite(image->Sprite());
     return copy;
 }
 

@@ -15,6 +15,7 @@
 #include "features/daily_bonus/sign_in_rules.h"
 #include "features/daily_common/daily_panel_kit.h"
 #include "platform/analytics.h"
+#include "ui/view_copy.h"
 #include "ui/reward_manager.h"
 
 namespace UI::Panel {
@@ -25,7 +26,7 @@ const std::vector<Config::RewardData>& Table() { return Common::Global::Config::
 // A copy of a reward slot (icon and amount) beside it, so the slot can redraw while the copy flies.
 engine::GameObject* FlyingCopy(engine::GameObject& slot) {
     engine::Transform* parent = slot.GetTransform().Parent();
-    engine::GameObject& copy = Daily::CopyView(slot, parent ? &parent->GetGameObject() : nullptr);
+    engine::GameObject& copy = UI::CopyView(slot, parent ? &parent->GetGameObject() : nullptr);
     copy.SetName(slot.Name() + "Fly");
     copy.SetActive(true);
     return &copy;

@@ -23,10 +23,6 @@ namespace Daily {
 void ShowRewardSlot(engine::GameObject* slot, engine::ui::Image* icon, engine::Text* amount, int code, int number,
                     std::string_view format = "x{0}");
 
-// A look-alike of a view and all its children (rects, images, texts), made under parent:
-// a copy that can fly away while the view itself redraws. The copy takes no clicks.
-engine::GameObject& CopyView(const engine::GameObject& view, engine::GameObject* parent);
-
 // The localised text of a key, with arguments.
 std::string Tr(std::string_view key);
 std::string Tr(std::string_view key, std::initializer_list<std::string_view> args);

@@ -16,6 +16,7 @@
 #include "engine/ui/ui_tweens.h"
 #include "features/daily_common/daily_panel_kit.h"
 #include "features/penguin_race/penguin_race.h"
+#include "ui/view_copy.h"
 #include "ui/ami.h"
 #include "ui/panel_manager.h"
 #include "ui/reward_services.h"
@@ -244,7 +245,7 @@ void PenguinRacePanel::PlayFall(int floe) {
     for (int i = 0; i < kRivals && !allPenguin.empty(); ++i) {
         engine::GameObject* source = Rival(engine::Random::Range(0, static_cast<int>(allPenguin.size())));
         if (!source) continue;
-        engine::GameObject& copy = Daily::CopyView(*source, holder ? &holder->GetGameObject() : nullptr);
+        engine::GameObject& copy = UI::CopyView(*source, holder ? &holder->GetGameObject() : nullptr);
         copy.SetName("Rival" + std::to_string(i));
         copy.SetActive(true);
         copy.GetTransform().SetPosition(GetTargetPos(floe, i));

@@ -18,6 +18,7 @@
 #include "engine/ui/ui_tweens.h"
 #include "features/daily_common/daily_panel_kit.h"
 #include "features/planet/guard_bubble_planet_manager.h"
+#include "ui/view_copy.h"
 
 namespace UI::Panel {
 
@@ -442,7 +443,7 @@ engine::Task<> GuardBubblePlanetPanel::DoAnimation(int count, engine::GameObject
     const engine::RectTransform* lookRect = target.GetComponent<engine::RectTransform>();
     const Common::MusicName arrival = type == 2 ? Common::MusicName::Coin : Common::MusicName::GetProp;
     for (int i = 0; i < icons; ++i) {
-        engine::GameObject& icon = Daily::CopyView(iconTemplate, parent);
+        engine::GameObject& icon = UI::CopyView(iconTemplate, parent);
         icon.SetName("FlyIcon");
         if (!notSizeAndImage) {
             if (auto* image = icon.GetComponent<engine::ui::Image>(); image && look) image->SetSprite(look->Sprite());

@@ -84,9 +84,9 @@ protected:
         for (const auto& call : renderer.Calls()) {
             if (call.kind != engine::NullRenderer::Kind::Sprite) continue;
             const Drawn d = Box(call);
-            if (call.name == "bubble_indigo" && d.width < 100.f) f.rivals.push_back(d);
-            if (call.name == "bubble_yellow") f.player.push_back(d);
-            if (call.name == "rounded_rect" && std::abs(d.width - 420.f) < 3.f) f.floes.push_back(d);
+            if (call.name == "penguin_rival" && d.width < 100.f) f.rivals.push_back(d);
+            if (call.name == "penguin") f.player.push_back(d);
+            if ((call.name == "floe" || call.name == "floe_goal") && std::abs(d.width - 420.f) < 3.f) f.floes.push_back(d);
         }
         return f;
     }

@@ -214,6 +214,10 @@ TEST_F(PlantPanelTest, TheFlowerIsTheRoseOrTheLilyAndGrowsThroughItsSkeletonAnim
         ASSERT_TRUE(state.GetCurrent(0));
         EXPECT_EQ(state.GetCurrent(0)->AnimationName(), "ani_idle_01");
         EXPECT_TRUE(state.GetCurrent(0)->Loop());
+        const std::string drawing = c.lily ? "plant_lily_" : "plant_rose_";
+        StepSeconds(0.1);
+        ASSERT_TRUE(flower.Shown()->bloom);
+        EXPECT_EQ(flower.Shown()->bloom->Sprite(), drawing + "1");
         flower.waterBtn->Click();
         EXPECT_EQ(Global::Config::save.plantExp, 550);
         StepSeconds(2.3);
@@ -224,6 +228,7 @@ TEST_F(PlantPanelTest, TheFlowerIsTheRoseOrTheLilyAndGrowsThroughItsSkeletonAnim
         StepSeconds(1.0);
         EXPECT_EQ(state.GetCurrent(0)->AnimationName(), "ani_idle_02");
         EXPECT_TRUE(state.GetCurrent(0)->Loop());
+        EXPECT_EQ(flower.Shown()->bloom->Sprite(), drawing + "2");
         EXPECT_EQ(flower.progressText->GetText(), "50/400");
         engine::World::Clear();
     }

@@ -5,6 +5,7 @@
 #include "engine/anim/particle_system.h"
 #include "engine/loop/headless.h"
 #include "engine/tween/transform_tweens.h"
+#include "engine/ui/image.h"
 #include "engine/ui/text.h"
 
 namespace {
@@ -80,6 +81,28 @@ TEST_F(AmiTest, ItemFlightCallsBackOnceAfterAllArrive) {
     EXPECT_EQ(calls, 1);
     StepSeconds(2);
     EXPECT_EQ(calls, 1);
+}
+
+// A reward slot flies whole: its picture and its amount leave together from where it stood.
+TEST_F(AmiTest, ItemFlightFliesACopyOfTheWholeSlot) {
+    auto& end = engine::GameObject::Create("Bag");
+    auto& slot = engine::GameObject::Create("Slot");
+    slot.AddComponent<engine::ui::Image>().SetSprite("icon_coin");
+    slot.GetTransform().SetPosition({120.f, -40.f, 0.f});
+    engine::GameObject::Create("Amount", &slot).AddComponent<engine::Text>().SetText("x2");
+    ami->ItemFlyAnim({&slot}, end, [] {}, false);
+    ASSERT_EQ(ami->GetTransform().ChildCount(), 1);
+    engine::GameObject& copy = ami->GetTransform().GetChild(0).GetGameObject();
+    EXPECT_TRUE(copy.IsActiveSelf());
+    EXPECT_FALSE(slot.IsActiveSelf());
+    EXPECT_FLOAT_EQ(copy.GetTransform().Position().x, 120.f);
+    EXPECT_FLOAT_EQ(copy.GetTransform().Position().y, -40.f);
+    ASSERT_NE(copy.GetComponent<engine::ui::Image>(), nullptr);
+    EXPECT_EQ(copy.GetComponent<engine::ui::Image>()->Sprite(), "icon_coin");
+    ASSERT_EQ(copy.GetTransform().ChildCount(), 1);
+    const auto* amount = copy.GetTransform().GetChild(0).GetGameObject().GetComponent<engine::Text>();
+    ASSERT_NE(amount, nullptr);
+    EXPECT_EQ(amount->GetText(), "x2");
 }
 
 TEST_F(AmiTest, ItemFlightPlaysTheTargetsEffectWhenTheIconsArrive) {
