@@ -151,7 +151,6 @@ void InstallServices(const Options& options) {
     Services::Provide<Battle::ITaskSink, TaskSink>();
     Services::Provide<Common::IDailyTaskCache, DailyTaskCache>();
     Services::Provide<Battle::ILevelTracking, LevelTracking>();
-    UI::RegisterRewardArt();
     Services::Provide<UI::IRewardArt, RewardArt>();
     Services::Provide<UI::IPopupHost, PopupHost>();
 #if BUBBLE_DEV

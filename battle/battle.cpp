@@ -69,8 +69,6 @@ float Battle::ViewHalfHeight(float screenWidth, float screenHeight) {
 
 void Battle::Awake() {
     Common::Global::Object::battle = this;
-    // The tips and the board draw the battle's own pictures from the start.
-    AddBattleArt(engine::SpriteAtlas::Shared());
     ScreenAdaptation();
 }
 

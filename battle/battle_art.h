@@ -1,10 +1,8 @@
 #pragma once
-// The battle's painted sprites beyond the bubble kinds, and the few scene objects that show
-// them when the scene brings none of its own: the aim lines of the shots, the rocket's
-// target marker, the lightning's strike, the laser's beam, the mascot's ship and the space
-// backdrop of the mascot levels. A scene that sets the references keeps its own objects.
-
-#include "engine/render/sprite_atlas.h"
+// The names of the battle's sprites beyond the bubble kinds (drawings in
+// resources/sprites/), and the few scene objects that show them when the scene brings none
+// of its own: the aim lines of the shots, the rocket's target marker, the lightning's
+// strike, the laser's beam, the mascot's ship and the space backdrop of the mascot levels. A scene that sets the references keeps its own objects.
 
 namespace Battle {
 
@@ -19,8 +17,6 @@ inline constexpr const char* kLightningStrikeSprite = "aim_lightning_strike";
 inline constexpr const char* kLaserBeamSprite = "aim_laser_beam";
 inline constexpr const char* kMascotSprite = "mascot_ship";
 inline constexpr const char* kMascotBackdropSprite = "mascot_backdrop";
-
-void AddBattleArt(engine::SpriteAtlas& atlas);
 
 // The rocket's target marker, the armed item's glow, the lightning's strike and the
 // laser's beam, each hidden until an item shows it; the strike and the beam hide again by

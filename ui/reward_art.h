@@ -1,7 +1,6 @@
 #pragma once
 // The icons of reward codes, the same on every screen: the menu's panels, the reward pop-up
-// and the battle read one table. Each name is a sprite of the shared atlas; the rainbow ball
-// is painted here, the others are engine recipes.
+// and the battle read one table. Each name is a drawing of resources/sprites/.
 
 #include <string>
 
@@ -18,9 +17,5 @@ struct RewardSpriteMap {
 
 // The table every screen reads.
 const RewardSpriteMap& RewardSprites();
-
-// Adds the reward sprites no engine recipe paints to the shared atlas; the game calls it once
-// at start-up, a second call changes nothing.
-void RegisterRewardArt();
 
 }  // namespace UI

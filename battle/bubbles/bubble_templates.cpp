@@ -5,14 +5,11 @@
 
 #include "battle/bubbles/attachments.h"
 #include "battle/bubbles/bubble_kinds.h"
-#include "battle/bubbles/kind_art.h"
 #include "engine/object/game_object.h"
 #include "engine/object/layers.h"
 #include "engine/object/templates.h"
 #include "engine/physics/collider_2d.h"
 #include "engine/render/sorting_layers.h"
-#include "engine/render/sprite_atlas.h"
-#include "engine/render/sprite_recipes.h"
 #include "engine/render/sprite_renderer.h"
 
 namespace Battle::Bubble {
@@ -216,32 +213,6 @@ engine::GameObject& BuildAttachment(const AttachmentLook& look, engine::GameObje
     return go;
 }
 
-void AddKindRecipes() {
-    using engine::Color;
-    using engine::Recipe;
-    using engine::RecipeParams;
-    engine::SpriteAtlas& atlas = engine::SpriteAtlas::Shared();
-    auto bubble = [](Color c) {
-        Recipe r;
-        r.paint = engine::recipes::PaintBubble;
-        r.params.primary = c;
-        return r;
-    };
-    auto circle = [](Color c) {
-        Recipe r;
-        r.paint = engine::recipes::PaintCircle;
-        r.params.primary = c;
-        return r;
-    };
-    atlas.AddRecipe("bubble_kind_stone", bubble(Color::FromHex(0x7D7F86)));
-    atlas.AddRecipe("bubble_kind_paint", bubble(Color::FromHex(0xF2F2F2)));
-    atlas.AddRecipe("bubble_kind_spiked", bubble(Color::FromHex(0x5B4A6B)));
-    atlas.AddRecipe("bubble_kind_slate", bubble(Color::FromHex(0x4E5A66)));
-    atlas.AddRecipe("bubble_kind_rainbow", bubble(Color::FromHex(0xFF7FD0)));
-    AddKindArt(atlas);
-    atlas.AddRecipe("bubble_kind_clear", circle(Color{1.f, 1.f, 1.f, 0.f}));
-}
-
 }  // namespace
 
 const BubbleTemplateData* FindBubbleTemplateData(BubbleType type) {
@@ -268,7 +239,6 @@ void RegisterBubbleTemplates() {
     engine::Layers::Add(kBubbleLayer);
     engine::SortingLayers::Add(std::string(kBubbleLayer));
     engine::SortingLayers::Add(std::string(kEffectLayer));
-    AddKindRecipes();
     for (const BubbleTemplateData& d : kTemplates) {
         engine::Templates::Register(std::string(kBubblePrefix) + std::string(BubbleTypeName(d.type)),
                                     [&d](engine::GameObject* parent) -> engine::GameObject& {

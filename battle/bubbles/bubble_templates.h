@@ -1,7 +1,7 @@
 #pragma once
 // The templates of every bubble kind ("BubblePrefab/<kind>") and attachment
 // ("AttachmentPrefab/<kind>"), with the per-kind values of BubbleInfo they set. The
-// pictures are atlas sprites drawn from recipes.
+// pictures are atlas sprites, SVG drawings of resources/sprites/.
 //
 // A bubble template builds: the root object (layer "Bubble", a circle collider for the aim
 // rays, the kind's component), a child "Sprite" with the picture, and for board kinds the

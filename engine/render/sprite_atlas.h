@@ -11,7 +11,8 @@
 //
 // Names (snake_case) are listed in resources/sprites/README.md. Computed recipes:
 //   white (4 x 4), square, energy_bar (reads the material float "_WaterDeep": 1 empty,
-//   0 full). The drawn recipes of sprite_recipes.cpp stand in where an SVG is missing.
+//   0 full). Everything drawn is an SVG; a name with neither art nor recipe shows the
+//   stand-in.
 // Game code adds its own with AddRecipe (see RecipeParams and the painters in
 // sprite_recipes.h) or by dropping an SVG or PNG into resources/sprites/.
 

@@ -1,25 +1,18 @@
 #pragma once
-// Painters for sprite recipes, and the built-in recipe table.
+// Painters for the sprites computed from numbers, and the built-in recipe table.
 //
-// A painter fills an Image from RecipeParams. Shapes are signed-distance based, so edges
-// are anti-aliased at any size. Game code registers more sprites with
-// SpriteAtlas::AddRecipe(name, Recipe{w, h, painter, params, ...}).
+// Drawn art is SVG under resources/sprites/; a recipe is only for a sprite that depends on
+// numbers (a plain fill, a bar filled to a level). A painter fills an Image from
+// RecipeParams. Shapes are signed-distance based, so edges are anti-aliased at any size.
+// Game code registers more with SpriteAtlas::AddRecipe(name, Recipe{w, h, painter, ...}).
 
 #include <functional>
 #include <span>
-#include <string_view>
 
 #include "engine/render/image.h"
 #include "engine/render/sprite_atlas.h"
 
 namespace engine::recipes {
-
-struct NamedColor {
-    std::string_view name;
-    Color color;
-};
-// The bubble colours by BubbleColor order (Blue 1 ... Violet 7).
-std::span<const NamedColor> BubbleColors();
 
 // Signed distance in pixels (negative inside) of a shape at pixel centre (x, y).
 using Sdf = std::function<float(float x, float y)>;
@@ -38,22 +31,13 @@ float SegmentSdf(float x, float y, float ax, float ay, float bx, float by, float
 // Polygon of points (x0, y0, x1, y1, ...), any winding.
 float PolygonSdf(float x, float y, std::span<const float> points);
 
-// The painters the built-in table uses (params as noted in sprite_recipes.cpp).
-void PaintBubble(Image& image, const RecipeParams& p);       // primary; kind 1 = left half
-void PaintCircle(Image& image, const RecipeParams& p);       // primary; a = edge softness
-void PaintRing(Image& image, const RecipeParams& p);         // primary; a = thickness (fraction of radius)
-void PaintStar(Image& image, const RecipeParams& p);         // primary fill, secondary outline; kind 1 = empty
-void PaintPanel(Image& image, const RecipeParams& p);        // primary fill, secondary border; a = radius, b = border
-void PaintButton(Image& image, const RecipeParams& p);       // primary; a = radius
-void PaintIcon(Image& image, const RecipeParams& p);         // kind = IconKind
-void PaintEnergyBar(Image& image, const RecipeParams& p);    // reads "_WaterDeep"
+// A white disc (the renderer's circle primitive); primary colour, a = edge softness
+// (0 hard), kind 1 = the left half only.
+void PaintCircle(Image& image, const RecipeParams& p);
+// A rounded bar filled from the left to 1 - "_WaterDeep" of its width.
+void PaintEnergyBar(Image& image, const RecipeParams& p);
 
-enum IconKind {
-    kIconCoin, kIconHeart, kIconLightning, kIconBomb, kIconRocket, kIconLaser, kIconBrush, kIconGem,
-    kIconDrop, kIconPadlock, kIconPause, kIconPlus, kIconArrow, kIconHand, kIconClose, kIconCheck, kIconGear,
-};
-
-// Adds every built-in recipe to the atlas.
+// Adds the built-in recipes: "white", "square" and "energy_bar".
 void AddBuiltInRecipes(SpriteAtlas& atlas);
 
 }  // namespace engine::recipes

@@ -9,13 +9,19 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "battle/battle_art.h"
 #include "battle/bubbles/bubble_templates.h"
+#include "battle/bubbles/bubble_types.h"
 #include "engine/base/json.h"
 #include "engine/base/log.h"
 #include "engine/base/resources.h"
+#include "engine/loop/headless.h"
+#include "engine/object/game_object.h"
+#include "engine/object/templates.h"
 #include "engine/render/sprite_atlas.h"
+#include "engine/render/sprite_renderer.h"
 #include "garden/garden_art.h"
 #include "shell/map/level_map.h"
 #include "ui/reward_art.h"
@@ -58,12 +64,32 @@ std::map<std::string, std::string> NamesAskedFor() {
         EXPECT_TRUE(look) << entry.path();
         if (look) CollectLookSprites(*look, entry.path().filename().string(), names);
     }
-    // The code's names: every recipe the game registers, and the tables it picks from.
-    engine::SpriteAtlas& atlas = engine::SpriteAtlas::Shared();
-    Battle::Bubble::RegisterBubbleTemplates();
-    Battle::AddBattleArt(atlas);
-    UI::RegisterRewardArt();
-    for (const std::string& name : atlas.RecipeNames()) names.emplace(name, "a recipe");
+    // The code's names: every picture of every bubble and attachment template, the
+    // battle's own marks, and the tables the screens pick from.
+    {
+        engine::test::HeadlessEngine eng;
+        Battle::Bubble::RegisterBubbleTemplates();
+        for (Battle::BubbleType type : Battle::kAllBubbleTypes) {
+            const std::string kind(Battle::BubbleTypeName(type));
+            for (std::string_view prefix : {Battle::Bubble::kBubblePrefix, Battle::Bubble::kAttachmentPrefix}) {
+                const std::string path = std::string(prefix) + kind;
+                if (!engine::Templates::Has(path)) continue;
+                engine::GameObject* go = engine::Templates::Instantiate(path);
+                EXPECT_NE(go, nullptr) << path;
+                if (!go) continue;
+                for (engine::SpriteRenderer* r : go->GetComponentsInChildren<engine::SpriteRenderer>(true))
+                    if (!r->SpriteName().empty()) names.emplace(r->SpriteName(), path);
+            }
+        }
+        for (int colour = 1; colour <= 7; ++colour)
+            for (bool half : {false, true})
+                names.emplace(Battle::Bubble::ColorSpriteName(static_cast<Battle::Bubble::BubbleColor>(colour), half), "bubble colours");
+    }
+    for (const char* mark : {Battle::kAimLineSprite, Battle::kAimLineRainbowSprite, Battle::kRocketTargetSprite,
+                             Battle::kLightningStrikeSprite, Battle::kLaserBeamSprite, Battle::kMascotSprite,
+                             Battle::kMascotBackdropSprite})
+        names.emplace(mark, "battle art");
+    for (const std::string& name : engine::SpriteAtlas::Shared().RecipeNames()) names.emplace(name, "a recipe");
     const UI::RewardSpriteMap& rewards = UI::RewardSprites();
     for (int code : {1, 101, 102, 103, 104, 105, 106, 107, 999}) names.emplace(rewards.GetSpriteByIndex(code), "reward art");
     names.emplace(rewards.seed, "reward art");

@@ -1,4 +1,4 @@
-// The kinds read apart at a glance: each kind and attachment has a painted picture of its
+// The kinds read apart at a glance: each kind and attachment has a drawn picture of its
 // own, none of them the aim highlight's ring, and what is drawn over a bubble (gem mark,
 // second colour, attachment, highlights) stays over it whatever order the bubble takes.
 #include <gtest/gtest.h>
@@ -47,7 +47,13 @@ TEST(KindArt, EachKindAndAttachmentHasAPictureOfItsOwn) {
         engine::GameObject* go = engine::Templates::Instantiate(path);
         ASSERT_NE(go, nullptr) << path;
         const std::string picture = PictureOf(*go);
-        EXPECT_TRUE(engine::SpriteAtlas::Shared().HasRecipe(picture)) << path << ": " << picture;
+        // The picture is one of the game's drawings, and shows something.
+        const engine::Sprite* art = engine::SpriteAtlas::Shared().Find(picture);
+        ASSERT_NE(art, nullptr) << path << ": " << picture;
+        EXPECT_GT(art->designSize.x, 0.f) << path << ": " << picture << " is not drawn art";
+        int shown = 0;
+        for (size_t i = 3; i < art->image->rgba.size(); i += 4) shown += art->image->rgba[i] > 128;
+        EXPECT_GT(shown, 0) << path << ": " << picture << " is blank";
         // The highlights are rings; plain icons are the HUD's.
         EXPECT_NE(picture, "ring") << path;
         EXPECT_NE(picture.rfind("icon_", 0), 0u) << path << ": " << picture;

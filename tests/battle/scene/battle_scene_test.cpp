@@ -262,7 +262,9 @@ TEST_F(BattleSceneTest, InputScriptPlaysTheMascotLevelToAWinWithTheFlight) {
     ASSERT_GT(mars->GetTransform().ChildCount(), 0);
     auto* picture = mars->GetTransform().GetChild(0).GetGameObject().GetComponent<engine::SpriteRenderer>();
     ASSERT_NE(picture, nullptr);
-    EXPECT_TRUE(engine::SpriteAtlas::Shared().HasRecipe(picture->SpriteName()));
+    const engine::Sprite* ship = engine::SpriteAtlas::Shared().Find(picture->SpriteName());
+    ASSERT_NE(ship, nullptr) << picture->SpriteName();
+    EXPECT_GT(ship->designSize.x, 0.f) << picture->SpriteName() << " is drawn art";
     const float startY = mars->GetTransform().Position().y;
 
     int wins = 0;

@@ -71,7 +71,9 @@ TEST_P(ItemPreview, HeldAimDrawsItsLineAndPreview) {
     eng.StepMs(300);
     const auto calls = HeldFrame({0.f, -0.2f, 0.f});
 
-    ASSERT_TRUE(engine::SpriteAtlas::Shared().HasRecipe(c.lineSprite)) << c.lineSprite;
+    const engine::Sprite* line = engine::SpriteAtlas::Shared().Find(c.lineSprite);
+    ASSERT_NE(line, nullptr) << c.lineSprite;
+    EXPECT_GT(line->designSize.x, 0.f) << c.lineSprite << " is drawn art";
     EXPECT_GT(Count(calls, c.lineSprite), 3) << "the line is drawn with stamps along its length";
     for (const char* mark : {Battle::kRocketTargetSprite}) {
         EXPECT_EQ(Count(calls, mark) > 0, std::string(c.markSprite) == mark) << mark;

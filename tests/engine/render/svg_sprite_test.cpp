@@ -132,25 +132,25 @@ protected:
 };
 
 TEST_F(SvgSpriteTest, SvgReplacesTheRecipeAndPngReplacesTheSvg) {
-    Write("star.svg", SampleSvg(64, 32));
+    Write("square.svg", SampleSvg(64, 32));
     Write("art/flag.svg", SampleSvg(16, 16, " data-pivot=\"0.5 0\" data-ppu=\"50\""));
-    const Sprite* star = atlas.Find("star");
-    ASSERT_NE(star, nullptr);
-    EXPECT_EQ(star->PixelSize(), Vec2(64, 32));
-    EXPECT_EQ(star->image->Pixel(10, 10), Color::FromBytes(255, 0, 0));
+    const Sprite* square = atlas.Find("square");
+    ASSERT_NE(square, nullptr);
+    EXPECT_EQ(square->PixelSize(), Vec2(64, 32)) << "the drawing's size, not the recipe's 64 x 64";
+    EXPECT_EQ(square->image->Pixel(10, 10), Color::FromBytes(255, 0, 0));
     const Sprite* flag = atlas.Find("art/flag");
     ASSERT_NE(flag, nullptr);
     EXPECT_EQ(flag->pivot, Vec2(0.5f, 0.f));
     EXPECT_EQ(flag->WorldSize(), Vec2(16.f / 50, 16.f / 50));
     EXPECT_TRUE(atlas.Has("art/flag"));
-    EXPECT_EQ(atlas.SvgNames(), (std::vector<std::string>{"art/flag", "star"}));
+    EXPECT_EQ(atlas.SvgNames(), (std::vector<std::string>{"art/flag", "square"}));
 
     Image green(4, 4);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) green.SetPixel(x, y, Color::FromBytes(0, 255, 0));
-    ASSERT_TRUE(green.SavePng(folder / "star.png"));
+    ASSERT_TRUE(green.SavePng(folder / "square.png"));
     atlas.Invalidate();
-    EXPECT_EQ(atlas.Find("star")->PixelSize(), Vec2(4, 4));
+    EXPECT_EQ(atlas.Find("square")->PixelSize(), Vec2(4, 4));
 }
 
 TEST_F(SvgSpriteTest, RasterScaleRedrawsSharperAtTheSameDesignSize) {
@@ -175,8 +175,8 @@ TEST_F(SvgSpriteTest, RasterScaleRedrawsSharperAtTheSameDesignSize) {
     EXPECT_EQ(atlas.ImageBytes(), bytesAtOne + 128 * 64 * 4 - 64 * 32 * 4);
 
     // Recipes are not SVG art and keep their pixels.
-    EXPECT_EQ(atlas.Find("bubble_red")->image->width, 128);
-    EXPECT_FLOAT_EQ(atlas.Find("bubble_red")->rasterScale, 1.f);
+    EXPECT_EQ(atlas.Find("square")->image->width, 64);
+    EXPECT_FLOAT_EQ(atlas.Find("square")->rasterScale, 1.f);
     // A silly scale is bounded.
     atlas.SetRasterScale(1000.f);
     EXPECT_EQ(atlas.Find("panel")->image->width, 256);
@@ -185,12 +185,12 @@ TEST_F(SvgSpriteTest, RasterScaleRedrawsSharperAtTheSameDesignSize) {
 }
 
 TEST_F(SvgSpriteTest, BrokenSvgFallsBackToTheRecipeWithOneError) {
-    Write("star.svg", "<svg><rect width=\"4\" height=\"4\"/></svg>");  // no size
+    Write("square.svg", "<svg><rect width=\"4\" height=\"4\"/></svg>");  // no size
     Write("lonely.svg", "garbage");
     ScopedLogCapture log;
-    const Sprite* s = atlas.Find("star");
+    const Sprite* s = atlas.Find("square");
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->PixelSize(), Vec2(128, 128)) << "the recipe's";
+    EXPECT_EQ(s->PixelSize(), Vec2(64, 64)) << "the recipe's";
     EXPECT_TRUE(log.Contains("has no <svg> root with a size", LogLevel::Error));
     EXPECT_EQ(atlas.Find("lonely"), nullptr);
     EXPECT_EQ(atlas.Find("lonely"), nullptr);
