@@ -17,7 +17,7 @@ public:
     void SetCurrentLevel(int curLevelId) override { BaseAdsManager::INSTANCE->SetCurrentLevel(curLevelId); }
     int AdStartLevel() override { return BaseAdsManager::INSTANCE->ReturnADStartLvl(); }
     void ShowNormalInterstitial() override { BaseAdsManager::INSTANCE->ShowNormalInterstitial(); }
-    int AbDifficulty() override { return BaseAdsManager::AB_DIFFICULTY; }
+    int AbDifficulty() override { return Common::Global::abSwitches.abDifficulty; }
 };
 
 }  // namespace

@@ -28,6 +28,7 @@
 
 #include "ads/ads_setting.h"
 #include "core/ad_service.h"
+#include "core/global.h"
 #include "engine/object/component.h"
 
 class BaseAdsManager;
@@ -66,13 +67,13 @@ public:
     static inline int APPOPEN_START = 15;
     static inline int INTER_SECOND = 15;
     static inline std::atomic<RewardType> rewardType{RewardType::Null};
-    // Game switches fixed at build time.
-    static inline int START_GARDEN_LV = 999;
-    static inline int ABTEST_SWITCH = 0;
-    static inline int AB_DIFFICULTY = 0;
-    static inline int AB_ACTIVITY = 0;
-    static inline int PLANT_CONFIG = 0;
-    static inline int PLANT_DATA = 20240101;
+    // The game's A/B switches under their ad-manager names; the record lives in core.
+    static inline int& START_GARDEN_LV = Common::Global::abSwitches.startGardenLv;
+    static inline int& ABTEST_SWITCH = Common::Global::abSwitches.abTestSwitch;
+    static inline int& AB_DIFFICULTY = Common::Global::abSwitches.abDifficulty;
+    static inline int& AB_ACTIVITY = Common::Global::abSwitches.abActivity;
+    static inline int& PLANT_CONFIG = Common::Global::abSwitches.plantConfig;
+    static inline int& PLANT_DATA = Common::Global::abSwitches.plantData;
 
     BaseAdsManager();
     ~BaseAdsManager() override;

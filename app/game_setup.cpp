@@ -172,10 +172,10 @@ void InstallServices(const Options& options) {
 }
 
 // A development battle: the level must be in the info table and its file must load.
-bool CheckDevelopmentLevel(int level, int mode, std::string& error) {
+bool CheckDevelopmentLevel(int level, Common::GameMode mode, std::string& error) {
     Config::LevelConfigTable table(level, mode);
     if (!table.IsValid()) {
-        error = "cannot start level " + std::to_string(level) + " in mode " + std::to_string(mode) + ": " +
+        error = "cannot start level " + std::to_string(level) + " in mode " + std::to_string(static_cast<int>(mode)) + ": " +
                 (table.Error().empty() ? std::string("not in the level tables") : table.Error());
         return false;
     }
@@ -260,7 +260,7 @@ std::string SetUpGame(const Options& options, std::string& error) {
     if (scene == "Battle") {
         int level = options.level.value_or(0);
         if (level == 0) level = Config::LevelConfigTable::LastShippedLevel(Common::Global::Config::save.curLevelId);
-        const int mode = options.mode.value_or(0);
+        const Common::GameMode mode = Common::GameModeFromInt(options.mode.value_or(0));
         if (!CheckDevelopmentLevel(level, mode, error)) return {};
         Common::Global::BattleData::levelId = level;
         Common::Global::BattleData::GameMode = mode;

@@ -155,7 +155,7 @@ engine::Task<> Battle::StartBattle() {
         co_return;
     }
     b->bubbleMatrix = &BubbleMatrix::Instance();
-    ProvideMascot(*b, levelData.mode, static_cast<int>(levelData.levelData.size()));
+    ProvideMascot(*b, static_cast<int>(levelData.mode), static_cast<int>(levelData.levelData.size()));
     b->Init(levelData, levelInfo);
     if (engine::GameObject* top = boardTop.Get()) {
         top->GetTransform().SetParent(&b->GetTransform(), false);
@@ -178,18 +178,18 @@ engine::Task<> Battle::StartBattle() {
             s->playerBubbles = pb;
             pb->board = board;
             pb->inputMask = animation;
-            pb->levelMode = levelData.mode;
+            pb->levelMode = static_cast<int>(levelData.mode);
         }
         s->Init(levelInfo, levelData.handOrder);
     }
     if (BattleUI* ui = battleUI.Get()) ui->Init();
-    if (levelData.mode == static_cast<int>(GameMode::CollectDrops)) Common::Global::Misc::isPlantLevel = true;
+    if (levelData.mode == GameMode::CollectDrops) Common::Global::Misc::isPlantLevel = true;
     platform::Analytics::LogEvent("Level_up");
     Common::EventCenter::AddEventListener<WinPanel::LevelWinResult>(
         Common::EventType::LevelWin,
         [](const WinPanel::LevelWinResult&) { Common::Services::Get<ITaskSink>().OnLevelVictory(); });
 
-    co_await BattleStartAnim(static_cast<GameMode>(levelData.mode));
+    co_await BattleStartAnim(levelData.mode);
     started_ = true;
 }
 

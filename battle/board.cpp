@@ -45,7 +45,7 @@ void Board::Init(const Config::Level& level, const Config::LevelInfo& levelInfo)
 
     BubbleMatrix& grid = *bubbleMatrix;
     // The level's own mode picks the rule, not the mode the battle was started in.
-    victoryCondition = MakeVictoryCondition(static_cast<GameMode>(level.mode), grid, [this] { return startPos.x; });
+    victoryCondition = MakeVictoryCondition(level.mode, grid, [this] { return startPos.x; });
     scoreCalculation = std::make_unique<ScoreCalculation>(levelInfo);
 
     // The pop tasks are credited with the board's starting colours; they reach the saved
@@ -178,7 +178,7 @@ void Board::GeneratorBoard() {
         engine::Log::Error("[Board] the cell height is zero; the view keeps " + std::to_string(visibleRows) + " rows");
     }
 
-    const bool marsMode = levelConfig.mode == 2;
+    const bool marsMode = levelConfig.mode == GameMode::SaveTheMars;
     if (marsMode) {
         if (BubbleSlot* slot = bubbleMatrix->GetBubbleSlot(levelRows, 5)) startPos = slot->mapPos;
         else startPos = {levelRows, 5};

@@ -109,7 +109,7 @@ private:
     void CollectAdvanced(bool anyStateQueues);
     void QueueNextRound(Bubble::Bubble& bubble);
     int ShotsLeft() const;
-    GameMode Mode() const { return static_cast<GameMode>(board_.levelConfig.mode); }
+    GameMode Mode() const { return board_.levelConfig.mode; }
     BubbleMatrix& Matrix() const;
     Animation* Anim() const;
 

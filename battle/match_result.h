@@ -5,6 +5,7 @@
 
 #include "battle/bubbles/bubble.h"
 #include "battle/bubbles/bubble_types.h"
+#include "core/game_mode.h"
 #include "engine/base/object.h"
 
 namespace WinPanel {
@@ -20,15 +21,7 @@ struct LevelWinResult {
 
 namespace Battle {
 
-// The rule set of a level (a level file's "mode").
-enum class GameMode : int {
-    Normal = 0,
-    CollectGems = 1,
-    SaveTheMars = 2,
-    CollectCoins = 3,
-    CollectDrops = 4,
-    WowChallenge = 5,
-};
+using GameMode = Common::GameMode;
 
 // How a turn ended. Aiming, Matching and Lose are carried for the callers that name them.
 enum class GameState : int {

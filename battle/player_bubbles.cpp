@@ -107,7 +107,7 @@ engine::Task<> PlayerBubbles::MaskUntil(engine::Tween tween) {
 
 void PlayerBubbles::Init(const Config::LevelInfo& levelInfo, const std::vector<int>& levelDataHandOrder) {
     int shots = levelInfo.bubbles;
-    if (Common::Global::BattleData::GameMode == static_cast<int>(GameMode::CollectDrops)) {
+    if (Common::Global::BattleData::GameMode == GameMode::CollectDrops) {
         for (const auto& row : Common::Global::Config::plantConfig.level_config) {
             if (row.id == Common::Global::BattleData::levelId) {
                 shots = row.bubbles;

@@ -7,7 +7,7 @@
 namespace Common {
 
 void Global::ResetBattleData() {
-    BattleData::GameMode = 0;
+    BattleData::GameMode = GameMode::Normal;
     BattleData::freeBomb = false;
     BattleData::twoRocket = false;
     BattleData::addSlot = false;

@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ab_switches.h"
 #include "core/config_tables.h"
+#include "core/game_mode.h"
 #include "core/env.h"
 #include "core/level_config_table.h"
 #include "core/nurturing_config_table.h"
@@ -42,7 +44,7 @@ public:
 
     // Parameters of the coming battle.
     struct BattleData {
-        static inline int GameMode = 0;  // a Battle::GameMode value; picks the level folder
+        static inline ::Common::GameMode GameMode = ::Common::GameMode::Normal;  // picks the level folder
         static inline int levelId = 0;
         static inline bool freeBomb = false;
         static inline bool twoRocket = false;
@@ -84,7 +86,10 @@ public:
         static inline ::Config::PlantConfig plantConfig;
     };
 
-    // GameMode 0 and the four booster flags off; the level id and event flags stay.
+    // The A/B switches; the ad manager's statics of the same meaning forward here.
+    static inline AbSwitches abSwitches;
+
+    // GameMode Normal and the four booster flags off; the level id and event flags stay.
     static void ResetBattleData();
     // Star count and level id 0; isPlayAmi and isChallenge stay.
     static void ResetBattleResult();

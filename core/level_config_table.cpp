@@ -31,15 +31,15 @@ bool ReadInt(const Json& value, int& out) { return value.is_number_integer() && 
 
 }  // namespace
 
-std::string LevelConfigTable::LevelPath(int level, int gameMode) {
+std::string LevelConfigTable::LevelPath(int level, Common::GameMode gameMode) {
     std::string_view prefix = Common::Constant::ConfigPath::LevelConfigPath;
     switch (gameMode) {
-        case 3: prefix = Common::Constant::ConfigPath::ChallengeLevelConfigPath; break;
-        case 4:
+        case Common::GameMode::CollectCoins: prefix = Common::Constant::ConfigPath::ChallengeLevelConfigPath; break;
+        case Common::GameMode::CollectDrops:
             prefix = Common::Constant::ConfigPath::PlantLevelConfigPath;
             level = std::clamp(level, 1, Common::Constant::GamePlayConfig::MaxPlantLevel);
             break;
-        case 5: prefix = Common::Constant::ConfigPath::WowChallengeLevelsConfigPath; break;
+        case Common::GameMode::WowChallenge: prefix = Common::Constant::ConfigPath::WowChallengeLevelsConfigPath; break;
         default: break;
     }
     char number[16];
@@ -127,7 +127,7 @@ std::optional<LevelStr> LevelConfigTable::ParseLevel(std::string_view text, std:
     return result;
 }
 
-std::optional<LevelStr> LevelConfigTable::GetLevelData(int level, int gameMode) {
+std::optional<LevelStr> LevelConfigTable::GetLevelData(int level, Common::GameMode gameMode) {
     std::string path = LevelPath(level, gameMode);
     std::optional<std::string> text = engine::Resources::LoadText(path);
     if (!text) {
@@ -170,7 +170,7 @@ std::optional<std::vector<LevelInfo>> LevelConfigTable::LoadLevelInfos() {
 }
 
 int LevelConfigTable::LastShippedLevel(int upTo) {
-    auto shipped = [](int level) { return engine::Resources::Exists(LevelPath(level, 0)); };
+    auto shipped = [](int level) { return engine::Resources::Exists(LevelPath(level, Common::GameMode::Normal)); };
     int high = std::clamp(upTo, 1, Common::Constant::GamePlayConfig::MaxLevel);
     if (shipped(high)) return high;
     int low = 1;  // the answer lies in [low, high]; 1 stands when nothing ships
@@ -195,7 +195,7 @@ void LevelConfigTable::Fail(std::string message) {
     if (error_.empty()) error_ = std::move(message);
 }
 
-LevelConfigTable::LevelConfigTable(int levelId, int gameMode) {
+LevelConfigTable::LevelConfigTable(int levelId, Common::GameMode gameMode) {
     if (levelId == 0) {
         engine::Log::Error("Input Error LevelId");
         error_ = "Input Error LevelId";
@@ -210,7 +210,7 @@ LevelConfigTable::LevelConfigTable(int levelId, int gameMode) {
         error_ = "level " + std::to_string(levelId) + " (" + LevelPath(levelId, gameMode) + ") could not be loaded";
         return;
     }
-    level = Level(levelStr->level, levelStr->levelData, levelStr->handOrder, levelStr->mode);
+    level = Level(levelStr->level, levelStr->levelData, levelStr->handOrder, Common::GameModeFromInt(levelStr->mode));
 
     std::optional<std::vector<LevelInfo>> infos = LoadLevelInfos();
     if (!infos) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/game_mode.h"
 #include "engine/base/json.h"
 
 namespace Config {
@@ -40,10 +41,10 @@ struct Level {
     int level = 0;
     std::vector<std::vector<int>> levelData;
     std::vector<int> handOrder;
-    int mode = 0;
+    Common::GameMode mode = Common::GameMode::Normal;
 
     Level() = default;
-    Level(int level_, std::vector<std::vector<int>> levelData_, std::vector<int> handOrder_, int mode_)
+    Level(int level_, std::vector<std::vector<int>> levelData_, std::vector<int> handOrder_, Common::GameMode mode_)
         : level(level_), levelData(std::move(levelData_)), handOrder(std::move(handOrder_)), mode(mode_) {}
 };
 
@@ -94,14 +95,14 @@ class LevelConfigTable {
 public:
     // Loads the level file for the mode and the whole info table. Level id 0 logs
     // "Input Error LevelId" and leaves the table empty.
-    LevelConfigTable(int levelId, int gameMode);
+    LevelConfigTable(int levelId, Common::GameMode gameMode);
 
     // "Levels/level0007", "ChallengeLevels/level0007", "PlantLevels/level0050", ...:
     // modes 3, 4 and 5 have folders of their own, every other mode uses "Levels/level";
     // plant levels are clamped to 1..50 (the caller keeps its own number).
-    static std::string LevelPath(int level, int gameMode);
+    static std::string LevelPath(int level, Common::GameMode gameMode);
     // The parsed level file, or nullopt with a logged error naming the resource.
-    static std::optional<LevelStr> GetLevelData(int level, int gameMode);
+    static std::optional<LevelStr> GetLevelData(int level, Common::GameMode gameMode);
     // Parses level text; nullopt with a logged error (naming `what`) when it cannot be read.
     // Short rows, unknown cell codes and hand-order values that are no colour are logged
     // (level, row, column) and kept as written.

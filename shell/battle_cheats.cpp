@@ -17,7 +17,7 @@ public:
     bool InBattle() override { return Global::Object::battle.Live(); }
     int BattleLevelMode() override {
         ::Battle::Battle* battle = Live();
-        return battle ? battle->levelData.mode : ICheatTarget::BattleLevelMode();
+        return battle ? static_cast<int>(battle->levelData.mode) : ICheatTarget::BattleLevelMode();
     }
     void SetCurrentBubbles(int shots) override {
         if (::Battle::ShotCounter* hand = ::Battle::ShotCounter::Current()) hand->SetCurrentBubbles(shots);

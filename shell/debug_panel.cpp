@@ -72,7 +72,7 @@ DebugPanel* CreateDebugPanel() {
     return &panel;
 }
 
-int ICheatTarget::BattleLevelMode() { return Global::BattleData::GameMode; }
+int ICheatTarget::BattleLevelMode() { return static_cast<int>(Global::BattleData::GameMode); }
 void ICheatTarget::LoadNextLevel() { Util::LoadNextLevel(); }
 void ICheatTarget::LoadMain(bool isFromBattle) { Util::LoadMain(isFromBattle); }
 
@@ -126,7 +126,7 @@ void DebugPanel::NextLevel() {
 }
 
 void DebugPanel::EnterLevel() {
-    if (engine::Toggle* t = isCollectDrops.Get(); t && t->IsOn()) Global::BattleData::GameMode = kCollectDrops;
+    if (engine::Toggle* t = isCollectDrops.Get(); t && t->IsOn()) Global::BattleData::GameMode = GameMode::CollectDrops;
     engine::InputField* field = inputLevelNum.Get();
     const std::optional<int> n = field ? ParseInt(field->GetText()) : std::nullopt;
     if (!n) return;

@@ -48,7 +48,7 @@ void Util::ResetSceneState(bool panelsBeforeTasks) {
 
 void Util::LoadMain(bool isFromBattle) {
     if (isFromBattle) {
-        Global::BattleData::GameMode = 0;
+        Global::BattleData::GameMode = GameMode::Normal;
         Global::BattleData::freeBomb = false;
         Global::BattleData::twoRocket = false;
         Global::BattleData::addSlot = false;

@@ -26,9 +26,9 @@
 namespace Battle {
 
 namespace {
-int LevelMode() {
+GameMode LevelMode() {
     const auto& table = Common::Global::Config::levelConfigTable;
-    return table && table->level ? table->level->mode : 0;
+    return table && table->level ? table->level->mode : GameMode::Normal;
 }
 engine::Vec3 PositionOf(const engine::Ref<engine::GameObject>& go) {
     engine::GameObject* g = go.Get();
@@ -65,15 +65,15 @@ void PlayMainTop::BindLook() {
 }
 
 void PlayMainTop::Init() {
-    const int mode = LevelMode();
+    const GameMode mode = LevelMode();
     PrefabMap::GameModeIconMap fallback;
     const PrefabMap* map = PrefabMap::Current();
     const PrefabMap::GameModeIconMap& icons = map ? map->gameModeIconMap : fallback;
     // Every mode's icon is drawn at the size of the goal slot; the slot keeps the aspect.
-    if (engine::ui::Image* target = TargetImage.Get()) target->SetSprite(icons.GetSpriteByMode(mode));
-    if (mode == static_cast<int>(GameMode::CollectDrops) || mode == static_cast<int>(GameMode::CollectCoins)) {
+    if (engine::ui::Image* target = TargetImage.Get()) target->SetSprite(icons.GetSpriteByMode(static_cast<int>(mode)));
+    if (mode == GameMode::CollectDrops || mode == GameMode::CollectCoins) {
         if (engine::GameObject* bar = StarBar.Get()) bar->SetActive(false);
-        const auto& icon = mode == static_cast<int>(GameMode::CollectDrops) ? dropIcon : coinIcon;
+        const auto& icon = mode == GameMode::CollectDrops ? dropIcon : coinIcon;
         if (engine::GameObject* g = icon.Get()) g->SetActive(true);
     }
     if (engine::Button* pause = PauseButton.Get()) {
@@ -166,7 +166,7 @@ engine::Sequence PlayMainTop::StarFly(engine::GameObject& star) {
 }
 
 engine::Task<> PlayMainTop::CoinProcessUpdate(int collected) {
-    const float whole = LevelMode() == static_cast<int>(GameMode::CollectCoins) ? kChallengeModeCoinsCount
+    const float whole = LevelMode() == GameMode::CollectCoins ? kChallengeModeCoinsCount
                                                                                   : kPlantModeDropsCount;
     auto seq = engine::Sequence::Create();
     if (engine::ui::Image* bar = ProcessImage.Get()) {

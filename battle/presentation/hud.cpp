@@ -143,9 +143,9 @@ void PlayMain::Init() {
         }
     }
     const auto& table = Common::Global::Config::levelConfigTable;
-    const int mode = table && table->level ? table->level->mode : 0;
+    const GameMode mode = table && table->level ? table->level->mode : GameMode::Normal;
     const int bombLevel = lock(ItemType::Bomb).second;
-    if (levelId < bombLevel && !Common::Global::BattleData::freeBomb && mode <= 2) {
+    if (levelId < bombLevel && !Common::Global::BattleData::freeBomb && mode <= GameMode::SaveTheMars) {
         SetShown(powerBtn, false);
         SetShown(powerBubbleAdsBtn, false);
         canTriggerPower = false;

@@ -17,9 +17,9 @@
 namespace Battle {
 
 namespace {
-int LevelMode() {
+GameMode LevelMode() {
     const auto& table = Common::Global::Config::levelConfigTable;
-    return table && table->level ? table->level->mode : 0;
+    return table && table->level ? table->level->mode : GameMode::Normal;
 }
 BattleUI* CurrentBattleUI() {
     ::Battle::Battle* battle = Common::Global::Object::battle.Get();
@@ -63,8 +63,8 @@ void Item::WireShopping() {
 }
 
 void Item::Init(int itemNum, bool isLock, int unlockLv) {
-    const int mode = LevelMode();
-    if (isLock && mode <= 2) {
+    const GameMode mode = LevelMode();
+    if (isLock && mode <= GameMode::SaveTheMars) {
         if (engine::Text* t = unlockLvText.Get()) t->SetText("Lv" + std::to_string(unlockLv));
         SetActive(locked, true);
         SetActive(itemNumContainer, false);
@@ -81,7 +81,7 @@ void Item::Init(int itemNum, bool isLock, int unlockLv) {
         btn->onClick.RemoveAllListeners();
         btn->onClick.AddListener(*this, [this] { OnClickItem(); });
     }
-    if (unlockLv == Common::Global::BattleData::levelId && mode <= 2 && !isInfinite) {
+    if (unlockLv == Common::Global::BattleData::levelId && mode <= GameMode::SaveTheMars && !isInfinite) {
         isInfinite = true;
         guideToken_ = Common::EventCenter::AddEventListener(Common::EventType::NewbieGuideClose, *this, [this] { OpenGuide(); });
     }

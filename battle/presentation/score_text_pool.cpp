@@ -26,7 +26,7 @@ void ScoresTextPool::OnDestroy() {
 int ScoresTextPool::CurrentMode() const {
     if (gameMode) return gameMode();
     const auto& table = Common::Global::Config::levelConfigTable;
-    return table && table->level ? table->level->mode : 0;
+    return table && table->level ? static_cast<int>(table->level->mode) : 0;
 }
 
 void ScoresTextPool::Play(const std::string& str, engine::Vec3 pos) {

@@ -66,7 +66,7 @@ void BM_BuildBoard30Rows(benchmark::State& state) {
             state.SkipWithError("the level does not load");
             break;
         }
-        Config::Level level(parsed->level, parsed->levelData, parsed->handOrder, parsed->mode);
+        Config::Level level(parsed->level, parsed->levelData, parsed->handOrder, Common::GameModeFromInt(parsed->mode));
         BubbleMatrix::Instance().Clear();
         auto& go = engine::GameObject::Create("Board");
         auto& board = go.AddComponent<Battle::Board>();

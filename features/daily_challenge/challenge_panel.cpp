@@ -55,7 +55,7 @@ void ChallengeItem::Init(int dayNum, int level, bool free, bool active, std::fun
 void ChallengeItem::OnClickEvent() {
     if (callback) callback(isFree);
     if (auto* t = dayText.Get()) t->SetColor(kChosenColor);
-    Common::Global::BattleData::GameMode = 3;
+    Common::Global::BattleData::GameMode = Common::GameMode::CollectCoins;
     Common::Global::BattleData::levelId = levelId;
     Common::Global::BattleData::dateInfo = dateTime;
     if (auto* b = bg.Get()) b->SetActive(true);
@@ -101,7 +101,7 @@ void ChallengePanel::BindLook() {
     Common::BindButton(close, *this, "Popup/Close", [this] {
         // A normal level played next must not count as a challenge.
         Common::Global::BattleData::dateInfo = engine::DateTime(2023, 11, 1);
-        Common::Global::BattleData::GameMode = 0;
+        Common::Global::BattleData::GameMode = Common::GameMode::Normal;
         Hide();
     });
     if (auto* rect = content ? content->GetComponent<engine::RectTransform>() : nullptr) offset = rect->AnchoredPosition().x;

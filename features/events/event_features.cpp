@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "ads/base_ads_manager.h"
 #include "battle/battle_services.h"
 #include "core/global.h"
 #include "core/services.h"
@@ -197,9 +196,9 @@ void ApplyEventSwitches(const EventSwitches& given) {
         if (value) SettingsStoreManager::SetInt(key, *value);
         if (SettingsStoreManager::HasKey(key)) target = SettingsStoreManager::GetInt(key, target);
     };
-    apply(kPlantConfigKey, given.plantConfig, BaseAdsManager::PLANT_CONFIG);
-    apply(kPlantDataKey, given.plantData, BaseAdsManager::PLANT_DATA);
-    apply(kActivityKey, given.activity, BaseAdsManager::AB_ACTIVITY);
+    apply(kPlantConfigKey, given.plantConfig, Common::Global::abSwitches.plantConfig);
+    apply(kPlantDataKey, given.plantData, Common::Global::abSwitches.plantData);
+    apply(kActivityKey, given.activity, Common::Global::abSwitches.abActivity);
 }
 
 namespace {

@@ -9,7 +9,7 @@
 
 namespace Features {
 
-// The switches: PLANT_CONFIG, PLANT_DATA and AB_ACTIVITY of the ad manager.
+// The switches plantConfig, plantData and abActivity of Common::Global::abSwitches.
 struct EventSwitches {
     std::optional<int> plantConfig;
     std::optional<int> plantData;

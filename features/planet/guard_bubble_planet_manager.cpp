@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <numeric>
 
-#include "ads/base_ads_manager.h"
 #include "core/counters.h"
 #include "core/global.h"
 #include "core/services.h"
@@ -104,7 +103,7 @@ void GuardBubblePlanetManager::Init() {
 }
 
 bool GuardBubblePlanetManager::IsActivityOpen() const {
-    return BaseAdsManager::AB_ACTIVITY != 0 && TheSave().curLevelId >= Config::OpenLevel;
+    return Common::Global::abSwitches.abActivity != 0 && TheSave().curLevelId >= Config::OpenLevel;
 }
 
 int64_t GuardBubblePlanetManager::GetRemainingTime(ItemType itemType) const {

@@ -4,7 +4,6 @@
 #include <string>
 #include <tuple>
 
-#include "ads/base_ads_manager.h"
 #include "core/banner_strip.h"
 #include "core/constant.h"
 #include "core/counters.h"
@@ -235,7 +234,7 @@ void PlantFlowerSkeleton::ApplyPose() {
 
 void PlantFlowerController::Init(int level) {
     // The second edition kind grows a lily; the others a rose.
-    const bool lily = BaseAdsManager::PLANT_CONFIG == 2;
+    const bool lily = Common::Global::abSwitches.plantConfig == 2;
     if (PlantFlowerSkeleton* rose = roseSkeleton.Get()) rose->GetGameObject().SetActive(!lily);
     if (PlantFlowerSkeleton* l = lilySkeleton.Get()) l->GetGameObject().SetActive(lily);
     shown_ = lily ? lilySkeleton : roseSkeleton;
@@ -488,10 +487,10 @@ void PlantPanel::FirstOpening() {
     if (!firstActive_) return;
     firstActive_ = false;
     const Config::PlantConfig& config = Global::Config::plantConfig;
-    const auto* edition = PlantTable::GetOpenConfig(config, BaseAdsManager::PLANT_CONFIG);
+    const auto* edition = PlantTable::GetOpenConfig(config, Common::Global::abSwitches.plantConfig);
     if (engine::Text* t = title.Get())
         t->SetText(engine::Localization::Get("Romantic {0}", {edition ? edition->name : std::string()}));
-    auto window = PlantEvent::Window(BaseAdsManager::PLANT_CONFIG, BaseAdsManager::PLANT_DATA, config);
+    auto window = PlantEvent::Window(Common::Global::abSwitches.plantConfig, Common::Global::abSwitches.plantData, config);
     const engine::DateTime now = engine::WallClock::Now();
     if (UI::UICountdown* days = daysUICountdown.Get(); days && window) {
         engine::Ref<PlantPanel> self(this);
@@ -565,7 +564,7 @@ void PlantGuidePanel::Show() {
 }
 
 void PlantPanel::OnLevelButton() {
-    Global::BattleData::GameMode = 4;
+    Global::BattleData::GameMode = Common::GameMode::CollectDrops;
     Common::Services::Get<Shell::IMenuFeatures>().OpenLevel(Global::Config::save.curPlantLevelId);
 }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "core/game_mode.h"
 #include "core/save.h"
 #include "engine/base/date_time.h"
 
@@ -20,7 +21,7 @@ public:
     static constexpr int LockHours = 1;
     static constexpr int RewardCoins = 500;
     static constexpr int OpenLevel = 30;
-    static constexpr int GameMode = 5;
+    static constexpr Common::GameMode GameMode = Common::GameMode::WowChallenge;
 
     static constexpr std::array<std::array<int, 3>, Stages> levels = {{
         {10005, 10006, 10007},

@@ -118,7 +118,7 @@ void WowChallengePanel::InitShoitingPropBtn() {
 }
 
 void WowChallengePanel::Hide() {
-    Common::Global::BattleData::GameMode = 0;
+    Common::Global::BattleData::GameMode = Common::GameMode::Normal;
     Common::Panel::Hide();
 }
 

@@ -41,7 +41,7 @@ namespace {
 using BD = Common::Global::BattleData;
 
 Battle::Battle* CurrentBattle() { return Common::Global::Object::battle.Get(); }
-int PlayedMode() {
+Common::GameMode PlayedMode() {
     Battle::Battle* battle = CurrentBattle();
     return battle ? battle->levelData.mode : BD::GameMode;
 }
@@ -192,11 +192,11 @@ void ContinuePanel::TrackLevelContinue() {
 
 void ContinuePanel::Close() {
     switch (PlayedMode()) {
-        case 4:
-            BD::GameMode = 4;
+        case Common::GameMode::CollectDrops:
+            BD::GameMode = Common::GameMode::CollectDrops;
             Common::EventCenter::Broadcast(Common::EventType::LevelRetry);
             break;
-        case 3:
+        case Common::GameMode::CollectCoins:
             UI::Item::HealthSystem::Instance().AddHealth(-1);
             Common::Global::ResetBattleResult();
             LeaveBattleForHome();

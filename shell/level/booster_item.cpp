@@ -95,7 +95,7 @@ void BoosterItem::BindLook() {
 void BoosterItem::Show(int level) {
     levelId = level;
     const Config::UnlockPropData* row = RowOf(assistType);
-    const bool open = (row && level >= row->levelId) || Common::Global::BattleData::GameMode > 3;
+    const bool open = (row && level >= row->levelId) || Common::Global::BattleData::GameMode > Common::GameMode::CollectCoins;
     if (open) {
         Unlock();
         return;

@@ -43,7 +43,7 @@ void SetEventFlagsForStart(int levelId) {
     BD::isWowchallenge = false;
 }
 
-bool LevelFileReady(int levelId, int gameMode) {
+bool LevelFileReady(int levelId, Common::GameMode gameMode) {
     return engine::Resources::Exists(Config::LevelConfigTable::LevelPath(levelId, gameMode));
 }
 
@@ -102,8 +102,8 @@ void PlayPanel::BindLook() {
 
 void PlayPanel::Init(const int& param) {
     levelId = ClampLevelId(param);
-    const int gameMode = Common::Global::BattleData::GameMode;
-    int fileMode = gameMode;
+    const Common::GameMode gameMode = Common::Global::BattleData::GameMode;
+    int fileMode = static_cast<int>(gameMode);
     if (auto level = Config::LevelConfigTable::GetLevelData(levelId, gameMode)) fileMode = level->mode;
     if (engine::Text* t = description.Get()) t->SetText(Battle::GameModeBanner::GetGameModeDescription(fileMode));
     if (engine::GameObject* g = modeIcon.Get()) g->SetActive(fileMode == 4);
@@ -145,7 +145,7 @@ void PlayPanel::BtnAddEvent(int currentLevel) {
 }
 
 void PlayPanel::Hide() {
-    Common::Global::BattleData::GameMode = 0;
+    Common::Global::BattleData::GameMode = Common::GameMode::Normal;
     popIn_ = -1.f;
     Common::PanelOf<int>::Hide();
 }

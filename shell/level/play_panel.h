@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "core/game_mode.h"
 #include "engine/base/object.h"
 #include "shell/level/booster_item.h"
 #include "ui/panel.h"
@@ -23,7 +24,7 @@ namespace Shell {
 // flag off (a play-panel start is never a challenge level).
 void SetEventFlagsForStart(int levelId);
 // Whether the level's file exists for the coming mode; false shows a toast.
-bool LevelFileReady(int levelId, int gameMode);
+bool LevelFileReady(int levelId, Common::GameMode gameMode);
 // The ids a panel may offer: 1..MaxLevel.
 int ClampLevelId(int levelId);
 

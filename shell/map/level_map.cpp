@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "ads/base_ads_manager.h"
 #include "battle/presentation/mask_panel.h"
 #include "core/audio_manager.h"
 #include "core/services.h"
@@ -448,7 +447,7 @@ bool LevelStateController::OpensPlayPanelAfterPass(int curLevelId, int gardenSta
 }
 
 void LevelStateController::OpenPlayPanel() {
-    if (OpensPlayPanelAfterPass(Common::Global::Config::save.curLevelId, BaseAdsManager::START_GARDEN_LV))
+    if (OpensPlayPanelAfterPass(Common::Global::Config::save.curLevelId, Common::Global::abSwitches.startGardenLv))
         Common::Global::Misc::showPlaypanel = true;
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "ads/base_ads_manager.h"
 #include "core/ad_service.h"
 #include "core/audio_manager.h"
 #include "core/banner_strip.h"
@@ -224,7 +223,7 @@ void Main::Awake() {
 
 void Main::Start() {
     Common::PanelManager::Instance().Init(GetGameObject());
-    ApplyAbTest(BaseAdsManager::ABTEST_SWITCH);
+    ApplyAbTest(Common::Global::abSwitches.abTestSwitch);
     Common::Loader::LoadDefaultConfiguration();
     MainBtnInit();
     ResetDailyData();
@@ -309,9 +308,9 @@ void Main::MainBtnInit() {
 void Main::InitPlantBtn() {
     engine::Button* plant = ButtonOf(Button::Plant);
     const int cur = Common::Global::Config::save.curLevelId;
-    const int config = BaseAdsManager::PLANT_CONFIG;
+    const int config = Common::Global::abSwitches.plantConfig;
     if (config > 0 && cur > PlantOpenLv) {
-        const int value = BaseAdsManager::PLANT_DATA;
+        const int value = Common::Global::abSwitches.plantData;
         const std::optional<engine::DateTime> start = engine::DateTime::TryCreate(value / 10000, value / 100 % 100, value % 100);
         const auto& configs = Common::Global::Config::plantConfig.open_config;
         auto found = std::find_if(configs.begin(), configs.end(), [config](const auto& c) { return c.activity == config; });

@@ -38,7 +38,7 @@ const char* MenuFeatureName(MenuFeature feature) {
 
 void IMenuFeatures::OpenLevel(int levelId) {
     Common::Global::BattleData::levelId = levelId;
-    Common::Global::BattleData::GameMode = 0;
+    Common::Global::BattleData::GameMode = Common::GameMode::Normal;
     Common::Util::LoadBattle(false);
 }
 

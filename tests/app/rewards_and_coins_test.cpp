@@ -107,7 +107,7 @@ protected:
     }
     Battle::Battle* OpenBattle() {
         Common::Global::BattleData::levelId = 1;
-        Common::Global::BattleData::GameMode = 0;
+        Common::Global::BattleData::GameMode = Common::GameMode::Normal;
         EXPECT_TRUE(engine::SceneManager::LoadSceneNow("Battle"));
         eng.Step(2);
         return Common::Global::Object::battle.Get();

@@ -29,7 +29,7 @@ Config::Level LoadFixture(const std::string& name) {
     text << in.rdbuf();
     std::optional<Config::LevelStr> parsed = Config::LevelConfigTable::ParseLevel(text.str(), name);
     if (!parsed) throw std::runtime_error("fixture " + name + " does not load");
-    return Config::Level(parsed->level, parsed->levelData, parsed->handOrder, parsed->mode);
+    return Config::Level(parsed->level, parsed->levelData, parsed->handOrder, Common::GameModeFromInt(parsed->mode));
 }
 
 Config::LevelInfo Info() {
@@ -134,7 +134,7 @@ TEST_F(BoardBuild, VictoryRulePerMode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fixture) + " mode " + std::to_string(c.mode));
         Config::Level level = LoadFixture(c.fixture);
-        if (c.mode >= 0) level.mode = c.mode;
+        if (c.mode >= 0) level.mode = static_cast<Common::GameMode>(c.mode);
         Board& board = Build(level);
         Battle::VictoryCondition* rule = board.victoryCondition.get();
         ASSERT_NE(rule, nullptr);
@@ -282,7 +282,7 @@ TEST_F(BoardBuild, LevelStartIsTracked) {
 TEST_F(BoardBuild, ShippedLevelsOneToTwentyBuildCleanly) {
     for (int id = 1; id <= 20; ++id) {
         SCOPED_TRACE("level " + std::to_string(id));
-        Config::LevelConfigTable table(id, 0);
+        Config::LevelConfigTable table(id, Common::GameMode::Normal);
         ASSERT_TRUE(table.IsValid()) << table.Error();
         engine::ScopedLogCapture log;
         Board& board = Build(*table.level);
@@ -299,10 +299,10 @@ TEST_F(BoardBuild, ShippedLevelsOneToTwentyBuildCleanly) {
                 for (int code : row) n += code != 0;
             return n;
         }());
-        if (table.level->mode == 1) {
+        if (table.level->mode == Common::GameMode::CollectGems) {
             EXPECT_GT(board.victoryCondition->GetTargetAmount(), 0);
         }
-        if (table.level->mode == 2) {
+        if (table.level->mode == Common::GameMode::SaveTheMars) {
             EXPECT_FALSE(m.GetBubbleSlot(board.startPos.x, board.startPos.y)->IsOccupied());
             bool openCeiling = false;
             for (int c = 0; c < 11; ++c) openCeiling = openCeiling || !m.IsNotEmpty(0, c);

@@ -14,13 +14,13 @@ using Common::Constant;
 using Common::Global;
 
 TEST(GlobalTest, ResetsKeepWhatTheyMustKeep) {
-    Global::BattleData::GameMode = 3;
+    Global::BattleData::GameMode = Common::GameMode::CollectCoins;
     Global::BattleData::levelId = 42;
     Global::BattleData::freeBomb = Global::BattleData::twoRocket = true;
     Global::BattleData::addSlot = Global::BattleData::addBall = true;
     Global::BattleData::isWowchallenge = Global::BattleData::isPenguinComeHome = true;
     Global::ResetBattleData();
-    EXPECT_EQ(Global::BattleData::GameMode, 0);
+    EXPECT_EQ(Global::BattleData::GameMode, Common::GameMode::Normal);
     EXPECT_FALSE(Global::BattleData::freeBomb || Global::BattleData::twoRocket || Global::BattleData::addSlot ||
                  Global::BattleData::addBall);
     EXPECT_EQ(Global::BattleData::levelId, 42);

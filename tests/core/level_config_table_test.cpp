@@ -24,7 +24,7 @@ struct PathCase {
 class LevelPathTest : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(LevelPathTest, FolderAndNumber) {
-    EXPECT_EQ(LevelConfigTable::LevelPath(GetParam().level, GetParam().mode), GetParam().path);
+    EXPECT_EQ(LevelConfigTable::LevelPath(GetParam().level, static_cast<Common::GameMode>(GetParam().mode)), GetParam().path);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LevelPathTest,
@@ -133,9 +133,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
 
 TEST(LevelConfigTableTest, ShippedLevelBuildsWithItsInfoRow) {
-    LevelConfigTable table(1, 0);
+    LevelConfigTable table(1, Common::GameMode::Normal);
     ASSERT_TRUE(table.IsValid()) << table.Error();
-    EXPECT_EQ(table.level->mode, 0);
+    EXPECT_EQ(table.level->mode, Common::GameMode::Normal);
     EXPECT_EQ(table.level->levelData, table.levelStr->levelData);
     ASSERT_NE(table.Info(), nullptr);
     EXPECT_EQ(table.Info()->id, 1);
@@ -146,19 +146,19 @@ TEST(LevelConfigTableTest, ShippedLevelBuildsWithItsInfoRow) {
 
 TEST(LevelConfigTableTest, BadIdsAreErrorsNotCrashes) {
     engine::ScopedLogCapture log;
-    LevelConfigTable zero(0, 0);
+    LevelConfigTable zero(0, Common::GameMode::Normal);
     EXPECT_FALSE(zero.IsValid());
     EXPECT_TRUE(log.Contains("Input Error LevelId", engine::LogLevel::Error));
 
-    LevelConfigTable missing(5501, 0);  // past the last shipped level
+    LevelConfigTable missing(5501, Common::GameMode::Normal);  // past the last shipped level
     EXPECT_FALSE(missing.IsValid());
     EXPECT_TRUE(log.Contains("Levels/level5501"));
     EXPECT_NE(missing.Error().find("5501"), std::string::npos);
 
-    LevelConfigTable negative(-3, 0);
+    LevelConfigTable negative(-3, Common::GameMode::Normal);
     EXPECT_FALSE(negative.IsValid());
 
-    LevelConfigTable table(1, 0);
+    LevelConfigTable table(1, Common::GameMode::Normal);
     EXPECT_EQ(table.GetLevelInfo(100000), nullptr);
     EXPECT_EQ(table.GetLevelInfo(-1), nullptr);
     ASSERT_NE(table.GetLevelInfo(10001), nullptr);
@@ -172,7 +172,7 @@ TEST(LevelConfigTableTest, LevelWithoutInfoRowIsReported) {
     ASSERT_TRUE(engine::WriteFileAtomic(root / "Levels" / "level0003.json", kNoHand));
     ASSERT_TRUE(engine::WriteFileAtomic(root / "levelData.json", R"([{"id": 1, "bubbles": 20}])"));
     engine::Resources::SetRoot(root);
-    LevelConfigTable table(3, 0);
+    LevelConfigTable table(3, Common::GameMode::Normal);
     engine::Resources::ResetRoot();
     EXPECT_TRUE(table.level.has_value());
     EXPECT_FALSE(table.IsValid());
@@ -252,7 +252,7 @@ TEST(LevelConfigTableTest, EveryShippedLevelLoads) {
             std::smatch match;
             std::string file = entry.path().filename().string();
             if (!std::regex_match(file, match, name)) continue;
-            LevelConfigTable table(std::stoi(match[1]), mode);
+            LevelConfigTable table(std::stoi(match[1]), static_cast<Common::GameMode>(mode));
             EXPECT_TRUE(table.IsValid()) << folder << "/" << file << ": " << table.Error();
             ++count;
         }

@@ -27,7 +27,7 @@ class DebugPanelTest : public ::testing::Test {
 protected:
     DebugPanelTest() {
         Global::Config::save = Common::Save{};
-        Global::BattleData::GameMode = 0;
+        Global::BattleData::GameMode = Common::GameMode::Normal;
         Global::BattleData::levelId = 7;
         Global::BattleResult::starCount = 0;
         Global::BattleResult::levelId = 0;

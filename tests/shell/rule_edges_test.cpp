@@ -41,7 +41,7 @@ protected:
         Common::EventCenter::Clear();
         platform::Analytics::Clear();
         Common::Global::BattleData::levelId = 30;
-        Common::Global::BattleData::GameMode = 0;
+        Common::Global::BattleData::GameMode = Common::GameMode::Normal;
     }
     void TearDown() override {
         engine::TweenManager::KillAll(false);

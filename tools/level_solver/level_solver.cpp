@@ -272,7 +272,7 @@ struct Recorder {
 }  // namespace
 
 std::optional<ShotChoice> ChooseShot(Battle::Battle& battle, int angles) {
-    std::optional<Player::Choice> choice = Player(battle, battle.levelData.mode).Choose(angles);
+    std::optional<Player::Choice> choice = Player(battle, static_cast<int>(battle.levelData.mode)).Choose(angles);
     if (!choice) return std::nullopt;
     return ShotChoice{choice->swap, choice->angle};
 }
@@ -327,7 +327,7 @@ SolveResult LevelSolver::Solve(int levelId, int gameMode, const SolveOptions& op
     startFailure.out = &failure;
     Common::Services::Scope<Battle::IBattleStartFailure> failureScope(startFailure);
     Common::EventCenter::Clear();
-    Common::Global::BattleData::GameMode = gameMode;
+    Common::Global::BattleData::GameMode = Common::GameModeFromInt(gameMode);
     Common::Global::BattleData::levelId = levelId;
     Common::Global::BattleData::freeBomb = false;
     Common::Global::BattleData::twoRocket = false;
@@ -382,7 +382,7 @@ SolveResult LevelSolver::Solve(int levelId, int gameMode, const SolveOptions& op
     Battle::Shooter* shooter = battle->shooter.Get();
     Battle::PlayerBubbles* launcher = battle->playerBubbles.Get();
     result.shotsGiven = launcher ? launcher->CurrentBubbles() : 0;
-    Player player(*battle, battle->levelData.mode);
+    Player player(*battle, static_cast<int>(battle->levelData.mode));
     AimNoise noise(options.seed, options.aimNoise);
     if (options.casual) {
         player.casual = true;

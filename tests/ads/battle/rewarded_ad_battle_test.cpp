@@ -83,7 +83,7 @@ protected:
             table->propList.push_back(row);
         }
         Common::Global::Config::unlockPropTable = table;
-        Common::Global::BattleData::GameMode = 0;
+        Common::Global::BattleData::GameMode = Common::GameMode::Normal;
         Common::Global::BattleData::levelId = 2;
     }
     void TearDown() override {

@@ -71,7 +71,7 @@ protected:
         Battle::RegisterBattleScene();
         startFailure->fn = [this](const std::string& why) { failure = why; };
         Common::EventCenter::Clear();
-        Common::Global::BattleData::GameMode = 0;
+        Common::Global::BattleData::GameMode = Common::GameMode::Normal;
         Common::Global::BattleData::levelId = 1;
     }
     void TearDown() override {

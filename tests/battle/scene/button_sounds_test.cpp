@@ -54,7 +54,7 @@ protected:
         ASSERT_TRUE(Common::Loader::LoadConfig());
         Battle::RegisterBattleScene();
         Common::EventCenter::Clear();
-        Common::Global::BattleData::GameMode = 0;
+        Common::Global::BattleData::GameMode = Common::GameMode::Normal;
         Common::Global::BattleData::levelId = 2;
         // Every item and the power bomb are open from level 1.
         auto table = std::make_shared<Config::UnlockPropTable>();

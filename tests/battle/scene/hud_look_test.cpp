@@ -86,7 +86,7 @@ protected:
         ASSERT_TRUE(Common::Loader::LoadConfig());
         Battle::RegisterBattleScene();
         Common::EventCenter::Clear();
-        Common::Global::BattleData::GameMode = 0;
+        Common::Global::BattleData::GameMode = Common::GameMode::Normal;
         Common::Global::BattleData::levelId = 1;
     }
     void TearDown() override {

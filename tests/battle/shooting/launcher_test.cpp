@@ -162,7 +162,7 @@ TEST_F(ShootingTest, BrushColourSkipsTheFront) {
 }
 
 TEST_F(ShootingTest, CollectDropsTakesShotsFromThePlantTable) {
-    Common::Global::BattleData::GameMode = 4;
+    Common::Global::BattleData::GameMode = Common::GameMode::CollectDrops;
     Common::Global::BattleData::levelId = 31;
     Config::PlantLevelData row;
     row.id = 31;

@@ -91,7 +91,7 @@ protected:
         Battle::BubbleMatrix::Instance().Clear();
         Common::EventCenter::Clear();
         Battle::Animation::playingAnimCount = 0;
-        Common::Global::BattleData::GameMode = 0;
+        Common::Global::BattleData::GameMode = Common::GameMode::Normal;
         Common::Global::BattleData::levelId = 7;
         taskSink->fn = [this](const Manager::TaskEventArg& a) {
             tasks.emplace_back(static_cast<int>(a.dailyTaskType), a.taskProgress);
@@ -184,7 +184,7 @@ protected:
         Common::EventCenter::Clear();
         Battle::BubbleMatrix::Instance().Clear();
         Battle::Animation::playingAnimCount = 0;
-        Common::Global::BattleData::GameMode = 0;
+        Common::Global::BattleData::GameMode = Common::GameMode::Normal;
     }
 
     static engine::GameObject& Marker(const char* name, engine::Vec3 pos, engine::GameObject* parent) {

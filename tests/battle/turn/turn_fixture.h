@@ -179,7 +179,7 @@ protected:
         ASSERT_TRUE(text.has_value()) << path;
         auto level = Config::LevelConfigTable::ParseLevel(*text, name);
         ASSERT_TRUE(level.has_value()) << name;
-        board->levelConfig = Config::Level(level->level, level->levelData, level->handOrder, level->mode);
+        board->levelConfig = Config::Level(level->level, level->levelData, level->handOrder, Common::GameModeFromInt(level->mode));
         const int rows = static_cast<int>(level->levelData.size());
         const float w = Battle::Board::bubbleWidth, h = Battle::Board::bubbleHeight;
         for (int r = 0; r < rows; ++r) {

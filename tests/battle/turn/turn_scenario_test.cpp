@@ -242,7 +242,7 @@ TEST_F(TurnTest, AWindmillLevelTurnsOncePerShotExceptInCoinMode) {
         turnEndEvents = 0;
         const int ends = Ends();
         Load("three_shots");
-        board->levelConfig.mode = c.mode;
+        board->levelConfig.mode = static_cast<Common::GameMode>(c.mode);
         board->isHaveWheel = true;
         board->isEndGame = false;
         Shoot(5, {1, 0});

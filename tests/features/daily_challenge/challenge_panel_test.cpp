@@ -32,7 +32,7 @@ TEST_F(ChallengePanelTest, OpeningChoosesTodaysFreeLevelAndMarksWonDays) {
     ASSERT_NE(panel, nullptr);
     ASSERT_EQ(panel->currentMonth.size(), static_cast<size_t>(Daily::kChallengeGridCells));
     EXPECT_EQ(panel->monthText->GetText(), "2024-03");
-    EXPECT_EQ(Common::Global::BattleData::GameMode, 3);
+    EXPECT_EQ(Common::Global::BattleData::GameMode, Common::GameMode::CollectCoins);
     EXPECT_EQ(Common::Global::BattleData::levelId, 133);
     EXPECT_EQ(Common::Global::BattleData::dateInfo.Date(), DateTime(2024, 3, 12));
     EXPECT_EQ(panel->curMonthCompletedCount, 2) << "a day outside the month is ignored";
@@ -72,7 +72,7 @@ TEST_F(ChallengePanelTest, APastDayNeedsAnAdAndThePagesSwitchMonths) {
     EXPECT_FALSE(panel->levelButton->Interactable()) << "switching pages clears the choice";
 
     panel->close->Click();
-    EXPECT_EQ(Common::Global::BattleData::GameMode, 0);
+    EXPECT_EQ(Common::Global::BattleData::GameMode, Common::GameMode::Normal);
 }
 
 // A tap on an open day is heard as every other button of the game.

@@ -38,7 +38,7 @@ protected:
     static void ResetFlags() {
         BD::freeBomb = BD::twoRocket = BD::addSlot = false;
         BD::isWowchallenge = false;
-        BD::GameMode = 0;
+        BD::GameMode = Common::GameMode::Normal;
         BD::levelId = 0;
     }
     // Opens the panel at a stage with a streak and the three counters (laser, rocket, add-ball);

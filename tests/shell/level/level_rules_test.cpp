@@ -57,7 +57,7 @@ protected:
         platform::Analytics::Clear();
         BD::freeBomb = BD::twoRocket = BD::addSlot = BD::addBall = false;
         BD::isPenguinComeHome = BD::isWowchallenge = false;
-        BD::GameMode = 0;
+        BD::GameMode = Common::GameMode::Normal;
         BD::levelId = 0;
         Common::Global::BattleResult::isPlayAmi = false;
         canvas = &engine::GameObject::Create("Canvas");
@@ -191,7 +191,7 @@ TEST_F(LevelRulesTest, NoLivesOpensTheLivesPanelAndAMissingLevelFileKeepsThePane
     testing_support::Scoped<Common::IToastService, testing_support::FakeToasts> toasts;
     Common::Global::Config::save.health = 5;
     panel->Init(3);
-    BD::GameMode = 3;  // no challenge file of that number
+    BD::GameMode = Common::GameMode::CollectCoins;  // no challenge file of that number
     panel->levelId = 4999;
     panel->StartLevel(StartKind::Plain);
     EXPECT_EQ(BD::levelId, 0);
@@ -209,10 +209,10 @@ TEST_F(LevelRulesTest, BoosterSlotsLockByLevelAndTheStreakFreesThem) {
     EXPECT_TRUE(laser.IsLocked());
     laser.Show(unlock);
     EXPECT_FALSE(laser.IsLocked());
-    BD::GameMode = 4;  // drop levels open every slot
+    BD::GameMode = Common::GameMode::CollectDrops;  // drop levels open every slot
     laser.Show(1);
     EXPECT_FALSE(laser.IsLocked());
-    BD::GameMode = 0;
+    BD::GameMode = Common::GameMode::Normal;
 
     // With none in stock a slot is selectable only when the streak gives it.
     Common::Global::Config::save.laserAssitCount = 0;
@@ -475,12 +475,12 @@ TEST_F(LevelRulesTest, GiveUpPathsByGameMode) {
         SCOPED_TRACE(c.mode);
         retries = 0;
         save.health = 5;
-        BD::GameMode = c.mode;  // no battle: the coming mode stands for the file's
+        BD::GameMode = static_cast<Common::GameMode>(c.mode);  // no battle: the coming mode stands for the file's
         BD::isPenguinComeHome = true;
         panel->Close();
         EXPECT_EQ(retries, c.retries);
         if (c.mode != 3) {
-            EXPECT_EQ(BD::GameMode, c.gameModeAfter);
+            EXPECT_EQ(BD::GameMode, static_cast<Common::GameMode>(c.gameModeAfter));
         }
         EXPECT_EQ(save.health, c.lives);
         if (c.mode == 3) {

@@ -43,7 +43,7 @@ protected:
         Common::Global::Config::save = Common::Save{};
         Common::EventCenter::Clear();
         BD::isPenguinComeHome = BD::isWowchallenge = false;
-        BD::GameMode = 0;
+        BD::GameMode = Common::GameMode::Normal;
         BD::levelId = 12;
         Common::Global::BattleResult::isPlayAmi = false;
         engine::GameObject& canvas = engine::GameObject::Create("Canvas");

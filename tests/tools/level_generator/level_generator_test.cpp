@@ -132,7 +132,7 @@ TEST_F(ShippedLevels, EveryLevelReadsBackAndBuildsABoard) {
     const std::vector<std::pair<int, int>> levels = tools::ShippedLevels();
     for (size_t i = 0; i < levels.size(); i += LEVEL_CHECK_STRIDE) {
         const auto [mode, id] = levels[i];
-        const std::string path = Config::LevelConfigTable::LevelPath(id, mode);
+        const std::string path = Config::LevelConfigTable::LevelPath(id, static_cast<Common::GameMode>(mode));
         SCOPED_TRACE(path);
         std::optional<std::string> text = engine::Resources::LoadText(path);
         ASSERT_TRUE(text.has_value());
@@ -152,7 +152,7 @@ TEST_F(ShippedLevels, EveryLevelReadsBackAndBuildsABoard) {
         EXPECT_LT(info.score1, info.score2);
         EXPECT_LT(info.score2, info.score3);
         Battle::Board& board =
-            Build(Config::Level(parsed->level, parsed->levelData, parsed->handOrder, parsed->mode), info);
+            Build(Config::Level(parsed->level, parsed->levelData, parsed->handOrder, Common::GameModeFromInt(parsed->mode)), info);
         EXPECT_FALSE(log.Contains("[Board]")) << "every cell decodes";
         Battle::BubbleMatrix& m = Battle::BubbleMatrix::Instance();
         EXPECT_TRUE(m.DroppedBubbles().empty()) << "everything hangs from the ceiling";
@@ -178,13 +178,13 @@ TEST_F(ShippedLevels, InfoTableCoversEveryLevelTheGameOpens) {
     for (const auto& pool : tools::kWowPools) {
         for (int id : pool) {
             ASSERT_LT(*Config::LevelConfigTable::InfoIndex(id), infos->size()) << id;
-            EXPECT_TRUE(engine::Resources::Exists(Config::LevelConfigTable::LevelPath(id, 5))) << id;
+            EXPECT_TRUE(engine::Resources::Exists(Config::LevelConfigTable::LevelPath(id, Common::GameMode::WowChallenge))) << id;
         }
     }
     // Opened as the game opens them: map ends, calendar ends, plant ends, a wow stage.
     for (auto [mode, id] : std::vector<std::pair<int, int>>{
              {0, 1}, {0, 777}, {0, 5500}, {3, 1}, {3, 150}, {4, 1}, {4, 50}, {5, 10005}, {5, 13995}}) {
-        Config::LevelConfigTable table(id, mode);
+        Config::LevelConfigTable table(id, static_cast<Common::GameMode>(mode));
         EXPECT_TRUE(table.IsValid()) << mode << "/" << id << ": " << table.Error();
     }
 }
@@ -192,11 +192,11 @@ TEST_F(ShippedLevels, InfoTableCoversEveryLevelTheGameOpens) {
 // Past the content the lookup says what is missing, by name, and logs it.
 TEST_F(ShippedLevels, MissingLevelsAreNamedErrors) {
     engine::ScopedLogCapture log;
-    Config::LevelConfigTable past(tools::kMaxLevel + 1, 0);
+    Config::LevelConfigTable past(tools::kMaxLevel + 1, Common::GameMode::Normal);
     EXPECT_FALSE(past.IsValid());
     EXPECT_NE(past.Error().find(std::to_string(tools::kMaxLevel + 1)), std::string::npos);
     EXPECT_TRUE(log.Contains("Levels/level5501", engine::LogLevel::Error));
-    Config::LevelConfigTable wow(10004, 5);  // in no pool
+    Config::LevelConfigTable wow(10004, Common::GameMode::WowChallenge);  // in no pool
     EXPECT_FALSE(wow.IsValid());
     EXPECT_TRUE(log.Contains("WowChallengeLevels/level10004", engine::LogLevel::Error));
 }

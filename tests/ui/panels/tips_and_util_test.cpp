@@ -126,7 +126,7 @@ protected:
         go.SetActive(false);
         auto& panel = go.AddComponent<Common::Panel>();
         Common::PanelManager::Instance().sortedList[2] = &panel;
-        Common::Global::BattleData::GameMode = 3;
+        Common::Global::BattleData::GameMode = Common::GameMode::CollectCoins;
         Common::Global::BattleData::freeBomb = true;
         Common::Global::BattleData::addBall = true;
     }
@@ -134,7 +134,7 @@ protected:
         tasks.reset();
         ads.reset();
         Common::PanelManager::Instance().Clear();
-        Common::Global::BattleData::GameMode = 0;
+        Common::Global::BattleData::GameMode = Common::GameMode::Normal;
         Common::Global::BattleData::freeBomb = Common::Global::BattleData::addBall = false;
         PanelsFixture::TearDown();
     }
@@ -181,7 +181,7 @@ TEST_P(SwitchCaseTest, ResetsInOrderAndGatesTheInterstitial) {
     EXPECT_EQ(queueAtTaskClear, c.queueAtTaskClear) << c.name;
     EXPECT_EQ(Common::PanelManager::Instance().QueuedCount(), 0u) << c.name;
     EXPECT_EQ(fakeAds.interstitials, c.interstitials) << c.name;
-    EXPECT_EQ(Common::Global::BattleData::GameMode, c.resetsBattleData ? 0 : 3) << c.name;
+    EXPECT_EQ(Common::Global::BattleData::GameMode, c.resetsBattleData ? Common::GameMode::Normal : Common::GameMode::CollectCoins) << c.name;
     EXPECT_EQ(Common::Global::BattleData::freeBomb, !c.resetsBattleData) << c.name;
     eng.Step();
     EXPECT_EQ(engine::SceneManager::ActiveSceneName(), c.scene) << c.name;
