@@ -11,23 +11,17 @@
 #include "ads/native/oppo_native_ads_core.h"
 #include "ads/threaded_callback.h"
 #include "app/ads_setup.h"
-#include "app/garden_features.h"
-#include "app/shell_services.h"
 #include "battle/battle.h"
 #include "battle/battle_scene.h"
 #include "battle/battle_services.h"
 #include "battle/bubbles/prefab_map.h"
-#include "battle/presentation/battle_panels_holder.h"
 #include "battle/presentation/newbie_tips_manager.h"
 #include "core/audio_manager.h"
 #include "core/global.h"
 #include "core/gpu_memory_manager.h"
 #include "core/level_config_table.h"
 #include "core/loader.h"
-#include "core/save_notifier.h"
 #include "core/services.h"
-#include "core/settings_store_manager.h"
-#include "core/toast_service.h"
 #include "core/unlock_prop_table.h"
 #include "engine/base/application.h"
 #include "engine/base/kv_store.h"
@@ -35,35 +29,30 @@
 #include "engine/base/resources.h"
 #include "engine/object/game_object.h"
 #include "engine/object/scene_manager.h"
-#include "engine/render/localization.h"
 #include "engine/ui/ui_look.h"
-#include "features/daily_bonus/daily_bonus.h"
-#include "features/daily_challenge/challenge_panel.h"
-#include "features/daily_coins/shop_panel.h"
 #include "features/collect_bubble/collect_bubble_task_manager.h"
-#include "features/daily_common/daily_panel_kit.h"
+#include "features/daily_menu/daily_panel_scenes.h"
 #include "features/daily_menu/menu_features.h"
-#include "features/daily_task/daily_task.h"
 #include "features/daily_task/daily_task_manager.h"
 #include "features/events/event_features.h"
 #include "features/lucky_wheel/lucky_wheel.h"
 #include "features/planet/guard_bubble_planet_manager.h"
-#include "features/star_rewards/stage_rewards.h"
 #include "garden/garden_art.h"
+#include "garden/garden_menu_entry.h"
 #include "garden/garden_scene.h"
 #include "platform/analytics.h"
 #include "platform/desktop_java_classes.h"
 #include "platform/http_client.h"
 #include "services/cloud_save_panel.h"
+#include "services/menu_account.h"
 #include "services/online_services.h"
 #include "services/oppo_game_analytics_manager.h"
 #include "shell/debug_panel.h"
 #include "shell/level/level_services.h"
 #include "shell/login/loading_progress.h"
-#include "shell/menu/main_menu.h"
+#include "shell/screen_services.h"
 #include "shell/shell.h"
 #include "ui/reward_manager.h"
-#include "ui/reward_panel.h"
 #include "ui/reward_services.h"
 #include "ui/tip_manager.h"
 #include "ui/util.h"
@@ -105,34 +94,12 @@ public:
     }
 };
 
-// The current screen: the battle's UI in a battle, else the main menu.
-class PopupHost final : public UI::IPopupHost {
-public:
-    engine::GameObject* PopupParent() override {
-        if (Battle::Battle* battle = Common::Global::Object::battle.Get()) {
-            if (Battle::BattleUI* ui = battle->battleUI.Get()) return &ui->GetGameObject();
-            return &battle->GetGameObject();
-        }
-        ::Main* menu = Common::Global::Object::main.Get();
-        return menu ? &menu->GetGameObject() : nullptr;
-    }
-};
-
 // A development start has no menu to return to: a level that cannot start ends the program.
 class ExitOnStartFailure final : public Battle::IBattleStartFailure {
 public:
     void OnStartFailed(const std::string& why) override {
         std::fprintf(stderr, "bubble: %s\n", why.c_str());
         engine::Application::Quit();
-    }
-};
-
-// A save that cannot be written is told to the player with a toast over the current screen.
-class SaveFailureToast final : public Common::SaveNotifier {
-public:
-    void OnSaveWriteFailed() override {
-        Common::Services::Get<Common::IToastService>().ShowTip(
-            engine::Localization::Get("Your progress could not be saved. The game will try again."), {});
     }
 };
 
@@ -147,22 +114,21 @@ void InstallServices(const Options& options) {
     Manager::GuardBubblePlanetManager::InstallSaveHook();
     if (!options.analyticsFile.empty()) platform::Analytics::SetFileOutput(true, options.analyticsFile);
     Common::TipManager::ProvideToasts();
-    Services::Provide<Common::SaveNotifier, SaveFailureToast>();
+    Shell::ProvideScreenServices();
     Services::Provide<Battle::ITaskSink, TaskSink>();
     Services::Provide<Common::IDailyTaskCache, DailyTaskCache>();
     Services::Provide<Battle::ILevelTracking, LevelTracking>();
     Services::Provide<UI::IRewardArt, RewardArt>();
-    Services::Provide<UI::IPopupHost, PopupHost>();
 #if BUBBLE_DEV
     Common::ProvideBattleCheats();
 #endif
     ::Services::StartOnlineServices(options.cloudUrl);
-    ProvideShellServices();
+    ::Services::ProvideMenuAccount();
     Shell::ProvideLevelServices();
     Daily::ProvideDailyFeatures();
     Features::ApplyEventSwitches({options.plantConfig, options.plantDate, options.activity});
     Features::ProvideEventFeatures();
-    ProvideGardenFeatures();
+    UI::NurturingSystem::ProvideGardenMenuEntry();
 
     // Native ads: off unless an exchange is given; the start-up component decides by region.
     platform::HttpClient::Instance().AttachToLoop();
@@ -182,39 +148,6 @@ bool CheckDevelopmentLevel(int level, Common::GameMode mode, std::string& error)
     return true;
 }
 
-// Development starts that show one daily panel alone (--scene <panel>), with the battle's
-// art map so the reward icons are drawn.
-template <Common::PanelKind T>
-void RegisterDailyPanelScene(const std::string& name, int index, void (*prepare)() = nullptr) {
-    engine::SceneManager::Register(name, index, [prepare] {
-        Daily::BuildPanelScene([prepare] {
-            engine::GameObject::Create("PrefabMap").AddComponent<Battle::PrefabMap>();
-            // The reward pop-up lies on this scene's canvas, where it is drawn and tapped: a
-            // rewarded view or a spin pays through its claim as in the game.
-            Common::PanelManager::Instance().Obtain<UI::Panel::RewardPanel>();
-            if (prepare) prepare();
-            Common::PanelManager::Instance().Show<T>();
-        });
-    });
-}
-
-void RegisterDailyPanelScenes() {
-    int index = 100;
-    RegisterDailyPanelScene<UI::LuckyWheel>("LuckyWheel", index++, [] {
-        // Alone, the wheel has no menu to refill its spins; a first run gets the table's.
-        using Store = Common::SettingsStoreManager;
-        if (!Store::HasKey(Store::WheelTotalTimes)) {
-            Store::SetFreeTimes(Common::Global::Config::luckyWheelConfig.freeTimes);
-            Store::SetTotalTimes(Common::Global::Config::luckyWheelConfig.totalTimes);
-        }
-    });
-    RegisterDailyPanelScene<UI::StageRewards>("StageRewards", index++);
-    RegisterDailyPanelScene<UI::Panel::ShopPanel>("ShopPanel", index++);
-    RegisterDailyPanelScene<UI::Panel::DailyBonus>("DailyBonus", index++);
-    RegisterDailyPanelScene<UI::Panel::ChallengePanel>("ChallengePanel", index++);
-    RegisterDailyPanelScene<UI::DailyTask>("DailyTask", index++, [] { Manager::DailyTaskManager::Instance().Init(); });
-}
-
 }  // namespace
 
 void RegisterGameTemplates() {
@@ -232,7 +165,7 @@ std::string SetUpGame(const Options& options, std::string& error) {
     UI::LuckyWheel::PayPendingSpin();
 
     Battle::RegisterBattleScene();
-    RegisterDailyPanelScenes();
+    Daily::RegisterDailyPanelScenes();
     Shell::InstallShell();
     UI::NurturingSystem::RegisterGardenScene();
     RegisterGameTemplates();

@@ -10,7 +10,7 @@
 #include "features/lucky_wheel/lucky_wheel.h"
 #include "features/star_rewards/stage_rewards.h"
 #include "shell/menu/main_menu.h"
-#include "shell/menu/menu_services.h"
+#include "ui/menu_services.h"
 #include "ui/panel_manager.h"
 
 namespace Daily {
@@ -19,46 +19,27 @@ namespace {
 
 using Shell::MenuFeature;
 
-class DailyMenuFeatures final : public Shell::IMenuFeatures {
-public:
-    explicit DailyMenuFeatures(Shell::IMenuFeatures& previous) : previous_(previous) {}
+// A daily panel's button opens it; the panel manager is asked at each click, as it is the
+// scene's.
+template <class PanelT>
+bool ShowPanel(int) {
+    return Common::PanelManager::Instance().Show<PanelT>() != nullptr;
+}
 
-    bool Open(MenuFeature feature, int param) override {
-        Common::PanelManager& panels = Common::PanelManager::Instance();
-        switch (feature) {
-            case MenuFeature::DailyBonus: return panels.Show<UI::Panel::DailyBonus>() != nullptr;
-            case MenuFeature::LuckyWheel: return panels.Show<UI::LuckyWheel>() != nullptr;
-            case MenuFeature::StageRewards: return panels.Show<UI::StageRewards>() != nullptr;
-            case MenuFeature::DailyTask: return panels.Show<UI::DailyTask>() != nullptr;
-            case MenuFeature::Shop: return panels.Show<UI::Panel::ShopPanel>() != nullptr;
-            case MenuFeature::DailyChallenge: return panels.Show<UI::Panel::ChallengePanel>() != nullptr;
-            default: return previous_.Open(feature, param);
-        }
-    }
+bool ShopBadgeDue() {
+    const FreeCoinsState coins = FreeCoinsNow();
+    return coins.Ready() && !coins.LimitReached();
+}
 
-    bool BadgeDue(MenuFeature feature) override {
-        switch (feature) {
-            case MenuFeature::DailyBonus: return UI::Panel::DailyBonus::CanReceiveRewards();
-            case MenuFeature::LuckyWheel: return UI::LuckyWheel::CanReceiveRewards();
-            case MenuFeature::StageRewards: return UI::StageRewards::CanReceiveRewards();
-            case MenuFeature::DailyTask: return UI::DailyTask::IsCanCompletedTask();
-            case MenuFeature::Shop: {
-                const FreeCoinsState coins = FreeCoinsNow();
-                return coins.Ready() && !coins.LimitReached();
-            }
-            case MenuFeature::DailyChallenge: return false;
-            default: return previous_.BadgeDue(feature);
-        }
-    }
-
-    void OpenLevel(int levelId) override { previous_.OpenLevel(levelId); }
-    bool Guide(MenuFeature feature, engine::Button* menuButton) override {
-        return previous_.Guide(feature, menuButton);
-    }
-
-private:
-    Shell::IMenuFeatures& previous_;
-};
+// Each daily panel's menu entry: its button opens the panel, the badge shows what can be claimed.
+void RegisterDailyEntries(Shell::IMenuFeatures& table) {
+    table.Register(MenuFeature::DailyBonus, {ShowPanel<UI::Panel::DailyBonus>, UI::Panel::DailyBonus::CanReceiveRewards, {}});
+    table.Register(MenuFeature::LuckyWheel, {ShowPanel<UI::LuckyWheel>, UI::LuckyWheel::CanReceiveRewards, {}});
+    table.Register(MenuFeature::StageRewards, {ShowPanel<UI::StageRewards>, UI::StageRewards::CanReceiveRewards, {}});
+    table.Register(MenuFeature::DailyTask, {ShowPanel<UI::DailyTask>, UI::DailyTask::IsCanCompletedTask, {}});
+    table.Register(MenuFeature::Shop, {ShowPanel<UI::Panel::ShopPanel>, ShopBadgeDue, {}});
+    table.Register(MenuFeature::DailyChallenge, {ShowPanel<UI::Panel::ChallengePanel>, {}, {}});
+}
 
 // The star-reward panel's "collect stars" opens the play panel the way a level button does.
 class PlayPanelThroughMenu final : public UI::IPlayPanelOpener {
@@ -77,9 +58,7 @@ public:
 }  // namespace
 
 void ProvideDailyFeatures() {
-    // The registry keeps every provided implementation (and the default) alive for the run.
-    Shell::IMenuFeatures& previous = Common::Services::Get<Shell::IMenuFeatures>();
-    Common::Services::Provide<Shell::IMenuFeatures, DailyMenuFeatures>(previous);
+    RegisterDailyEntries(Shell::MenuTable());
     Common::Services::Provide<UI::IPlayPanelOpener, PlayPanelThroughMenu>();
     Common::Services::Provide<UI::Panel::IFreeCoinsListener, MenuFreeCoinsButton>();
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Provides the main menu's features that are daily panels (sign-in, lucky wheel, star
-// rewards, daily tasks, the shop's free coins, daily challenge); any other feature goes on
-// to what was provided before. Called once at start-up, after the earlier providers.
+// Registers the menu entries of the daily panels (sign-in, lucky wheel, star rewards, daily
+// tasks, the shop's free coins, daily challenge) in the menu's feature table, and provides
+// the panels' ways back into the menu. Called once at start-up.
 
 namespace Daily {
 

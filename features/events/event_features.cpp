@@ -26,8 +26,8 @@
 #include "features/plant/plant_panel.h"
 #include "features/wow_challenge/wow_challenge.h"
 #include "features/wow_challenge/wow_challenge_panel.h"
-#include "shell/menu/menu_services.h"
 #include "ui/ami.h"
+#include "ui/menu_services.h"
 #include "ui/panel_manager.h"
 #include "ui/reward_panel.h"
 #include "ui/tip_manager.h"
@@ -73,57 +73,33 @@ bool OpenPlanet() {
     return Common::PanelManager::Instance().Show<UI::Panel::GuardBubblePlanetPanel>() != nullptr;
 }
 
-class EventFeatures final : public Shell::IMenuFeatures {
-public:
-    explicit EventFeatures(Shell::IMenuFeatures* next) : next_(next) {}
+bool CollectBubblesBadgeDue() {
+    const auto* step = Manager::CollectBubbleEvent::CurrentStep(Global::Config::collectBubbleTaskDataList);
+    return step && Manager::CollectBubbleEvent::GetEndTime() >= engine::WallClock::Now() &&
+           Manager::CollectBubbleEvent::GetNum() >= step->collectNum;
+}
 
-    bool Open(MenuFeature feature, int param) override {
-        switch (feature) {
-        case MenuFeature::Plant: return OpenPlant();
-        case MenuFeature::CollectBubbles: return OpenCollectBubbles();
-        case MenuFeature::WowChallenge: return OpenWowChallenge();
-        case MenuFeature::PenguinComeHome: return OpenPenguinEntry();
-        case MenuFeature::PenguinComeHomeRacing: return OpenPenguinRace();
-        case MenuFeature::GuardBubblePlanet: return OpenPlanet();
-        default: return next_ && next_->Open(feature, param);
-        }
-    }
+bool WowChallengeBadgeDue() {
+    return Manager::WowChallenge::GetProcess() >= Manager::WowChallenge::Stages &&
+           Manager::WowChallenge::GetEndTime() >= engine::WallClock::Now();
+}
 
-    bool BadgeDue(MenuFeature feature) override {
-        const engine::DateTime now = engine::WallClock::Now();
-        switch (feature) {
-        case MenuFeature::CollectBubbles: {
-            const auto* step = Manager::CollectBubbleEvent::CurrentStep(Global::Config::collectBubbleTaskDataList);
-            return step && Manager::CollectBubbleEvent::GetEndTime() >= now &&
-                   Manager::CollectBubbleEvent::GetNum() >= step->collectNum;
-        }
-        case MenuFeature::PenguinComeHome:
-        case MenuFeature::PenguinComeHomeRacing: return Manager::PenguinRace::PrizeDue();
-        case MenuFeature::WowChallenge:
-            return Manager::WowChallenge::GetProcess() >= Manager::WowChallenge::Stages &&
-                   Manager::WowChallenge::GetEndTime() >= now;
-        case MenuFeature::Plant:
-            return Global::Config::save.plantStoreWater > 0 ||
-                   Global::Config::save.plantCanClaimRewardInfos.size() >=
-                       static_cast<size_t>(Manager::PlantRewardSchedule::MaxCanRewardCount);
-        default: return next_ && next_->BadgeDue(feature);
-        }
-    }
+bool PlantBadgeDue() {
+    return Global::Config::save.plantStoreWater > 0 ||
+           Global::Config::save.plantCanClaimRewardInfos.size() >=
+               static_cast<size_t>(Manager::PlantRewardSchedule::MaxCanRewardCount);
+}
 
-    void OpenLevel(int levelId) override {
-        if (next_)
-            next_->OpenLevel(levelId);
-        else
-            Shell::IMenuFeatures::OpenLevel(levelId);
-    }
-
-    bool Guide(MenuFeature feature, engine::Button* menuButton) override {
-        return next_ && next_->Guide(feature, menuButton);
-    }
-
-private:
-    Shell::IMenuFeatures* next_;
-};
+// Each event's menu entry: the panel its button opens and the badge of a prize to claim.
+void RegisterEventEntries(Shell::IMenuFeatures& table) {
+    const auto open = [](bool (*opener)()) { return [opener](int) { return opener(); }; };
+    table.Register(MenuFeature::Plant, {open(OpenPlant), PlantBadgeDue, {}});
+    table.Register(MenuFeature::CollectBubbles, {open(OpenCollectBubbles), CollectBubblesBadgeDue, {}});
+    table.Register(MenuFeature::WowChallenge, {open(OpenWowChallenge), WowChallengeBadgeDue, {}});
+    table.Register(MenuFeature::PenguinComeHome, {open(OpenPenguinEntry), Manager::PenguinRace::PrizeDue, {}});
+    table.Register(MenuFeature::PenguinComeHomeRacing, {open(OpenPenguinRace), Manager::PenguinRace::PrizeDue, {}});
+    table.Register(MenuFeature::GuardBubblePlanet, {open(OpenPlanet), {}, {}});
+}
 
 // The collecting event's view on its menu button, and the fly-in of a first win's bubbles.
 class EventButtonViews final : public Shell::IMenuButtonViews {
@@ -229,8 +205,7 @@ public:
 void ProvideEventFeatures() {
     Common::Services::Provide<Shell::IEventProgress, EventProgress>();
     Common::Services::Provide<Shell::IMenuButtonViews, EventButtonViews>();
-    Shell::IMenuFeatures* next = &Common::Services::Get<Shell::IMenuFeatures>();
-    Common::Services::Provide<Shell::IMenuFeatures, EventFeatures>(next);
+    RegisterEventEntries(Shell::MenuTable());
     Battle::IBattlePanels* panels = &Common::Services::Get<Battle::IBattlePanels>();
     Common::Services::Provide<Battle::IBattlePanels, EventBattlePanels>(panels);
 }

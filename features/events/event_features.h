@@ -1,7 +1,6 @@
 #pragma once
 // The timed events as the main menu sees them: the panels its buttons open and the badges
-// it asks about, provided through Shell::IMenuFeatures at start-up in front of the
-// features provided before (the ones not answered here are handed on). The build switches
+// it asks about, registered in the menu's feature table at start-up. The build switches
 // that open the planet and plant events are settings for development; a program option
 // sets them for one run.
 
@@ -24,7 +23,7 @@ inline constexpr const char* kActivityKey = "devActivity";
 // The stored switches, then the given ones over them (the given ones are also stored).
 void ApplyEventSwitches(const EventSwitches& given);
 
-// Wraps the menu features provided so far with the events' own.
+// Registers the events' menu entries and provides their progress and battle panels.
 void ProvideEventFeatures();
 
 // Development starts: a scene per event panel ("PlantPanel", ...) with a camera, a canvas

@@ -48,22 +48,6 @@ public:
     }
 };
 
-// Answers the play panel and the lives panel, and hands every other feature on.
-class LevelFeatures final : public IMenuFeatures {
-public:
-    explicit LevelFeatures(IMenuFeatures& next) : next_(next) {}
-    bool Open(MenuFeature feature, int param) override {
-        if (feature != MenuFeature::Health) return next_.Open(feature, param);
-        UI::Panel::OpenHealthPanel();
-        return true;
-    }
-    bool BadgeDue(MenuFeature feature) override { return next_.BadgeDue(feature); }
-    void OpenLevel(int levelId) override { Common::PanelManager::Instance().Show<PlayPanel>(ClampLevelId(levelId)); }
-
-private:
-    IMenuFeatures& next_;
-};
-
 }  // namespace
 
 void ProvideLevelServices() {
@@ -72,8 +56,15 @@ void ProvideLevelServices() {
     UI::Item::HealthSystem::Instance();
     Common::StreakBonusSystem::Instance();
     Common::Services::Provide<Battle::IBattlePanels, LevelPanels>();
-    IMenuFeatures& next = Common::Services::Get<IMenuFeatures>();
-    Common::Services::Provide<IMenuFeatures, LevelFeatures>(next);
+    // The lives panel and the play panel are the menu's entries of the level screens.
+    IMenuFeatures& table = MenuTable();
+    table.Register(MenuFeature::Health, {[](int) {
+                                             UI::Panel::OpenHealthPanel();
+                                             return true;
+                                         },
+                                         {}, {}});
+    table.RegisterLevelOpener(
+        [](int levelId) { Common::PanelManager::Instance().Show<PlayPanel>(ClampLevelId(levelId)); });
 }
 
 }  // namespace Shell

@@ -1,37 +1,40 @@
-#include "app/garden_features.h"
+#include "garden/garden_menu_entry.h"
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/services.h"
-#include "shell/menu/menu_services.h"
+#include "ui/menu_services.h"
 
 namespace app {
 namespace {
 
-// What the menu had before the garden: it answers one feature of its own.
-class EarlierFeatures final : public Shell::IMenuFeatures {
-public:
-    std::vector<Shell::MenuFeature> opened;
-    bool Open(Shell::MenuFeature feature, int) override {
-        opened.push_back(feature);
-        return feature == Shell::MenuFeature::CloudSave;
-    }
-    bool BadgeDue(Shell::MenuFeature feature) override { return feature == Shell::MenuFeature::DailyTask; }
-};
+using Shell::MenuFeature;
 
-TEST(GardenFeatures, AnswersOnlyTheGardenAndForwardsTheRest) {
+// Other features' entries beside the garden's, registered after it: the table answers each
+// feature by its own entry whatever the order of set-up.
+TEST(GardenFeatures, AnswersOnlyTheGardenAndLeavesTheRestToTheirEntries) {
     Common::Services::ResetAll();
-    Common::Services::Provide<Shell::IMenuFeatures, EarlierFeatures>();
-    auto& earlier = static_cast<EarlierFeatures&>(Common::Services::Get<Shell::IMenuFeatures>());
-    ProvideGardenFeatures();
+    UI::NurturingSystem::ProvideGardenMenuEntry();
+    std::vector<MenuFeature> opened;
+    Shell::IMenuFeatures& table = Shell::MenuTable();
+    for (MenuFeature other : {MenuFeature::CloudSave, MenuFeature::LuckyWheel})
+        table.Register(other, {[&opened, other](int) {
+                                   opened.push_back(other);
+                                   return other == MenuFeature::CloudSave;
+                               },
+                               {}, {}});
+    table.Register(MenuFeature::DailyTask, {{}, [] { return true; }, {}});
+
     Shell::IMenuFeatures& features = Common::Services::Get<Shell::IMenuFeatures>();
-    ASSERT_NE(&features, static_cast<Shell::IMenuFeatures*>(&earlier));
-    EXPECT_TRUE(features.Open(Shell::MenuFeature::CloudSave));
-    EXPECT_FALSE(features.Open(Shell::MenuFeature::LuckyWheel));
-    EXPECT_TRUE(features.BadgeDue(Shell::MenuFeature::DailyTask));
-    // Without a live menu there is nowhere to open the garden; the earlier provider is not asked.
-    EXPECT_FALSE(features.Open(Shell::MenuFeature::Garden));
-    EXPECT_EQ(earlier.opened, (std::vector<Shell::MenuFeature>{Shell::MenuFeature::CloudSave, Shell::MenuFeature::LuckyWheel}));
+    ASSERT_EQ(&features, &table);
+    EXPECT_TRUE(features.Open(MenuFeature::CloudSave));
+    EXPECT_FALSE(features.Open(MenuFeature::LuckyWheel));
+    EXPECT_TRUE(features.BadgeDue(MenuFeature::DailyTask));
+    // Without a live menu there is nowhere to open the garden; no other entry is asked.
+    EXPECT_FALSE(features.Open(MenuFeature::Garden));
+    EXPECT_EQ(opened, (std::vector<MenuFeature>{MenuFeature::CloudSave, MenuFeature::LuckyWheel}));
     Common::Services::ResetAll();
 }
 

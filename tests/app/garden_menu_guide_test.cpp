@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/garden_features.h"
+#include "garden/garden_menu_entry.h"
 #include "core/global.h"
 #include "core/loader.h"
 #include "core/save.h"
@@ -45,7 +45,7 @@ protected:
         ASSERT_TRUE(Common::Loader::LoadConfig());
         Shell::InstallShell();
         Daily::ProvideDailyFeatures();
-        app::ProvideGardenFeatures();
+        UI::NurturingSystem::ProvideGardenMenuEntry();
     }
     void TearDown() override {
         engine::TweenManager::KillAll(false);

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "ads/base_ads_manager.h"
-#include "app/garden_features.h"
+#include "garden/garden_menu_entry.h"
 #include "core/global.h"
 #include "core/loader.h"
 #include "core/save.h"
@@ -48,7 +48,7 @@ protected:
         ASSERT_TRUE(Common::Loader::LoadConfig());
         Shell::InstallShell();
         Daily::ProvideDailyFeatures();
-        app::ProvideGardenFeatures();
+        UI::NurturingSystem::ProvideGardenMenuEntry();
     }
     void TearDown() override {
         engine::TweenManager::KillAll(false);

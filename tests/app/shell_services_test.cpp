@@ -1,10 +1,10 @@
-#include "app/shell_services.h"
+#include "services/menu_account.h"
 
 #include <gtest/gtest.h>
 
 #include "core/services.h"
 #include "services/auth_manager.h"
-#include "shell/menu/menu_services.h"
+#include "ui/menu_services.h"
 
 namespace app {
 namespace {
@@ -16,7 +16,7 @@ TEST(ShellServices, AccountListenersEndWithTheRegistry) {
     const size_t signInBefore = AuthGoogle::LoginGoogleSuccessEvent.ListenerCount();
     const size_t logoutBefore = AuthManager::LogoutEvent.ListenerCount();
 
-    ProvideShellServices();
+    ::Services::ProvideMenuAccount();
     int heard = 0;
     Common::Services::Get<Shell::IAccount>().AddListener([&](bool) { ++heard; });
     AuthGoogle::LoginGoogleSuccessEvent.Invoke();
@@ -29,7 +29,7 @@ TEST(ShellServices, AccountListenersEndWithTheRegistry) {
     AuthManager::LogoutEvent.Invoke();
     EXPECT_EQ(heard, 1);
 
-    ProvideShellServices();
+    ::Services::ProvideMenuAccount();
     EXPECT_EQ(AuthGoogle::LoginGoogleSuccessEvent.ListenerCount(), signInBefore + 1);
     Common::Services::ResetAll();
 }

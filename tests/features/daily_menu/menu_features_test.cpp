@@ -6,7 +6,7 @@
 
 #include "features/lucky_wheel/lucky_wheel.h"
 #include "features/star_rewards/stage_rewards.h"
-#include "shell/menu/menu_services.h"
+#include "ui/menu_services.h"
 #include "tests/features/daily_common/daily_panel_fixture.h"
 
 namespace daily_test {
@@ -14,16 +14,18 @@ namespace {
 
 using Shell::MenuFeature;
 
-class Earlier final : public Shell::IMenuFeatures {
-public:
+// What other features registered in the table: the plant's entry, and a level opener.
+struct Earlier {
     std::vector<MenuFeature> opened;
     std::vector<int> levels;
-    bool Open(MenuFeature feature, int) override {
-        opened.push_back(feature);
-        return true;
+    void Register(Shell::IMenuFeatures& table) {
+        table.Register(MenuFeature::Plant, {[this](int) {
+                                                opened.push_back(MenuFeature::Plant);
+                                                return true;
+                                            },
+                                            [] { return true; }, {}});
+        table.RegisterLevelOpener([this](int levelId) { levels.push_back(levelId); });
     }
-    bool BadgeDue(MenuFeature feature) override { return feature == MenuFeature::Plant; }
-    void OpenLevel(int levelId) override { levels.push_back(levelId); }
 };
 
 class MenuFeaturesTest : public DailyPanelFixture {
@@ -36,11 +38,11 @@ protected:
     Earlier earlier;
 };
 
-TEST_F(MenuFeaturesTest, DailyFeaturesOpenTheirPanelsAndTheOthersGoToTheEarlierProvider) {
-    Common::Services::ProvideRef<Shell::IMenuFeatures>(earlier);
+TEST_F(MenuFeaturesTest, DailyFeaturesOpenTheirPanelsAndTheOthersGoToTheirOwnEntries) {
+    Common::Services::Provide<Shell::IMenuFeatures, Shell::IMenuFeatures>();
     Daily::ProvideDailyFeatures();
+    earlier.Register(Shell::MenuTable());
     Shell::IMenuFeatures& features = Common::Services::Get<Shell::IMenuFeatures>();
-    ASSERT_NE(&features, &earlier);
 
     EXPECT_TRUE(features.Open(MenuFeature::LuckyWheel));
     eng.Step();

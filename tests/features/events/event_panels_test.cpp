@@ -128,15 +128,15 @@ TEST_F(EventPanelsTest, TheFirstOpeningOfANewEditionResetsAndShowsTheGuide) {
 }
 
 TEST_F(EventPanelsTest, MenuFeaturesAnswerTheEventsAndHandOnTheRest) {
-    struct Base final : Shell::IMenuFeatures {
-        int opened = 0;
-        bool Open(Shell::MenuFeature, int) override { return ++opened > 0; }
-    } base;
-    Common::Services::Scope<Shell::IMenuFeatures> scope(base);
+    // The wheel's entry is another feature's, registered before the events'.
+    Shell::IMenuFeatures table;
+    Common::Services::Scope<Shell::IMenuFeatures> scope(table);
+    int opened = 0;
+    table.Register(Shell::MenuFeature::LuckyWheel, {[&opened](int) { return ++opened > 0; }, {}, {}});
     Features::ProvideEventFeatures();
     auto& features = Common::Services::Get<Shell::IMenuFeatures>();
     EXPECT_TRUE(features.Open(Shell::MenuFeature::LuckyWheel));
-    EXPECT_EQ(base.opened, 1);
+    EXPECT_EQ(opened, 1);
     Global::Config::save.plantStoreWater = 100;
     EXPECT_TRUE(features.BadgeDue(Shell::MenuFeature::Plant));
     SettingsStoreManager::SetInt("PenguinComeHomeProcess", 7);

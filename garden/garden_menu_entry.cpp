@@ -1,4 +1,6 @@
-#include "app/garden_features.h"
+#include "garden/garden_menu_entry.h"
+
+#include <memory>
 
 #include "core/global.h"
 #include "core/services.h"
@@ -11,23 +13,19 @@
 #include "garden/garden_services.h"
 #include "garden/nurturing_main_panel.h"
 #include "shell/menu/main_menu.h"
-#include "shell/menu/menu_services.h"
+#include "ui/menu_services.h"
 #include "ui/panel_manager.h"
 #include "ui/util.h"
 
-namespace app {
+namespace UI::NurturingSystem {
 
 namespace {
 
-using UI::NurturingSystem::GardenNewbieGuide;
-using UI::NurturingSystem::NurturingMainPanel;
-
-class GardenFeatures final : public Shell::IMenuFeatures {
+// The garden's menu state: its screen and the menu's guide, both weak, as they go with the
+// menu scene.
+class GardenMenuEntry final {
 public:
-    explicit GardenFeatures(Shell::IMenuFeatures& previous) : previous_(previous) {}
-
-    bool Open(Shell::MenuFeature feature, int param) override {
-        if (feature != Shell::MenuFeature::Garden) return previous_.Open(feature, param);
+    bool OpenGarden() {
         ::Main* menu = Common::Global::Object::main.Get();
         if (!menu) return false;
         NurturingMainPanel* screen = Screen(*menu);
@@ -46,12 +44,10 @@ public:
         }
         return true;
     }
-    bool BadgeDue(Shell::MenuFeature feature) override { return previous_.BadgeDue(feature); }
-    void OpenLevel(int levelId) override { previous_.OpenLevel(levelId); }
 
     // The menu's guides are the garden guide's: the sign-in's on its open panel, the star
     // rewards' and the wheel's on the menu button and then on the panel its click opened.
-    bool Guide(Shell::MenuFeature feature, engine::Button* menuButton) override {
+    bool Guide(Shell::MenuFeature feature, engine::Button* menuButton) {
         using Shell::MenuFeature;
         Common::PanelManager& panels = Common::PanelManager::Instance();
         switch (feature) {
@@ -96,7 +92,7 @@ public:
                 guide->Init(menuButton);
                 return true;
             }
-            default: return previous_.Guide(feature, menuButton);
+            default: return false;
         }
     }
 
@@ -120,13 +116,12 @@ private:
         return &guide;
     }
 
-    Shell::IMenuFeatures& previous_;
     engine::Ref<NurturingMainPanel> screen_;
     engine::Ref<GardenNewbieGuide> menuGuide_;
 };
 
 // The next pot to unlock opens the play panel of the player's level.
-class GardenLevelEntry final : public UI::NurturingSystem::IGardenLevelEntry {
+class GardenLevelEntry final : public IGardenLevelEntry {
 public:
     void OpenLevelEntry() override {
         Common::Services::Get<Shell::IMenuFeatures>().OpenLevel(Common::Util::GetCurrentLevelId());
@@ -135,10 +130,17 @@ public:
 
 }  // namespace
 
-void ProvideGardenFeatures() {
-    Shell::IMenuFeatures& previous = Common::Services::Get<Shell::IMenuFeatures>();
-    Common::Services::Provide<Shell::IMenuFeatures, GardenFeatures>(previous);
-    Common::Services::Provide<UI::NurturingSystem::IGardenLevelEntry, GardenLevelEntry>();
+void ProvideGardenMenuEntry() {
+    // The table keeps the entry's parts alive for the run; they share its state.
+    auto entry = std::make_shared<GardenMenuEntry>();
+    Shell::IMenuFeatures& table = Shell::MenuTable();
+    table.Register(Shell::MenuFeature::Garden,
+                   {[entry](int) { return entry->OpenGarden(); }, {},
+                    [entry](engine::Button* button) { return entry->Guide(Shell::MenuFeature::Garden, button); }});
+    for (Shell::MenuFeature guided :
+         {Shell::MenuFeature::DailyBonus, Shell::MenuFeature::StageRewards, Shell::MenuFeature::LuckyWheel})
+        table.Register(guided, {{}, {}, [entry, guided](engine::Button* button) { return entry->Guide(guided, button); }});
+    Common::Services::Provide<IGardenLevelEntry, GardenLevelEntry>();
 }
 
-}  // namespace app
+}  // namespace UI::NurturingSystem

@@ -1,11 +1,11 @@
-#include "app/shell_services.h"
+#include "services/menu_account.h"
 
 #include "core/services.h"
 #include "services/auth_manager.h"
 #include "services/cloud_save_panel.h"
-#include "shell/menu/menu_services.h"
+#include "ui/menu_services.h"
 
-namespace app {
+namespace Services {
 
 namespace {
 
@@ -31,22 +31,15 @@ private:
     engine::ListenerId logout_;
 };
 
-// The features the online services hold; the others are answered by the screens that
-// provide their own on top of this one.
-class OnlineFeatures final : public Shell::IMenuFeatures {
-public:
-    bool Open(Shell::MenuFeature feature, int) override {
-        if (feature != Shell::MenuFeature::CloudSave) return false;
-        CloudSavePanel::Open().Show();
-        return true;
-    }
-};
-
 }  // namespace
 
-void ProvideShellServices() {
+void ProvideMenuAccount() {
     Common::Services::Provide<Shell::IAccount, CloudAccount>();
-    Common::Services::Provide<Shell::IMenuFeatures, OnlineFeatures>();
+    Shell::MenuTable().Register(Shell::MenuFeature::CloudSave, {[](int) {
+                                                                    CloudSavePanel::Open().Show();
+                                                                    return true;
+                                                                },
+                                                                {}, {}});
 }
 
-}  // namespace app
+}  // namespace Services

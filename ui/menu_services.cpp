@@ -1,8 +1,9 @@
-#include "shell/menu/menu_services.h"
+#include "ui/menu_services.h"
 
 #include <algorithm>
 
 #include "core/global.h"
+#include "core/services.h"
 #include "core/reward_types.h"
 #include "core/settings_store_manager.h"
 #include "engine/base/date_time.h"
@@ -36,10 +37,51 @@ const char* MenuFeatureName(MenuFeature feature) {
     return "Unknown";
 }
 
+const MenuEntry* IMenuFeatures::Entry(MenuFeature feature) const {
+    const int index = static_cast<int>(feature);
+    if (index < 0 || index >= kMenuFeatureCount) return nullptr;
+    return &entries_[static_cast<size_t>(index)];
+}
+
+bool IMenuFeatures::Open(MenuFeature feature, int param) {
+    const MenuEntry* entry = Entry(feature);
+    return entry && entry->open && entry->open(param);
+}
+
+bool IMenuFeatures::BadgeDue(MenuFeature feature) {
+    const MenuEntry* entry = Entry(feature);
+    return entry && entry->badge && entry->badge();
+}
+
+bool IMenuFeatures::Guide(MenuFeature feature, engine::Button* menuButton) {
+    const MenuEntry* entry = Entry(feature);
+    return entry && entry->guide && entry->guide(menuButton);
+}
+
 void IMenuFeatures::OpenLevel(int levelId) {
+    if (openLevel_) {
+        openLevel_(levelId);
+        return;
+    }
     Common::Global::BattleData::levelId = levelId;
     Common::Global::BattleData::GameMode = Common::GameMode::Normal;
     Common::Util::LoadBattle(false);
+}
+
+void IMenuFeatures::Register(MenuFeature feature, MenuEntry entry) {
+    const int index = static_cast<int>(feature);
+    if (index < 0 || index >= kMenuFeatureCount) return;
+    MenuEntry& slot = entries_[static_cast<size_t>(index)];
+    if (entry.open) slot.open = std::move(entry.open);
+    if (entry.badge) slot.badge = std::move(entry.badge);
+    if (entry.guide) slot.guide = std::move(entry.guide);
+}
+
+void IMenuFeatures::RegisterLevelOpener(std::function<void(int)> open) { openLevel_ = std::move(open); }
+
+IMenuFeatures& MenuTable() {
+    if (!Common::Services::IsProvided<IMenuFeatures>()) Common::Services::Provide<IMenuFeatures, IMenuFeatures>();
+    return Common::Services::Get<IMenuFeatures>();
 }
 
 void IEventProgress::OnWowLevelWon() {
