@@ -75,31 +75,34 @@ void OppoNativeAdsManager::Reset() {
     ErrorMail::Instance().Remove("OnNativeAdsDisplayFailed");
     InfoMail::Instance().Remove("OnNativeAdsClicked");
     ActionMail::Instance().Remove(kImpTrackers);
+    const uint64_t next = generation_ + 1;
     *this = OppoNativeAdsManager();
+    generation_ = next;
 }
 
 engine::Task<bool> OppoNativeAdsManager::Init() {
+    const uint64_t generation = generation_;
     const bool ready = co_await OppoNativeAdsCore::Instance().Init();
-    if (!ready) co_return false;
-    banner_ = [this](const std::string& title, SpritePtr sprite, const std::string& url, JsonNodePtr adm) {
-        SendNativeBanner(title, std::move(sprite), url, std::move(adm));
+    if (!ready || Stale(generation)) co_return false;
+    banner_ = [this, generation](const std::string& title, SpritePtr sprite, const std::string& url, JsonNodePtr adm) {
+        if (!Stale(generation)) SendNativeBanner(title, std::move(sprite), url, std::move(adm));
     };
     InfoMail::Instance().Register("OnNativeAdsLoaded",
                                   [this](std::string text, OppoAdsInfoPtr info) { onNativeAdsLoaded.Invoke(text, info); });
-    ErrorMail::Instance().Register("OnNativeAdsLoadFailed", [this](std::string text, OppoAdsErrorInfo error,
+    ErrorMail::Instance().Register("OnNativeAdsLoadFailed", [this, generation](std::string text, OppoAdsErrorInfo error,
                                                                    OppoAdsInfoPtr info) {
-        engine::Async([this, text, error, info]() -> engine::Task<> {
+        engine::Async([this, generation, text, error, info]() -> engine::Task<> {
             co_await engine::Delay(kEventDelayMs);
-            onNativeAdsLoadFailed.Invoke(text, error, info);
+            if (!Stale(generation)) onNativeAdsLoadFailed.Invoke(text, error, info);
         }).Forget();
     });
     InfoMail::Instance().Register("OnNativeAdsDisplayed",
                                   [this](std::string text, OppoAdsInfoPtr info) { onNativeAdsDisplayed.Invoke(text, info); });
-    ErrorMail::Instance().Register("OnNativeAdsDisplayFailed", [this](std::string text, OppoAdsErrorInfo error,
+    ErrorMail::Instance().Register("OnNativeAdsDisplayFailed", [this, generation](std::string text, OppoAdsErrorInfo error,
                                                                       OppoAdsInfoPtr info) {
-        engine::Async([this, text, error, info]() -> engine::Task<> {
+        engine::Async([this, generation, text, error, info]() -> engine::Task<> {
             co_await engine::Delay(kEventDelayMs);
-            onNativeAdsDisplayFailed.Invoke(text, error, info);
+            if (!Stale(generation)) onNativeAdsDisplayFailed.Invoke(text, error, info);
         }).Forget();
     });
     InfoMail::Instance().Register("OnNativeAdsClicked",
@@ -116,6 +119,7 @@ bool OppoNativeAdsManager::BannerVisible() const {
 }
 
 engine::Task<bool> OppoNativeAdsManager::LoadNativeAds_() {
+    const uint64_t generation = generation_;
     isLoaded = false;
     if (!nativeAds.Live()) {
         engine::Log::Error("Oppo native Ads not generated");
@@ -123,26 +127,29 @@ engine::Task<bool> OppoNativeAdsManager::LoadNativeAds_() {
     }
     ActionMail::Instance().Remove(kImpTrackers);
     const bool loaded = co_await OppoNativeAdsCore::Instance().LoadNativeAdsData(banner_, 0, false);
-    if (!loaded) co_return false;
+    if (!loaded || Stale(generation)) co_return false;
     isLoaded = true;
     if (nativeAds.Live() && nativeAds->IsActiveInHierarchy()) co_await engine::Delay(kEventDelayMs);
     co_return true;
 }
 
 engine::Task<> OppoNativeAdsManager::LoadNativeAds() {
+    const uint64_t generation = generation_;
     const bool ok = co_await LoadNativeAds_();
+    if (Stale(generation)) co_return;
     if (ok) SimpleSendBox<std::string, OppoAdsInfoPtr>::Instance().Push("OnNativeAdsLoaded", "Ads Loaded", nullptr);
     else SimpleSendBox<std::string, OppoAdsErrorInfo, OppoAdsInfoPtr>::Instance().Push("OnNativeAdsLoadFailed", "Ads Loaded Failed", {}, nullptr);
 }
 
 engine::Task<bool> OppoNativeAdsManager::ProLoadNativeAds_(std::shared_ptr<AdsData> data) {
+    const uint64_t generation = generation_;
     if (!nativeAds.Live()) {
         engine::Log::Error("Oppo native Ads not generated");
         co_return false;
     }
     // The ad on screen keeps its impression handler: a preload sends nothing to the view.
     const bool loaded = co_await OppoNativeAdsCore::Instance().ProLoadNativeAdsData(data, 0);
-    if (!loaded) co_return false;
+    if (!loaded || Stale(generation)) co_return false;
     isLoaded = true;
     if (nativeAds.Live() && nativeAds->IsActiveInHierarchy()) co_await engine::Delay(kEventDelayMs);
     co_return true;
@@ -150,7 +157,9 @@ engine::Task<bool> OppoNativeAdsManager::ProLoadNativeAds_(std::shared_ptr<AdsDa
 
 engine::Task<> OppoNativeAdsManager::ProLoadNativeAds(std::shared_ptr<AdsData> data, int delay) {
     (void)delay;
+    const uint64_t generation = generation_;
     const bool ok = co_await ProLoadNativeAds_(std::move(data));
+    if (Stale(generation)) co_return;
     if (ok) SimpleSendBox<std::string, OppoAdsInfoPtr>::Instance().Push("OnNativeAdsLoaded", "Ads Loaded", nullptr);
     else SimpleSendBox<std::string, OppoAdsErrorInfo, OppoAdsInfoPtr>::Instance().Push("OnNativeAdsLoadFailed", "Ads Loaded Failed", {}, nullptr);
 }
@@ -183,7 +192,9 @@ engine::Task<bool> OppoNativeAdsManager::ShowNativeAds(std::shared_ptr<AdsData> 
     if (!view || !view->unableShow) nativeAds->SetActive(true);
     onNativeAdsDisplayed.Invoke("Ads Displayed", nullptr);
     isLoaded = false;
+    const uint64_t generation = generation_;
     co_await engine::Delay(kEventDelayMs);
+    if (Stale(generation)) co_return false;
     SimpleSendBox<AdsAction>::Instance().Push(kImpTrackers, AdsAction{});
     co_return true;
 }
@@ -204,8 +215,9 @@ void OppoNativeAdsManager::ShowNativeAds() {
     if (!view || !view->unableShow) nativeAds->SetActive(true);
     onNativeAdsDisplayed.Invoke("Ads Displayed", nullptr);
     isLoaded = false;
-    engine::Async([]() -> engine::Task<> {
+    engine::Async([this, generation = generation_]() -> engine::Task<> {
         co_await engine::Delay(kEventDelayMs);
+        if (Stale(generation)) co_return;
         SimpleSendBox<AdsAction>::Instance().Push(kImpTrackers, AdsAction{});
     }).Forget();
 }
@@ -272,6 +284,7 @@ void OppoNativeAdsManager::SetCustomNativeAds(engine::GameObject* object) {
 }
 
 engine::Task<bool> OppoNativeAdsManager::TestLoadLoaclData(std::string answer) {
+    const uint64_t generation = generation_;
     if (answer.empty()) answer = engine::Resources::LoadText("TestJson/json").value_or("");
     engine::Log::Error(LogExcerpt(answer));
     if (!nativeAds.Live()) {
@@ -280,12 +293,15 @@ engine::Task<bool> OppoNativeAdsManager::TestLoadLoaclData(std::string answer) {
     }
     ActionMail::Instance().Remove(kImpTrackers);
     const bool ok = co_await OppoNativeAdsCore::Instance().TestOppoResponse(answer, banner_ ? banner_ : AdCallback(
-        [this](const std::string& t, SpritePtr s, const std::string& u, JsonNodePtr a) { SendNativeBanner(t, std::move(s), u, std::move(a)); }));
-    if (!ok) co_return false;
+        [this, generation](const std::string& t, SpritePtr s, const std::string& u, JsonNodePtr a) {
+            if (!Stale(generation)) SendNativeBanner(t, std::move(s), u, std::move(a));
+        }));
+    if (!ok || Stale(generation)) co_return false;
     isLoaded = true;
     if (nativeAds.Live() && nativeAds->IsActiveInHierarchy()) {
         isLoaded = false;
         co_await engine::Delay(kEventDelayMs);
+        if (Stale(generation)) co_return false;
         SimpleSendBox<AdsAction>::Instance().Push(kImpTrackers, AdsAction([] {
             platform::Analytics::LogEvent("ad_impression", {{"ad_format", "banner"}, {"ad_platform", "OppoDirect"}});
         }));
@@ -294,7 +310,9 @@ engine::Task<bool> OppoNativeAdsManager::TestLoadLoaclData(std::string answer) {
 }
 
 engine::Task<> OppoNativeAdsManager::TestLoadLoacldata2(std::string answer) {
+    const uint64_t generation = generation_;
     const bool ok = co_await TestLoadLoaclData(std::move(answer));
+    if (Stale(generation)) co_return;
     if (ok) SimpleSendBox<std::string, OppoAdsInfoPtr>::Instance().Push("OnNativeAdsLoaded", "Ads Loaded", nullptr);
     else SimpleSendBox<std::string, OppoAdsErrorInfo, OppoAdsInfoPtr>::Instance().Push("OnNativeAdsLoadFailed", "Ads Loaded Failed", {}, nullptr);
 }

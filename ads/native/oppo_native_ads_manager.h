@@ -98,7 +98,8 @@ public:
     engine::GameObject* NativeAdsObject() const { return nativeAds.Get(); }
     bool IsLoaded() const { return isLoaded; }
     bool IsInitialised() const { return initialised_; }
-    // Back to the state before Init, letters unregistered (tests).
+    // Back to the state before Init, letters unregistered (tests). Loads, shows and delayed
+    // events begun before the reset end without touching the new state.
     void Reset();
 
     NativeAdsEvent<std::string, OppoAdsInfoPtr> onNativeAdsLoaded;
@@ -112,6 +113,8 @@ private:
     engine::Task<bool> ProLoadNativeAds_(std::shared_ptr<AdsData> data);
     bool BannerVisible() const;
     void DisplayFailed(const std::string& why);
+    // Whether a task begun in that generation was overtaken by a reset.
+    bool Stale(uint64_t generation) const { return generation != generation_; }
 
     engine::Ref<engine::GameObject> nativeAds;
     JsonNodePtr ss;
@@ -120,6 +123,8 @@ private:
     bool initialised_ = false;
     engine::ObjectId clickLetterSentFor_{};
     AdCallback banner_;
+    // Raised by each reset; the manager's tasks carry the one they began in.
+    uint64_t generation_ = 0;
 };
 
 // Fires the trackers one after another with GET; the start of each answer goes to DovLog

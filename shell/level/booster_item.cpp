@@ -183,20 +183,20 @@ void ShoppingPanel::BindLook() {
         Common::IAdService& ads = Common::Services::Get<Common::IAdService>();
         if (!ads.RewardedAdsIsReady()) return;
         engine::Ref<ShoppingPanel> self = this;
-        Battle::IPropInfo* prop = prop_;
-        ads.ShowRewardAds(Common::AdRewardType::GetItem, [self, prop] {
+        const engine::Ref<engine::Component> owner = propOwner_;
+        ads.ShowRewardAds(Common::AdRewardType::GetItem, [self, owner] {
             ShoppingPanel* panel = self.Get();
-            // The panel may have been bound to another prop while the ad played.
-            if (!panel || panel->Prop() != prop || !prop) return;
+            // The prop may be gone, or the panel bound to another one, when the ad pays; the
+            // handle tells a new prop from the old one even at the old one's address.
+            if (!panel || !(panel->propOwner_ == owner) || !panel->Prop()) return;
             if (panel->UpdateCount(0, 1)) panel->RetuenPlayMain();
         });
     });
 }
 
-Battle::IPropInfo* ShoppingPanel::Prop() const { return propOwner_.Get() ? prop_ : nullptr; }
+Battle::IPropInfo* ShoppingPanel::Prop() const { return dynamic_cast<Battle::IPropInfo*>(propOwner_.Get()); }
 
 void ShoppingPanel::Init(Battle::IPropInfo& prop) {
-    prop_ = &prop;
     propOwner_ = dynamic_cast<engine::Component*>(&prop);
     itemType = prop.GetPropTypeString();
     if (engine::ui::Image* i = showImage.Get()) i->SetSprite(prop.GetIcon());

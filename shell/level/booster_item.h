@@ -98,9 +98,10 @@ protected:
     void BindLook() override;
 
 private:
+    // The bound prop while it lives, else null.
     Battle::IPropInfo* Prop() const;
     void Offer(engine::Button* button, int price, int count);
-    Battle::IPropInfo* prop_ = nullptr;
+    // The prop is a component (a booster slot or a battle item), held by handle.
     engine::Ref<engine::Component> propOwner_;
 };
 

@@ -197,6 +197,25 @@ TEST_F(ManagerTest, LoadFailureEventComesTwoSecondsAfterItsLetter) {
     EXPECT_EQ(failed, std::vector<std::string>{"Ads Loaded Failed"});
 }
 
+// A load begun before a reset ends without a trace in the new manager: no loaded state, no
+// banner handed over, no impression handler, no event of either kind.
+TEST_F(ManagerTest, ALoadBegunBeforeAResetLeavesTheNewManagerAlone) {
+    auto& manager = OppoNativeAdsManager::Instance();
+    ASSERT_TRUE(manager.CreatNaticeAds(nullptr));
+    engine::Task<> load = manager.LoadNativeAds();
+    ASSERT_FALSE(load.IsDone()) << "the load waits for the exchange";
+    manager.Reset();
+    ASSERT_TRUE(Run(manager.Init()));
+    int events = 0;
+    manager.OnNativeAdsLoaded([&](std::string, OppoAdsInfoPtr) { ++events; });
+    manager.OnNativeAdsLoadFailed([&](std::string, OppoAdsErrorInfo, OppoAdsInfoPtr) { ++events; });
+    Run(std::move(load));
+    Frames(40);
+    EXPECT_FALSE(manager.IsLoaded());
+    EXPECT_FALSE(SimpleMail<AdsAction>::Instance().Has("impTrackers"));
+    EXPECT_EQ(events, 0);
+}
+
 TEST_F(ManagerTest, TheViewRemovesOnlyTheHandlersItRegistered) {
     auto& manager = OppoNativeAdsManager::Instance();
     auto* banner = manager.CreatNaticeAds(nullptr);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -606,6 +607,49 @@ TEST_F(LevelRulesTest, BuyingForABattleItemRefreshesItsButton) {
     EXPECT_EQ(save.rocketItemCount, 5);
     EXPECT_EQ(item.itemCount, 5) << "the item button shows its new count";
     EXPECT_EQ(save.coin, 500);
+}
+
+// An ad that pays after its prop is gone pays nothing: neither to the freed prop nor to a new
+// prop the panel was bound to meanwhile, even one made where the old one lived.
+TEST_F(LevelRulesTest, AnAdPayingAfterItsPropIsGonePaysNothing) {
+    testing_support::Scoped<Common::IAdService, testing_support::FakeAdService> ads;
+    ads.fake.ready = true;
+    ads.fake.payAtOnce = false;
+    Common::Save& save = Common::Global::Config::save;
+    save.coin = 0;
+    save.rocketItemCount = 0;
+    auto makeItem = [&] {
+        engine::GameObject& go = engine::GameObject::Create("RocketItem", canvas);
+        Battle::Item& item = go.AddComponent<Battle::Item>();
+        item.itemType = Battle::ItemType::Rocket;
+        item.UnLock();
+        return &item;
+    };
+    Shell::ShoppingPanel* shop = Common::PanelManager::Instance().Obtain<Shell::ShoppingPanel>();
+    ASSERT_NE(shop, nullptr);
+    for (bool rebind : {false, true}) {
+        SCOPED_TRACE(rebind ? "bound to a new prop" : "left unbound");
+        Battle::Item* old = makeItem();
+        shop->Init(*old);
+        shop->freeBtn->Click();
+        ASSERT_EQ(ads.fake.pending.size(), 1u);
+        engine::Destroy(old->GetGameObject());
+        eng.Step();
+        Battle::Item* fresh = nullptr;
+        if (rebind) {
+            fresh = makeItem();
+            shop->Init(*fresh);
+        }
+        std::function<void()> paid = std::move(ads.fake.pending.front());
+        ads.fake.pending.clear();
+        paid();
+        EXPECT_EQ(save.rocketItemCount, 0);
+        if (fresh) {
+            EXPECT_EQ(fresh->itemCount, 0);
+            engine::Destroy(fresh->GetGameObject());
+            eng.Step();
+        }
+    }
 }
 
 TEST_F(LevelRulesTest, StreakViewShowsTheLevelAndTheCountdownPastItsUnlockLevel) {
