@@ -1,5 +1,7 @@
 #include "engine/ui/event_system.h"
 
+#include "engine/base/layout_epoch.h"
+#include "engine/base/redraw.h"
 #include "engine/base/time.h"
 #include "engine/input/input.h"
 #include "engine/object/game_object.h"
@@ -126,6 +128,14 @@ void EventSystem::Process() {
 }
 
 void EventSystem::ProcessHover(Vec2 position) {
+    if (hoverKnown_ && hoverAt_ == position && hoverMarks_ == Redraw::Count() && hoverEpoch_ == LayoutEpoch::Now()) {
+        return;
+    }
+    // Taken before the handlers run: whatever they change is tested again next frame.
+    hoverAt_ = position;
+    hoverMarks_ = Redraw::Count();
+    hoverEpoch_ = LayoutEpoch::Now();
+    hoverKnown_ = true;
     GameObject* now = GetEventHandler<IPointerEnterHandler>(Raycast(position));
     GameObject* before = hovered_.Get();
     if (now == before) return;
