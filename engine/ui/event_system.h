@@ -22,7 +22,6 @@
 // raycastTarget off, under a canvas group that does not block raycasts, under a
 // switched-off GraphicRaycaster, or clipped away by a RectMask2D are not hit.
 
-#include <cstdint>
 #include <string>
 
 #include "engine/base/math.h"
@@ -178,12 +177,6 @@ private:
 
     PointerEventData pointer_;
     Ref<GameObject> hovered_;
-    // The pointer position, marks and layout epoch the last hover test saw: with none of
-    // them changed, the same object is under the pointer and the walk is skipped.
-    Vec2 hoverAt_;
-    uint64_t hoverMarks_ = 0;
-    uint64_t hoverEpoch_ = 0;
-    bool hoverKnown_ = false;
     bool pressed_ = false;
     float dragThreshold_ = 10.f;
 };
