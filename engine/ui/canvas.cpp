@@ -54,13 +54,17 @@ const std::vector<Canvas*>& RootCanvases() {
     return SortedCanvases(roots, [](const Canvas& c) { return c.IsRootCanvas(); });
 }
 
-// The frame, marks and screen size the last full layout saw: the hit tests and the draw
-// pass both ask for a layout, and the second in a frame with nothing changed between
-// would move nothing.
+// The frame, marks, layout epoch and screen size the last full layout saw. The hit tests
+// and the draw pass both ask for a layout, and one with nothing changed since the last
+// would move nothing. A pass that itself moved something may not have settled (a fitter
+// reads sizes its group sets after it), so it is repeated once a frame until one moves
+// nothing; from then on still frames skip it.
 struct LayoutStamp {
     int64_t frame = -1;
     uint64_t marks = 0;
+    uint64_t epoch = 0;
     Vec2 screen;
+    bool settled = false;
 };
 LayoutStamp& LastLayout() {
     static LayoutStamp stamp;
@@ -192,10 +196,15 @@ bool Canvas::StartsDrawRoot(const GameObject& object) {
 
 void Canvas::UpdateAllLayouts() {
     LayoutStamp& stamp = LastLayout();
-    if (stamp.frame == Time::FrameCount() && stamp.marks == Redraw::Count() && stamp.screen == ScreenSize()) return;
+    const bool unchanged =
+        stamp.marks == Redraw::Count() && stamp.epoch == LayoutEpoch::Now() && stamp.screen == ScreenSize();
+    if (unchanged && (stamp.settled || stamp.frame == Time::FrameCount())) return;
+    const uint64_t marksBefore = Redraw::Count();
+    const uint64_t epochBefore = LayoutEpoch::Now();
     for (Canvas* c : RootCanvases()) c->UpdateLayout();
     // The layout's own moves are part of what it saw.
-    stamp = LayoutStamp{Time::FrameCount(), Redraw::Count(), ScreenSize()};
+    const bool settled = Redraw::Count() == marksBefore && LayoutEpoch::Now() == epochBefore;
+    stamp = LayoutStamp{Time::FrameCount(), Redraw::Count(), LayoutEpoch::Now(), ScreenSize(), settled};
 }
 
 Vec2 Canvas::ScreenSize() { return ScreenSizeState(); }

@@ -58,7 +58,8 @@ public:
     static std::vector<Canvas*> DrawRootsInOrder();
     // Whether an object starts a separately drawn canvas (drawing and hit walks skip it).
     static bool StartsDrawRoot(const GameObject& object);
-    // Lays out every root canvas, unless it already did in this frame with nothing changed since.
+    // Lays out every root canvas, unless nothing changed since a pass that moved nothing (or since
+    // the last pass in this frame).
     static void UpdateAllLayouts();
     // DrawRootsInOrder into a buffer the next call reuses (the draw pass, every frame).
     static const std::vector<Canvas*>& DrawRoots();

@@ -1,5 +1,9 @@
 #include "engine/ui/event_system.h"
 
+#include <cstdint>
+
+#include "engine/base/layout_epoch.h"
+#include "engine/base/redraw.h"
 #include "engine/base/time.h"
 #include "engine/input/input.h"
 #include "engine/object/game_object.h"
@@ -125,7 +129,31 @@ void EventSystem::Process() {
     }
 }
 
+namespace {
+
+// The system, pointer position, marks and layout epoch the last hover test saw: with none
+// of them changed, the same object is under the pointer and the walk is skipped.
+struct HoverStamp {
+    const EventSystem* system = nullptr;
+    Vec2 position;
+    uint64_t marks = 0;
+    uint64_t epoch = 0;
+};
+HoverStamp& LastHover() {
+    static HoverStamp stamp;
+    return stamp;
+}
+
+}  // namespace
+
 void EventSystem::ProcessHover(Vec2 position) {
+    HoverStamp& last = LastHover();
+    if (last.system == this && last.position == position && last.marks == Redraw::Count() &&
+        last.epoch == LayoutEpoch::Now()) {
+        return;
+    }
+    // Taken before the handlers run: whatever they change is tested again next frame.
+    last = HoverStamp{this, position, Redraw::Count(), LayoutEpoch::Now()};
     GameObject* now = GetEventHandler<IPointerEnterHandler>(Raycast(position));
     GameObject* before = hovered_.Get();
     if (now == before) return;

@@ -321,6 +321,45 @@ TEST_F(UiTest, HoverEntersAndExitsTheNearestHandler) {
     EXPECT_EQ(HoverProbe::log, (std::vector<std::string>{"A+", "A-", "B+", "B-"}));
 }
 
+TEST_F(UiTest, HoverFollowsWhatMovesUnderAStillPointer) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject& a, GameObject& canvas)> change;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"the hovered image moves away",
+         [](GameObject& a, GameObject&) { a.GetComponent<RectTransform>()->SetAnchoredPosition({500, 500}); },
+         {"A+", "A-"}},
+        {"the canvas scale shrinks it away",
+         [](GameObject&, GameObject& canvas) {
+             canvas.GetComponent<CanvasScaler>()->SetReferenceResolution({4320, 7680});
+         },
+         {"A+", "A-"}},
+        {"an image is made over it",
+         [](GameObject&, GameObject& canvas) {
+             MakeImage("C", canvas, {0, 0, 100, 100}).GetGameObject().AddComponent<HoverProbe>();
+         },
+         {"A+", "A-", "C+"}},
+        {"its image stops catching rays",
+         [](GameObject& a, GameObject&) { a.GetComponent<ui::Image>()->SetRaycastTarget(false); }, {"A+", "A-"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World::Clear();
+        GameObject::Create("EventSystem").AddComponent<EventSystem>();
+        HoverProbe::log.clear();
+        GameObject& canvas = MakeCanvas("Canvas");
+        GameObject& a = MakeImage("A", canvas, {0, 0, 100, 100}).GetGameObject();
+        a.AddComponent<HoverProbe>();
+        Move({50, 50});
+        Steps(5);
+        c.change(a, canvas);
+        Steps(3);
+        EXPECT_EQ(HoverProbe::log, c.log);
+    }
+}
+
 TEST_F(UiTest, ADragHandlerDestroyedMidDragIsLeftAlone) {
     GameObject& canvas = MakeCanvas("Canvas");
     GameObject& view = MakeImage("View", canvas, {0, 0, 500, 500}).GetGameObject();
