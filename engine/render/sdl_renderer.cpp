@@ -838,6 +838,23 @@ void SdlRenderer::BeginPartialFrame(std::span<const PixelRect> rects) {
     }
 }
 
+// The sprite's corners in pixels, flips applied; false when a corner is not finite.
+bool SdlRenderer::PixelQuad(const SpriteDraw& draw, Vec2 (&q)[4]) const {
+    for (int i = 0; i < 4; ++i) q[i] = draw.space == Space::World ? WorldToPixels(draw.quad.corners[i]) : draw.quad.corners[i];
+    for (const Vec2& c : q) {
+        if (!std::isfinite(c.x) || !std::isfinite(c.y)) return false;
+    }
+    if (draw.flipX) {
+        std::swap(q[0], q[3]);
+        std::swap(q[1], q[2]);
+    }
+    if (draw.flipY) {
+        std::swap(q[0], q[1]);
+        std::swap(q[2], q[3]);
+    }
+    return true;
+}
+
 bool SdlRenderer::PrepareSprite(const SpriteDraw& draw) {
     Impl& m = *impl_;
     // Only the software path keeps resampled copies, the one thing that changes a look.
@@ -858,18 +875,7 @@ bool SdlRenderer::PrepareSprite(const SpriteDraw& draw) {
     }
     // The same box DrawSprite gives an upright copy.
     Vec2 q[4];
-    for (int i = 0; i < 4; ++i) q[i] = draw.space == Space::World ? WorldToPixels(draw.quad.corners[i]) : draw.quad.corners[i];
-    for (const Vec2& c : q) {
-        if (!std::isfinite(c.x) || !std::isfinite(c.y)) return false;
-    }
-    if (draw.flipX) {
-        std::swap(q[0], q[3]);
-        std::swap(q[1], q[2]);
-    }
-    if (draw.flipY) {
-        std::swap(q[0], q[1]);
-        std::swap(q[2], q[3]);
-    }
+    if (!PixelQuad(draw, q)) return false;
     Vec2 up = q[1] - q[0];
     Vec2 right = q[3] - q[0];
     bool rectangular = NearlyZero(up.Dot(right), 1e-2f * (up.Length() * right.Length() + 1.f)) &&
@@ -1021,18 +1027,7 @@ void SdlRenderer::DrawSprite(const SpriteDraw& draw) {
     if (src.width <= 0.f || src.height <= 0.f) src = Rect{0, 0, static_cast<float>(tw), static_cast<float>(th)};
 
     Vec2 q[4];
-    for (int i = 0; i < 4; ++i) q[i] = draw.space == Space::World ? WorldToPixels(draw.quad.corners[i]) : draw.quad.corners[i];
-    for (const Vec2& c : q) {
-        if (!std::isfinite(c.x) || !std::isfinite(c.y)) return;
-    }
-    if (draw.flipX) {
-        std::swap(q[0], q[3]);
-        std::swap(q[1], q[2]);
-    }
-    if (draw.flipY) {
-        std::swap(q[0], q[1]);
-        std::swap(q[2], q[3]);
-    }
+    if (!PixelQuad(draw, q)) return;
 
     const Fill& fill = draw.fill;
     if (fill.method == FillMethod::Radial360 && fill.amount < 1.f) {

@@ -79,6 +79,7 @@ public:
     bool KeepsFrame() const override;
     void BeginPartialFrame(std::span<const PixelRect> rects) override;
     bool PrepareSprite(const SpriteDraw& draw) override;
+    bool PixelQuad(const SpriteDraw& draw, Vec2 (&q)[4]) const;
     uint64_t TextureStamp(TextureHandle texture) const override;
     void PushClipRect(const Rect& rect) override;
     void PopClipRect() override;
