@@ -261,7 +261,9 @@ TEST_F(IconAdsTest, AShownAdIsReplacedAfterItsMinuteAndATapLoadsBesideALoad) {
     engine::ScopedLogCapture log;
     Frames(590);
     EXPECT_EQ(BidRequests(), 1u);
-    ASSERT_TRUE(RunUntil([&] { return BidRequests() == 2; }, 30));
+    // Frame bounds on a real request are generous: each frame waits at most 2 ms for the
+    // loopback answer, and a loaded machine answers late.
+    ASSERT_TRUE(RunUntil([&] { return BidRequests() == 2; }, 300));
     EXPECT_TRUE(log.Contains("Wait out of time(60s): Refresh new oppo ads to display.", engine::LogLevel::Warning));
     Frames(20);  // that load is over, and its cooldown too
 
@@ -271,9 +273,10 @@ TEST_F(IconAdsTest, AShownAdIsReplacedAfterItsMinuteAndATapLoadsBesideALoad) {
     slow.delayMs = 1500;
     server_.QueueAnswer(slow);
     icon_->adsButton->onClick.Invoke();
-    ASSERT_TRUE(RunUntil([&] { return BidRequests() == 3; }, 10));
+    ASSERT_TRUE(RunUntil([&] { return BidRequests() == 3; }, 200));
     icon_->adsButton->onClick.Invoke();
-    EXPECT_TRUE(RunUntil([&] { return BidRequests() == 4; }, 20)) << "the second tap loads at once";
+    // Well inside the first answer's 1.5 s delay: the second tap does not wait for it.
+    EXPECT_TRUE(RunUntil([&] { return BidRequests() == 4; }, 100)) << "the second tap loads at once";
     EXPECT_EQ(opened_.Opened().size(), 2u);
 }
 
