@@ -158,7 +158,10 @@ void FlowerPot::StateChange(FlowerPotState state, int id) {
                            " is out of range; the pot stays as it was");
         return;
     }
-    if (auto* i = icon.Get()) i->SetColor(engine::Color::White());
+    if (auto* i = icon.Get()) {
+        i->SetColor(engine::Color::White());
+        i->SetSprite(PotSprite(state));
+    }
     if (auto* b = stateBtn.Get()) b->onClick.RemoveAllListeners();
     potState = state;
     flowerId = id;

@@ -1,7 +1,9 @@
 #pragma once
-// Names of the garden's sprites in the atlas (drawn by the garden's recipes).
+// Names of the garden's sprites in the atlas.
 
 #include <string>
+
+#include "core/nurturing_config_table.h"
 
 namespace UI::NurturingSystem {
 
@@ -12,5 +14,17 @@ inline std::string FlowerSprite(int id) {
 }
 inline std::string SeedSprite() { return "flower_seed"; }
 inline std::string FertilizerSprite() { return "garden_fertilizer"; }
+
+// The pot's own picture in each state: bare soil while locked or empty, a planted seed
+// while growing, leaves round the rim for the flower to stand in when in bloom.
+inline std::string PotSprite(Config::FlowerPotState state) {
+    switch (state) {
+        case Config::FlowerPotState::Seed: return "flower_pot_seeded";
+        case Config::FlowerPotState::Bloom: return "flower_pot_bloom";
+        case Config::FlowerPotState::Lock:
+        case Config::FlowerPotState::Empty: break;
+    }
+    return "flower_pot_empty";
+}
 
 }  // namespace UI::NurturingSystem

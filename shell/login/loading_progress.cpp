@@ -16,6 +16,7 @@
 #include "engine/tween/tween.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_look.h"
 #include "platform/analytics.h"
 #include "platform/java_bridge.h"
@@ -47,6 +48,24 @@ float LoadingShare(float timer, float duration) {
 std::string PercentText(float share) {
     const int percent = static_cast<int>(std::clamp(share, 0.f, 1.f) * 100.f);
     return std::to_string(percent) + "%";
+}
+
+void ShowLoadingShare(engine::ui::Image& fill, float share) {
+    share = std::clamp(share, 0.f, 1.f);
+    fill.SetFillAmount(share);
+    engine::RectTransform* rt = fill.GetComponent<engine::RectTransform>();
+    engine::RectTransform* track = rt ? rt->ParentRect() : nullptr;
+    if (!rt || !track) return;
+    const engine::Vec2 inset = rt->OffsetMin();
+    const engine::Rect area = track->Rect();
+    const float height = std::max(0.f, area.height - 2.f * inset.y);
+    const float full = std::max(0.f, area.width - 2.f * inset.x);
+    // Never narrower than it is tall: a shorter pill would squash its round ends.
+    const float cap = std::min(height, full);
+    const float width = share > 0.f ? cap + share * (full - cap) : 0.f;
+    rt->SetAnchors({0.f, 0.f}, {0.f, 1.f});
+    rt->SetOffsetMin(inset);
+    rt->SetOffsetMax({inset.x + width, -inset.y});
 }
 
 namespace {
@@ -89,7 +108,7 @@ void LoadingProgress::Awake() {
 
 void LoadingProgress::Start() {
     if (engine::Text* t = num.Get()) t->SetText("0%");
-    if (engine::ui::Image* f = fill.Get()) f->SetFillAmount(0.f);
+    if (engine::ui::Image* f = fill.Get()) ShowLoadingShare(*f, 0.f);
     if (Setting().preinstalled) {
         engine::Log::Info("is PreInstalled");
         if (engine::GameObject* s = splashScreen.Get()) s->SetActive(true);
@@ -155,7 +174,7 @@ engine::Task<> LoadingProgress::Load() {
         if (counting) timer += engine::Time::DeltaTime();
         counting = true;
         const float p = LoadingShare(timer, duration);
-        if (engine::ui::Image* f = fill.Get()) f->SetFillAmount(p);
+        if (engine::ui::Image* f = fill.Get()) ShowLoadingShare(*f, p);
         if (engine::Text* t = num.Get()) t->SetText(PercentText(p));
         if (p >= 1.f) break;
         co_await engine::EndOfFrame();

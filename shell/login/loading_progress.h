@@ -29,6 +29,10 @@ void ApplyLanguage();
 float LoadingShare(float timer, float duration);
 // "{0}%" of a share, truncated.
 std::string PercentText(float share);
+// Shows a share on the bar's fill, a nine-sliced pill at equal insets in its track: the
+// fill grows from a disc at the left to the whole track, so both its ends stay round at
+// every share; nothing shows at 0. The share is kept as the image's fill amount.
+void ShowLoadingShare(engine::ui::Image& fill, float share);
 
 class LoadingProgress final : public engine::Component {
 public:

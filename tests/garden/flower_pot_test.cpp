@@ -239,5 +239,29 @@ TEST_F(FlowerPotTest, TheScreenIsTheGardenTargetOnlyWhileItLives) {
     EXPECT_FALSE(Common::Services::IsProvided<UI::IGardenTargets>());
 }
 
+TEST_F(FlowerPotTest, EachPotShowsTheDrawingOfItsState) {
+    SetPots({{1, 0}, {2, 0}, {3, 0}, {4, 50}, {5, 100}, {6, 100}});
+    Global::Config::save.curLevelId = 10;
+    Plant(2, 1, kNow);
+    Plant(3, 1, kNow, static_cast<int>(FlowerPotState::Bloom));
+    OpenGarden();
+    struct Case { int pot; FlowerPotState state; const char* sprite; };
+    const Case cases[] = {{0, FlowerPotState::Empty, "flower_pot_empty"},
+                          {1, FlowerPotState::Seed, "flower_pot_seeded"},
+                          {2, FlowerPotState::Bloom, "flower_pot_bloom"},
+                          {3, FlowerPotState::Lock, "flower_pot_empty"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(Pot(c.pot).potState, c.state) << "pot " << c.pot;
+        EXPECT_EQ(Pot(c.pot).icon->Sprite(), c.sprite) << "pot " << c.pot;
+    }
+    // The drawing follows the pot through planting, ripening and harvesting.
+    FlowerPot& pot = Pot(0);
+    for (const Case& c : {Case{0, FlowerPotState::Seed, "flower_pot_seeded"}, Case{0, FlowerPotState::Bloom, "flower_pot_bloom"},
+                          Case{0, FlowerPotState::Empty, "flower_pot_empty"}}) {
+        pot.StateChange(c.state, 1);
+        EXPECT_EQ(pot.icon->Sprite(), c.sprite) << static_cast<int>(c.state);
+    }
+}
+
 }  // namespace
 }  // namespace garden_test
