@@ -108,7 +108,7 @@ public:
         const std::string& GetSeedSpriteByIndex(int id) const;
     };
     struct TaskIconMap {
-        std::string popAllSprite = "bubble_white", popRedSprite = "bubble_red", popGreenSprite = "bubble_green",
+        std::string popAllSprite = "task_pop_bubbles", popRedSprite = "bubble_red", popGreenSprite = "bubble_green",
                     popBlueSprite = "bubble_blue", popYellowSprite = "bubble_yellow", reflectSprite = "icon_arrow",
                     dropSprite = "icon_drop", useRocketSprite = "icon_rocket", useLaserSprite = "icon_laser",
                     useBombSprite = "icon_bomb", useLightingSprite = "icon_lightning", trigBoomSprite = "icon_bomb",
