@@ -99,10 +99,9 @@ void GPUMemoryManager::RequestCleanup(bool force) {
 engine::Task<> GPUMemoryManager::Worker() {
     while (true) {
         if (!IsActiveAndEnabled()) co_return;
-        if (!_hasPendingCleanupRequest) {
-            co_await engine::NextFrame();
-            continue;
-        }
+        // With nothing asked the worker ends, so an idle screen keeps no frames coming; the
+        // next request starts it again.
+        if (!_hasPendingCleanupRequest) co_return;
         const bool force = _hasPendingForceRequest;
         _hasPendingCleanupRequest = false;
         _hasPendingForceRequest = false;

@@ -12,6 +12,7 @@
 #include "engine/physics/physics_2d.h"
 #include "engine/task/task_scheduler.h"
 #include "engine/tween/tween.h"
+#include "engine/tween/tween_due.h"
 
 namespace engine {
 
@@ -138,7 +139,8 @@ void Engine::UseFixedStep(double seconds) {
 int64_t Engine::FramesRun() { return L().frames; }
 
 double Engine::SecondsUntilDue() {
-    if (TweenManager::ActiveCount() > 0) return 0.0;
+    // Tweens that only move switched-off objects keep no frames coming.
+    if (AnyTweenCanChange()) return 0.0;
     return TaskScheduler::SecondsUntilDue();
 }
 

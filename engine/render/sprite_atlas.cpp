@@ -178,8 +178,9 @@ const Sprite* SpriteAtlas::Find(std::string_view name) { return Find(name, {}); 
 
 const Sprite* SpriteAtlas::Find(std::string_view name, std::span<const MaterialFloat> floats) {
     std::string key(name);
-    auto recipe = recipes_.find(key);
-    if (!floats.empty() && recipe != recipes_.end() && !recipe->second.readsMaterialFloats.empty()) {
+    // Only a recipe's variant needs the recipe here; plain sprites go straight to the table.
+    auto recipe = floats.empty() ? recipes_.end() : recipes_.find(key);
+    if (recipe != recipes_.end() && !recipe->second.readsMaterialFloats.empty()) {
         for (const std::string& f : recipe->second.readsMaterialFloats) {
             float v = 0.f;
             bool found = false;

@@ -1,4 +1,5 @@
 #include "engine/tween/tween.h"
+#include "engine/tween/tween_due.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,6 +7,7 @@
 
 #include "engine/base/log.h"
 #include "engine/base/time.h"
+#include "engine/object/game_object.h"
 
 namespace engine {
 namespace detail {
@@ -784,5 +786,23 @@ bool TweenManager::IsTweening(ObjectId target) {
 }
 
 size_t TweenManager::ActiveCount() { return detail::M().liveTopLevel; }
+
+bool AnyTweenCanChange() {
+    auto& m = detail::M();
+    for (const detail::Entry& e : m.active) {
+        const Node* n = detail::Resolve(e.index, e.generation);
+        if (!n || n->parent || !n->playing) continue;
+        if (n->isSequence || n->target.IsNull() || n->done || n->onStart || n->onUpdate || n->onStepComplete ||
+            n->onComplete || n->onKill) {
+            return true;
+        }
+        // A target that is not a scene object (or is gone) is taken as shown.
+        Object* target = ObjectRegistry::Resolve(n->target);
+        const GameObject* object = dynamic_cast<GameObject*>(target);
+        if (auto* component = dynamic_cast<Component*>(target)) object = &component->GetGameObject();
+        if (!object || object->IsActiveInHierarchy()) return true;
+    }
+    return false;
+}
 
 }  // namespace engine

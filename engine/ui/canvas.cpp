@@ -8,6 +8,7 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/layout_controller.h"
+#include "engine/ui/layout_group.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_renderer.h"
 
@@ -54,21 +55,79 @@ const std::vector<Canvas*>& RootCanvases() {
     return SortedCanvases(roots, [](const Canvas& c) { return c.IsRootCanvas(); });
 }
 
-// The frame, marks, layout epoch and screen size the last full layout saw. The hit tests
-// and the draw pass both ask for a layout, and one with nothing changed since the last
-// would move nothing. A pass that itself moved something may not have settled (a fitter
+// The frame, marks, layout epoch, layout inputs and screen size the last layout saw. The hit
+// tests and the draw pass both ask for a layout, and one with nothing changed since the last
+// would move nothing. A full pass that itself moved something may not have settled (a fitter
 // reads sizes its group sets after it), so it is repeated once a frame until one moves
 // nothing; from then on still frames skip it.
 struct LayoutStamp {
     int64_t frame = -1;
     uint64_t marks = 0;
     uint64_t epoch = 0;
+    uint64_t inputs = 0;
     Vec2 screen;
     bool settled = false;
 };
-LayoutStamp& LastLayout() {
-    static LayoutStamp stamp;
-    return stamp;
+
+// A child of a layout group as the last pass left it. A tween or a setter that moves a placed
+// child, or a new order of the children, shows against this, and the group places them again.
+struct PlacedChild {
+    const GameObject* object;  // compared, never followed
+    Vec2 local;
+    bool placed;
+};
+
+struct PlacedGroup {
+    Ref<RectTransform> rect;
+    std::vector<PlacedChild> children;
+};
+
+struct LayoutState {
+    LayoutStamp stamp;
+    uint64_t inputs = 1;
+    // Rectangles set since the last pass, each once.
+    std::vector<Ref<RectTransform>> queued;
+    // Every group the last full pass applied, in walk order.
+    std::vector<PlacedGroup> groups;
+    bool recording = false;
+};
+
+LayoutState& L() {
+    static LayoutState state;
+    return state;
+}
+
+// Notes the children of a group node and where the placed ones stand now.
+void NotePlaced(const GameObject& object, std::vector<PlacedChild>& out) {
+    out.clear();
+    std::vector<RectTransform*> placed;
+    bool all = false;
+    for (const auto& c : object.Components()) {
+        if (!c->HasRole(Component::kRoleLayoutGroup) || !c->IsEnabled() || c->IsMarkedForDestroy()) continue;
+        if (auto* group = dynamic_cast<LayoutGroup*>(c.get())) {
+            for (RectTransform* rt : group->LayoutChildren()) placed.push_back(rt);
+        } else {
+            all = true;
+        }
+    }
+    for (const auto& child : object.Children()) {
+        bool isPlaced = all;
+        if (!isPlaced) {
+            for (RectTransform* rt : placed) isPlaced = isPlaced || &rt->GetGameObject() == child.get();
+        }
+        out.push_back({child.get(), child->GetTransform().LocalPosition().XY(), isPlaced});
+    }
+}
+
+// Whether a group's children differ from what it last placed.
+bool PlacedMoved(const GameObject& object, const std::vector<PlacedChild>& last) {
+    const auto& children = object.Children();
+    if (children.size() != last.size()) return true;
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (children[i].get() != last[i].object) return true;
+        if (last[i].placed && !(children[i]->GetTransform().LocalPosition().XY() == last[i].local)) return true;
+    }
+    return false;
 }
 
 Vec2& ScreenSizeState() {
@@ -82,6 +141,7 @@ void Canvas::LayoutNode(GameObject& object) {
     if (!object.IsActiveInHierarchy()) return;
     const auto& components = object.Components();
     bool selves = false, groups = false;
+    RectTransform* rect = nullptr;
     for (const auto& c : components) {
         selves = selves || c->HasRole(Component::kRoleLayoutSelf);
         groups = groups || c->HasRole(Component::kRoleLayoutGroup);
@@ -104,11 +164,46 @@ void Canvas::LayoutNode(GameObject& object) {
     }
     for (const auto& c : components) {
         if (c->HasRole(Component::kRoleRectTransform) && !c->IsMarkedForDestroy()) {
-            static_cast<RectTransform*>(c.get())->SyncSelf();
+            rect = static_cast<RectTransform*>(c.get());
+            rect->SyncSelf();
             break;
         }
     }
     for (size_t i = 0; i < object.Children().size(); ++i) LayoutNode(*object.Children()[i]);
+    if (groups && rect && L().recording) {
+        LayoutState& state = L();
+        state.groups.push_back({Ref<RectTransform>(rect), {}});
+        NotePlaced(object, state.groups.back().children);
+    }
+}
+
+void Canvas::LayoutDirty() {
+    LayoutState& state = L();
+    state.recording = false;
+    // Groups whose children a tween, a setter or a new order moved place them again.
+    for (PlacedGroup& group : state.groups) {
+        RectTransform* rt = group.rect.Get();
+        if (!rt || rt->IsMarkedForDestroy()) continue;
+        GameObject& object = rt->GetGameObject();
+        if (!PlacedMoved(object, group.children)) continue;
+        LayoutNode(object);
+        NotePlaced(object, group.children);
+    }
+    // Rectangles set through their own setters: their controllers run again.
+    std::vector<Ref<RectTransform>> queued;
+    queued.swap(state.queued);
+    for (const Ref<RectTransform>& ref : queued) {
+        RectTransform* rt = ref.Get();
+        if (!rt) continue;
+        rt->queued_ = false;
+        if (rt->IsMarkedForDestroy()) continue;
+        Canvas* root = rt->RootCanvas();
+        if (!root || !root->IsActiveAndEnabled()) continue;
+        LayoutNode(rt->GetGameObject());
+    }
+    // Keep the buffer for the next frame's queue.
+    queued.clear();
+    if (state.queued.empty()) state.queued.swap(queued);
 }
 
 void Canvas::Awake() {
@@ -195,16 +290,45 @@ bool Canvas::StartsDrawRoot(const GameObject& object) {
 }
 
 void Canvas::UpdateAllLayouts() {
-    LayoutStamp& stamp = LastLayout();
-    const bool unchanged =
-        stamp.marks == Redraw::Count() && stamp.epoch == LayoutEpoch::Now() && stamp.screen == ScreenSize();
-    if (unchanged && (stamp.settled || stamp.frame == Time::FrameCount())) return;
+    LayoutState& state = L();
+    LayoutStamp& stamp = state.stamp;
+    const bool same = stamp.epoch == LayoutEpoch::Now() && stamp.inputs == state.inputs && stamp.screen == ScreenSize();
+    if (same && (stamp.settled || stamp.frame == Time::FrameCount())) {
+        if (stamp.marks == Redraw::Count()) return;
+        // Only positions, colours or pictures changed: no size moved, so only what was set and
+        // the groups whose children moved need a visit.
+        const uint64_t epochBefore = LayoutEpoch::Now();
+        const uint64_t inputsBefore = state.inputs;
+        LayoutDirty();
+        stamp.marks = Redraw::Count();
+        stamp.frame = Time::FrameCount();
+        // A visit that changed a size leaves the stamp behind, so the next call lays out all.
+        if (LayoutEpoch::Now() != epochBefore || state.inputs != inputsBefore) stamp.settled = false;
+        return;
+    }
     const uint64_t marksBefore = Redraw::Count();
     const uint64_t epochBefore = LayoutEpoch::Now();
+    const uint64_t inputsBefore = state.inputs;
+    for (const Ref<RectTransform>& ref : state.queued) {
+        if (RectTransform* rt = ref.Get()) rt->queued_ = false;
+    }
+    state.queued.clear();
+    state.groups.clear();
+    state.recording = true;
     for (Canvas* c : RootCanvases()) c->UpdateLayout();
+    state.recording = false;
     // The layout's own moves are part of what it saw.
-    const bool settled = Redraw::Count() == marksBefore && LayoutEpoch::Now() == epochBefore;
-    stamp = LayoutStamp{Time::FrameCount(), Redraw::Count(), LayoutEpoch::Now(), ScreenSize(), settled};
+    const bool settled =
+        Redraw::Count() == marksBefore && LayoutEpoch::Now() == epochBefore && state.inputs == inputsBefore;
+    stamp = LayoutStamp{Time::FrameCount(), Redraw::Count(), LayoutEpoch::Now(), state.inputs, ScreenSize(), settled};
+}
+
+void Canvas::InvalidateLayout() { ++L().inputs; }
+
+void Canvas::QueueLayout(RectTransform& rect) {
+    if (rect.queued_) return;
+    rect.queued_ = true;
+    L().queued.emplace_back(rect);
 }
 
 Vec2 Canvas::ScreenSize() { return ScreenSizeState(); }

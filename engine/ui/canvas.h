@@ -58,9 +58,16 @@ public:
     static std::vector<Canvas*> DrawRootsInOrder();
     // Whether an object starts a separately drawn canvas (drawing and hit walks skip it).
     static bool StartsDrawRoot(const GameObject& object);
-    // Lays out every root canvas, unless nothing changed since a pass that moved nothing (or since
-    // the last pass in this frame).
+    // Lays out every root canvas when a size, the hierarchy or a layout input changed since a
+    // pass that moved nothing (or since the last pass in this frame). When only positions,
+    // colours or pictures changed, it revisits just the nodes whose rectangles were set and
+    // the layout groups whose children moved or changed order, which snap them back.
     static void UpdateAllLayouts();
+    // A change the layout reads that no rectangle size shows (a text's preferred size, an
+    // object switched on or off): the next pass visits every node.
+    static void InvalidateLayout();
+    // A rectangle set through its own setters: the next pass visits its subtree.
+    static void QueueLayout(RectTransform& rect);
     // DrawRootsInOrder into a buffer the next call reuses (the draw pass, every frame).
     static const std::vector<Canvas*>& DrawRoots();
 
@@ -75,6 +82,7 @@ protected:
 private:
     friend class CanvasScaler;
     static void LayoutNode(GameObject& object);
+    static void LayoutDirty();
     void FindRoot(uint64_t now) const;
 
     Ref<CanvasScaler> scaler_;

@@ -104,7 +104,24 @@ GameObject* EventSystem::Raycast(Vec2 windowPixels) {
     return g ? &g->GetGameObject() : nullptr;
 }
 
-bool EventSystem::IsPointerOverUI() { return RaycastGraphic(Input::MousePosition()) != nullptr; }
+bool EventSystem::IsPointerOverUI() {
+    // Asked every frame by the game; with the pointer still and nothing marked or resized
+    // since, the answer stands.
+    struct Answer {
+        bool known = false;
+        Vec2 position;
+        uint64_t marks = 0;
+        uint64_t epoch = 0;
+        bool over = false;
+    };
+    static Answer last;
+    const Vec2 position = Input::MousePosition();
+    if (last.known && last.position == position && last.marks == Redraw::Count() && last.epoch == LayoutEpoch::Now()) {
+        return last.over;
+    }
+    last = Answer{true, position, Redraw::Count(), LayoutEpoch::Now(), RaycastGraphic(position) != nullptr};
+    return last.over;
+}
 
 void EventSystem::Process() {
     if (Current() != this) return;  // one system handles the pointer

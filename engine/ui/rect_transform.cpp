@@ -22,6 +22,10 @@ RectTransform& EnsureRect(GameObject& object) {
 
 void RectTransform::Awake() { SyncSelf(); }
 
+void RectTransform::OnEnable() { Canvas::InvalidateLayout(); }
+
+void RectTransform::OnDisable() { Canvas::InvalidateLayout(); }
+
 void RectTransform::SetAnchorMin(Vec2 v) { SyncSelf(); Reshape(anchorMin_, v); SyncSelf(); }
 void RectTransform::SetAnchorMax(Vec2 v) { SyncSelf(); Reshape(anchorMax_, v); SyncSelf(); }
 void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
@@ -30,7 +34,13 @@ void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
     Reshape(anchorMax_, max);
     SyncSelf();
 }
-void RectTransform::SetPivot(Vec2 v) { SyncSelf(); Redraw::Assign(pivot_, v); SyncSelf(); }
+void RectTransform::SetPivot(Vec2 v) {
+    SyncSelf();
+    if (pivot_ == v) return;
+    Redraw::Assign(pivot_, v);
+    Canvas::QueueLayout(*this);
+    SyncSelf();
+}
 
 Vec2 RectTransform::AnchoredPosition() const {
     SyncSelf();
@@ -39,7 +49,10 @@ Vec2 RectTransform::AnchoredPosition() const {
 
 void RectTransform::SetAnchoredPosition(Vec2 v) {
     SyncSelf();
-    Redraw::Assign(anchoredPosition_, v);
+    if (!(anchoredPosition_ == v)) {
+        Redraw::Assign(anchoredPosition_, v);
+        Canvas::QueueLayout(*this);
+    }
     SyncSelf();
 }
 

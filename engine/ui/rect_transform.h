@@ -76,6 +76,9 @@ public:
 
 protected:
     void Awake() override;
+    // Switching an object on or off changes what its parent's group places.
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     friend class Canvas;
@@ -111,6 +114,7 @@ private:
     mutable Vec2 lastReference_{};
     mutable ObjectId lastParent_{};
     mutable bool synced_ = false;
+    bool queued_ = false;  // waiting in the canvas layout's queue
 };
 
 // The RectTransform of an object, added when missing (UI objects always have one).

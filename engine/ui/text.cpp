@@ -5,6 +5,7 @@
 #include "engine/object/game_object.h"
 #include "engine/render/localization.h"
 #include "engine/render/rich_text.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine {
@@ -24,6 +25,17 @@ TextVAlign VAlignOf(TextAnchor a) {
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 }  // namespace
+
+void Text::Reflowed() {
+    // A text's size is read only by a fitter on its own object and by its parent's group;
+    // a label that neither sizes (a ticking counter) lays out nothing again.
+    bool read = false;
+    for (const auto& c : GetGameObject().Components()) read = read || c->HasRole(kRoleLayoutSelf);
+    if (const GameObject* parent = GetGameObject().Parent()) {
+        for (const auto& c : parent->Components()) read = read || c->HasRole(kRoleLayoutGroup);
+    }
+    if (read) Canvas::InvalidateLayout();
+}
 
 std::string Text::PlainText() const { return richText_ ? StripRichText(text_) : text_; }
 
@@ -78,7 +90,10 @@ void Text::Draw(UiDrawContext& ctx) {
         measuredRich_ = richText_;
         Vec2 size = Vec2{m.width, m.height} / pixelsPerUnit;
         // Layouts that fit this text see the measured size in the next frame.
-        if (!(size == measuredSize_)) Redraw::MarkAfterDraw();
+        if (!(size == measuredSize_)) {
+            Redraw::MarkAfterDraw();
+            Reflowed();
+        }
         measuredSize_ = size;
     }
     if (bestFit_ && maxSize_ > 0) {

@@ -18,19 +18,23 @@ public:
     enum class HorizontalWrapMode { Wrap, Overflow };
 
     const std::string& GetText() const { return text_; }
-    void SetText(std::string text) { Change(text_, std::move(text)); }
+    void SetText(std::string text) {
+        if (text_ == text) return;
+        Change(text_, std::move(text));
+        Reflowed();
+    }
     int FontSize() const { return fontSize_; }
-    void SetFontSize(int size) { Redraw::Assign(fontSize_, size); }
+    void SetFontSize(int size) { Reflow(fontSize_, size); }
     FontStyle GetFontStyle() const { return fontStyle_; }
-    void SetFontStyle(FontStyle s) { Redraw::Assign(fontStyle_, s); }
+    void SetFontStyle(FontStyle s) { Reflow(fontStyle_, s); }
     TextAnchor Alignment() const { return alignment_; }
     void SetAlignment(TextAnchor a) { Redraw::Assign(alignment_, a); }
     bool SupportRichText() const { return richText_; }
-    void SetSupportRichText(bool v) { Redraw::Assign(richText_, v); }
+    void SetSupportRichText(bool v) { Reflow(richText_, v); }
     HorizontalWrapMode HorizontalOverflow() const { return wrap_; }
     void SetHorizontalOverflow(HorizontalWrapMode m) { Redraw::Assign(wrap_, m); }
     float LineSpacing() const { return lineSpacing_; }
-    void SetLineSpacing(float v) { Redraw::Assign(lineSpacing_, v); }
+    void SetLineSpacing(float v) { Reflow(lineSpacing_, v); }
 
     // Best fit shrinks the font (down to the minimum) until the text fits its box.
     bool ResizeTextForBestFit() const { return bestFit_; }
@@ -51,6 +55,15 @@ public:
     Vec2 PreferredSize() const override;
 
 private:
+    // A change to what the preferred size is measured from: layouts that fit it run again.
+    template <class T, class U>
+    void Reflow(T& field, U value) {
+        if (field == value) return;
+        Redraw::Assign(field, value);
+        Reflowed();
+    }
+    void Reflowed();
+
     std::string text_;
     int fontSize_ = 32;
     FontStyle fontStyle_ = FontStyle::Normal;

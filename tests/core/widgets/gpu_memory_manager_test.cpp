@@ -7,6 +7,7 @@
 
 #include "engine/base/application.h"
 #include "engine/base/time.h"
+#include "engine/loop/engine.h"
 #include "engine/loop/headless.h"
 #include "engine/object/game_object.h"
 #include "engine/object/scene_manager.h"
@@ -126,6 +127,25 @@ TEST_F(GpuMemoryTest, DisablingDropsTheRequestAndTheWorker) {
     ChangeScene("A");
     eng.Step(3);
     EXPECT_EQ(mgr->CleanupExecutedCount(), 2);
+}
+
+TEST_F(GpuMemoryTest, AnIdleManagerKeepsNoFramesComing) {
+    ChangeScene("B");
+    eng.Step(3);
+    ASSERT_EQ(mgr->CleanupExecutedCount(), 1);
+    eng.Step(2);
+    EXPECT_FALSE(mgr->IsWorkerRunning());
+    EXPECT_GT(engine::Engine::SecondsUntilDue(), 0.0);
+    // Asked again, it still waits out the interval and cleans.
+    eng.StepMs(1000);
+    ChangeScene("A");
+    EXPECT_TRUE(mgr->IsWorkerRunning());
+    eng.StepMs(3000);
+    EXPECT_EQ(mgr->CleanupExecutedCount(), 1);
+    eng.StepMs(1500);
+    EXPECT_EQ(mgr->CleanupExecutedCount(), 2);
+    eng.Step(2);
+    EXPECT_GT(engine::Engine::SecondsUntilDue(), 0.0);
 }
 
 struct BackgroundCase {

@@ -191,5 +191,37 @@ TEST_F(FrameRedrawTest, IdleWorkIsDueOnlyForDelaysAndTweens) {
     EXPECT_EQ(engine::Engine::SecondsUntilDue(), 0.0);
 }
 
+TEST_F(FrameRedrawTest, ATweenOnASwitchedOffObjectKeepsNoFramesComing) {
+    // A hint's pulsing finger waits switched off, looping.
+    TweenScale(screen.hiddenFx->GetTransform(), 1.2f, 0.5f).SetLoops(-1, LoopType::Yoyo);
+    EXPECT_EQ(engine::Engine::SecondsUntilDue(), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(DrawnOver(5), 0);
+
+    struct Case {
+        const char* name;
+        std::function<void(Screen&)> change;
+    };
+    const Case cases[] = {
+        {"its object switched on", [](Screen& s) { s.hiddenFx->SetActive(true); }},
+        {"a callback on a hidden tween",
+         [](Screen& s) { TweenMoveX(s.hiddenFx->GetTransform(), 3.f, 0.5f).OnComplete([] {}); }},
+        {"a paused tween played", [](Screen& s) {
+             Tween t = TweenMoveY(s.bubble->GetTransform(), 2.f, 0.5f);
+             t.Pause();
+             EXPECT_EQ(engine::Engine::SecondsUntilDue(), std::numeric_limits<double>::infinity());
+             t.Play();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change(screen);
+        EXPECT_EQ(engine::Engine::SecondsUntilDue(), 0.0);
+        TweenManager::KillAll();
+        screen.hiddenFx->SetActive(false);
+        EXPECT_EQ(engine::Engine::SecondsUntilDue(), std::numeric_limits<double>::infinity());
+        TweenScale(screen.hiddenFx->GetTransform(), 1.2f, 0.5f).SetLoops(-1, LoopType::Yoyo);
+    }
+}
+
 }  // namespace
 }  // namespace engine::test

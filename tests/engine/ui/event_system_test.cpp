@@ -99,6 +99,44 @@ TEST_P(HitOrderTest, TopmostTargetWins) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, HitOrderTest, ::testing::ValuesIn(kHitCases), [](const auto& info) { return CaseName(info.param.name); });
 
+// The game asks every frame; under a still pointer the answer follows whatever moves,
+// hides or stops catching it.
+TEST_F(UiTest, PointerOverUiFollowsChangesUnderAStillPointer) {
+    GameObject& canvas = MakeCanvas("Canvas");
+    ui::Image& panel = MakeImage("Panel", canvas, {100, 100, 400, 400});
+    const Vec2 probe{300, 300};
+    Step([&] { Input::InjectPointer(PointerPhase::Move, Px(probe)); });
+    struct Change {
+        const char* name;
+        std::function<void()> change;
+        bool over;
+    };
+    const Change changes[] = {
+        {"still", [] {}, true},
+        {"switched off", [&] { panel.GetGameObject().SetActive(false); }, false},
+        {"switched on", [&] { panel.GetGameObject().SetActive(true); }, true},
+        {"moved away", [&] { panel.GetRectTransform().SetAnchoredPosition({600, 600}); }, false},
+        {"moved back", [&] { panel.GetTransform().SetPosition({100, 100, 0}); }, true},
+        {"no longer a target", [&] { panel.SetRaycastTarget(false); }, false},
+        {"a target again", [&] { panel.SetRaycastTarget(true); }, true},
+        {"grown under it from afar",
+         [&] {
+             panel.GetRectTransform().SetAnchoredPosition({0, 0});
+             panel.GetRectTransform().SetSizeDelta({50, 50});
+             EXPECT_FALSE(EventSystem::IsPointerOverUI());
+             panel.GetRectTransform().SetSizeDelta({400, 400});
+         },
+         true},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        EXPECT_EQ(EventSystem::IsPointerOverUI(), c.over);
+        Step();
+        EXPECT_EQ(EventSystem::IsPointerOverUI(), c.over);
+    }
+}
+
 class ButtonScene : public UiTest {
 protected:
     void SetUp() override {
