@@ -10,6 +10,7 @@
 #include "engine/object/scene_manager.h"
 #include "engine/object/world.h"
 #include "engine/physics/physics_2d.h"
+#include "engine/task/main_thread_queue.h"
 #include "engine/task/task_scheduler.h"
 #include "engine/tween/tween.h"
 
@@ -94,6 +95,7 @@ void Engine::Tick() {
     RunHooks(FramePhase::Input);
     World::RunStart();
     World::RunUpdate();
+    MainThreadQueue::Drain();
     TaskScheduler::ResumeUpdate();
     TweenManager::Update();
     Physics2D::Step();
@@ -144,6 +146,8 @@ double Engine::SecondsUntilDue() {
 
 void Engine::Shutdown() {
     auto& s = L();
+    // Work handed over by other threads is dropped unrun and refused while the world goes.
+    MainThreadQueue::Shutdown();
     // Tasks go first so their frames never outlive the objects they reference; the
     // second pass takes tasks that OnDestroy hooks started.
     TweenManager::KillAll(false);
@@ -158,6 +162,7 @@ void Engine::Shutdown() {
     if (s.initialised) Application::RemoveNoticeListener(s.noticeToken);
     s.initialised = false;
     s.frames = 0;
+    MainThreadQueue::Reopen();
 }
 
 }  // namespace engine
