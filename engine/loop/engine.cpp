@@ -10,6 +10,7 @@
 #include "engine/object/scene_manager.h"
 #include "engine/object/world.h"
 #include "engine/physics/physics_2d.h"
+#include "engine/task/main_thread_queue.h"
 #include "engine/task/task_scheduler.h"
 #include "engine/tween/tween.h"
 #include "engine/tween/tween_due.h"
@@ -95,6 +96,7 @@ void Engine::Tick() {
     RunHooks(FramePhase::Input);
     World::RunStart();
     World::RunUpdate();
+    MainThreadQueue::Drain();
     TaskScheduler::ResumeUpdate();
     TweenManager::Update();
     Physics2D::Step();
@@ -146,6 +148,8 @@ double Engine::SecondsUntilDue() {
 
 void Engine::Shutdown() {
     auto& s = L();
+    // Work handed over by other threads is dropped unrun and refused while the world goes.
+    MainThreadQueue::Shutdown();
     // Tasks go first so their frames never outlive the objects they reference; the
     // second pass takes tasks that OnDestroy hooks started.
     TweenManager::KillAll(false);
@@ -160,6 +164,7 @@ void Engine::Shutdown() {
     if (s.initialised) Application::RemoveNoticeListener(s.noticeToken);
     s.initialised = false;
     s.frames = 0;
+    MainThreadQueue::Reopen();
 }
 
 }  // namespace engine

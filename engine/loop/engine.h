@@ -4,10 +4,11 @@
 // Engine::Tick runs one frame in this fixed order:
 //   1. Time::BeginFrame with the frame clock's real seconds
 //   2. Input::BeginFrame, then Input hooks (window events, input scripts)
-//   3. Start of components that have not started, then Update
+//   3. Start of components that have not started, then Update, then the work other
+//      threads handed to the main thread (MainThreadQueue::Drain, the frame's one drain)
 //   4. tasks waiting for the next frame or a delay (TaskScheduler::ResumeUpdate)
 //   5. tweens (TweenManager::Update), physics triggers (Physics2D::Step), then
-//      PostUpdate hooks (audio, callbacks queued by other threads)
+//      PostUpdate hooks (audio)
 //   6. LateUpdate
 //   7. Render hooks
 //   8. tasks waiting for the end of the frame, then EndOfFrame hooks
@@ -41,7 +42,8 @@ public:
     // Real seconds until a frame has work to do without new input: 0 while a tween runs or
     // a task waits for a frame or a condition, else the next task delay (infinity: none).
     static double SecondsUntilDue();
-    // Destroys every object, task and tween and forgets every hook.
+    // Destroys every object, task and tween and forgets every hook. Work waiting in the
+    // main-thread queue, or posted while the world goes, never runs.
     static void Shutdown();
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/application.h"
@@ -10,6 +11,7 @@
 #include "engine/loop/headless.h"
 #include "engine/object/game_object.h"
 #include "engine/object/scene_manager.h"
+#include "engine/task/main_thread_queue.h"
 #include "engine/task/task.h"
 #include "engine/tween/tween.h"
 
@@ -56,6 +58,53 @@ TEST(FrameLoop, RunsPhasesInTheDocumentedOrder) {
         "hook:Render", "task:EndOfFrame", "hook:EndOfFrame", "OnDestroy",
     };
     EXPECT_EQ(gSteps, expected);
+}
+
+// Posts from other threads run at the frame's one drain: after the components' Update,
+// before the tasks' pass, and nowhere else in the frame.
+TEST(FrameLoop, MainThreadWorkRunsAtTheOneDrainPoint) {
+    test::HeadlessEngine eng;
+    gSteps.clear();
+    Engine::AddHook(FramePhase::PostUpdate, [] { gSteps.push_back("hook:PostUpdate"); });
+    auto& go = GameObject::Create("recorder");
+    go.AddComponent<Recorder>();
+    Spawn(go, NextFrameThenEndOfFrame());
+    std::thread sdk([] {
+        MainThreadQueue::Post([] {
+            gSteps.push_back("posted 1");
+            MainThreadQueue::Post([] { gSteps.push_back("posted during the drain"); });
+        });
+        MainThreadQueue::Post([] { gSteps.push_back("posted 2"); });
+    });
+    sdk.join();
+    eng.Step();
+    const std::vector<std::string> first = {
+        "Start", "Update", "posted 1", "posted 2", "task:NextFrame", "hook:PostUpdate", "LateUpdate", "task:EndOfFrame",
+    };
+    EXPECT_EQ(gSteps, first);
+    gSteps.clear();
+    eng.Step();
+    EXPECT_EQ(gSteps, (std::vector<std::string>{"Update", "posted during the drain", "hook:PostUpdate", "LateUpdate"}));
+}
+
+// Work waiting at shutdown, and work posted while the world is torn down, never runs.
+TEST(FrameLoop, ShutdownDropsMainThreadWork) {
+    struct PostsOnDestroy : Component {
+        void OnDestroy() override { MainThreadQueue::Post([] { gSteps.push_back("posted by OnDestroy"); }); }
+    };
+    gSteps.clear();
+    {
+        test::HeadlessEngine eng;
+        GameObject::Create("poster").AddComponent<PostsOnDestroy>();
+        eng.Step();
+        MainThreadQueue::Post([] { gSteps.push_back("waiting at shutdown"); });
+    }
+    test::HeadlessEngine next;
+    next.Step(2);
+    EXPECT_TRUE(gSteps.empty());
+    MainThreadQueue::Post([] { gSteps.push_back("after"); });
+    next.Step();
+    EXPECT_EQ(gSteps, (std::vector<std::string>{"after"}));
 }
 
 TEST(FrameLoop, HookOrderAndRemoval) {
