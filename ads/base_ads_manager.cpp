@@ -45,6 +45,8 @@ BaseAdsManager& AdsInstanceHandle::Get() const {
 
 bool AdsInstanceHandle::HasProvider() const { return LiveProvider() != nullptr; }
 
+bool AdsInstanceHandle::Exists() const { return HasProvider() || Reg().fallback.Live(); }
+
 std::string BaseAdsManager::RewardTypeName(RewardType type) {
     static constexpr std::array<const char*, 14> kNames = {
         "Null", "GetMoney", "DoubleReward", "DoubleMoney", "Upgrade", "GetSkin", "Revive",
@@ -123,7 +125,6 @@ void BaseAdsManager::Start() {
 
 void BaseAdsManager::Update() {
     GameTime += engine::Time::DeltaTime();
-    ThreadedCallback::ImplementRewardCallBack();
 }
 
 void BaseAdsManager::ShowRewardAds(RewardType rType, Callback callback) {

@@ -12,7 +12,8 @@
 //           asset into the statics, reads CurLevel, starts the SDK (InitSDK), survives scene
 //           loads.
 //   Start   the first-frame step: originTimeScale and GameTime.
-//   Update  the per-frame step: GameTime += scaled delta, then drains ThreadedCallback.
+//   Update  the per-frame step: GameTime += scaled delta (the frame loop runs the reward
+//           callbacks of ThreadedCallback while a manager exists).
 // The do-nothing provider lives on its own persistent object "NullAdsManager", made on the
 // first use of INSTANCE; the frame loop drives it like any component.
 //
@@ -43,6 +44,8 @@ public:
     BaseAdsManager& Get() const;
     // True when a real provider (not the do-nothing one) is registered.
     bool HasProvider() const;
+    // A provider or the do-nothing one is live (reward callbacks run only then).
+    bool Exists() const;
 };
 
 class BaseAdsManager : public engine::Component {

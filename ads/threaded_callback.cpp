@@ -1,55 +1,35 @@
 #include "ads/threaded_callback.h"
 
-#include <exception>
-
-#include "engine/base/log.h"
+#include "ads/base_ads_manager.h"
 #include "engine/object/game_object.h"
 
 namespace ads {
 
-void CallbackQueue::Add(Callback callback) {
-    if (!callback) return;
-    std::lock_guard lock(lock_);
-    callbackQueue_.push_back(std::move(callback));
+CallbackQueue::CallbackQueue(std::string name, engine::MainThreadQueue::Gate gate)
+    : lane_(engine::MainThreadQueue::CreateLane(std::move(name))) {
+    engine::MainThreadQueue::SetGate(lane_, std::move(gate));
 }
 
-size_t CallbackQueue::Drain() {
-    std::vector<Callback> executedCallbacks;
-    {
-        std::lock_guard lock(lock_);
-        executedCallbacks.swap(callbackQueue_);
-    }
-    for (Callback& callback : executedCallbacks) {
-        try {
-            callback();
-        } catch (const std::exception& e) {
-            engine::Log::Error("[" + name_ + "] callback failed: " + e.what());
-        } catch (...) {
-            engine::Log::Error("[" + name_ + "] callback failed: unknown exception");
-        }
-    }
-    return executedCallbacks.size();
-}
+void CallbackQueue::Add(Callback callback) { engine::MainThreadQueue::Post(std::move(callback), lane_); }
 
-size_t CallbackQueue::PendingCount() const {
-    std::lock_guard lock(lock_);
-    return callbackQueue_.size();
-}
+size_t CallbackQueue::Drain() { return engine::MainThreadQueue::DrainLane(lane_); }
 
-void CallbackQueue::Clear() {
-    std::lock_guard lock(lock_);
-    callbackQueue_.clear();
-}
+size_t CallbackQueue::PendingCount() const { return engine::MainThreadQueue::PendingCount(lane_); }
+
+void CallbackQueue::Clear() { engine::MainThreadQueue::ClearLane(lane_); }
 
 }  // namespace ads
 
 ads::CallbackQueue& ThreadedCallback::Queue() {
-    static ads::CallbackQueue queue("ThreadedCallback");
+    static ads::CallbackQueue queue("ThreadedCallback", [] { return BaseAdsManager::INSTANCE.Exists(); });
     return queue;
 }
 
 ads::CallbackQueue& ThreadedCallbackManager::Queue() {
-    static ads::CallbackQueue queue("ThreadedCallbackManager");
+    static ads::CallbackQueue queue("ThreadedCallbackManager", [] {
+        ThreadedCallbackManager* live = Instance();
+        return live && live->IsActiveAndEnabled();
+    });
     return queue;
 }
 
@@ -69,8 +49,4 @@ void ThreadedCallbackManager::Awake() {
     }
     instance = this;
     engine::DontDestroyOnLoad(GetGameObject());
-}
-
-void ThreadedCallbackManager::Update() {
-    if (Instance() == this) Drain();
 }

@@ -2,53 +2,53 @@
 // Main-thread callback queues.
 //
 // Ad SDKs and the Java bridge report rewards on threads of their own; game state changes
-// only on the main thread. A producer appends a callback from any thread; the main thread
-// drains once per frame. The lock guards only the waiting list: it is held for each append
-// and for the one move per frame, never while a callback runs, so a running callback may
-// queue another (which then runs in the next drain). A callback that throws is logged and
-// skipped; the callbacks after it still run and none runs twice.
+// only on the main thread. A producer appends a callback from any thread; it waits in its
+// own lane of the engine's one main-thread queue (engine/task/main_thread_queue.h), which
+// the frame loop drains once per frame, so rewards run in posting order with every other
+// piece of work handed over by a thread. The lock is held for each append and for the one
+// move per frame, never while a callback runs, so a running callback may queue another
+// (which then runs in the next frame). A callback that throws is logged and skipped; the
+// callbacks after it still run and none runs twice.
 //
-// Two independent queues with the same rules:
-// - ThreadedCallback: fed by the mediation provider, drained by the ad manager's per-frame
-//   step (BaseAdsManager::Update).
-// - ThreadedCallbackManager: fed by the ad-bridge provider, drained by the per-frame step of
-//   its persistent component (one per process; a second copy destroys its own object).
-//   A scene places it; EnsureInstance() makes one on a persistent object for a program
-//   whose scenes do not. Callbacks added while none exists wait.
+// Two lanes with the same rules:
+// - ThreadedCallback: fed by the mediation provider; its callbacks run only while the ad
+//   manager exists (a provider or the do-nothing one) and wait otherwise.
+// - ThreadedCallbackManager: fed by the ad-bridge provider; its callbacks run only while its
+//   persistent component is live and enabled (one per process; a second copy destroys its
+//   own object). A scene places it; EnsureInstance() makes one on a persistent object for
+//   a program whose scenes do not. Callbacks added while none exists wait.
 
 #include <cstddef>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <vector>
 
 #include "engine/base/object.h"
 #include "engine/object/component.h"
+#include "engine/task/main_thread_queue.h"
 
 namespace ads {
 
 using Callback = std::function<void()>;
 
-// One queue. Thread-safe; Drain is for the main thread only.
+// One lane of the main-thread queue. Add: any thread; the rest: main thread.
 class CallbackQueue {
 public:
-    explicit CallbackQueue(std::string name) : name_(std::move(name)) {}
+    // The gate says when the frame's drain may run the lane's callbacks (null: always).
+    CallbackQueue(std::string name, engine::MainThreadQueue::Gate gate);
     CallbackQueue(const CallbackQueue&) = delete;
     CallbackQueue& operator=(const CallbackQueue&) = delete;
 
     // An empty callback is not queued.
     void Add(Callback callback);
-    // Moves the waiting callbacks out under the lock, then runs them in order outside it.
-    // Returns how many ran (including those that threw).
+    // Runs the waiting callbacks now, in order, past the gate. Returns how many ran
+    // (including those that threw).
     size_t Drain();
     size_t PendingCount() const;
     // Drops waiting callbacks without running them (tests).
     void Clear();
 
 private:
-    std::string name_;
-    mutable std::mutex lock_;
-    std::vector<Callback> callbackQueue_;
+    engine::MainThreadQueue::Lane lane_;
 };
 
 }  // namespace ads
@@ -59,7 +59,8 @@ public:
     ThreadedCallback() = delete;
     // Any thread.
     static void AddCallback(ads::Callback callback) { Queue().Add(std::move(callback)); }
-    // Main thread, once per frame (BaseAdsManager's per-frame step).
+    // Main thread: runs the waiting reward callbacks now. The frame loop's drain runs them
+    // each frame while the ad manager exists; callers that need them at once (tests) call this.
     static size_t ImplementRewardCallBack() { return Queue().Drain(); }
     static size_t PendingCount() { return Queue().PendingCount(); }
     static void Clear() { Queue().Clear(); }
@@ -68,12 +69,12 @@ private:
     static ads::CallbackQueue& Queue();
 };
 
-// The queue of the ad-bridge provider, drained by its component once per frame.
+// The queue of the ad-bridge provider, run each frame while its component is live.
 class ThreadedCallbackManager final : public engine::Component {
 public:
     // Any thread.
     static void AddCallback(ads::Callback callback) { Queue().Add(std::move(callback)); }
-    // Runs the waiting callbacks now (the component's per-frame step; tests).
+    // Runs the waiting callbacks now (tests).
     static size_t Drain() { return Queue().Drain(); }
     static size_t PendingCount() { return Queue().PendingCount(); }
     static void Clear() { Queue().Clear(); }
@@ -85,7 +86,6 @@ public:
 
 protected:
     void Awake() override;
-    void Update() override;
 
 private:
     static ads::CallbackQueue& Queue();

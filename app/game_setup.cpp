@@ -42,7 +42,6 @@
 #include "garden/garden_scene.h"
 #include "platform/analytics.h"
 #include "platform/desktop_java_classes.h"
-#include "platform/http_client.h"
 #include "services/cloud_save_panel.h"
 #include "services/menu_account.h"
 #include "services/online_services.h"
@@ -131,7 +130,6 @@ void InstallServices(const Options& options) {
     UI::NurturingSystem::ProvideGardenMenuEntry();
 
     // Native ads: off unless an exchange is given; the start-up component decides by region.
-    platform::HttpClient::Instance().AttachToLoop();
     if (!options.nativeEndpoint.empty()) OppoAds::OppoNativeAdsCore::Instance().settings.UseExchange(options.nativeEndpoint);
     OppoAds::RegisterNativeAdsTemplates();
     OppoAds::EnsureNativeAdsStart();

@@ -14,7 +14,7 @@
 #include <unordered_map>
 
 #include "engine/base/log.h"
-#include "engine/loop/engine.h"
+#include "engine/task/main_thread_queue.h"
 
 namespace platform {
 
@@ -287,16 +287,14 @@ struct HttpClient::State {
         HttpRequest request;
         std::string host;
     };
-    struct Done {
-        RequestId id;
-        HttpResponse response;
-    };
-
     mutable std::mutex lock;
     std::condition_variable workAvailable;
-    std::condition_variable doneAvailable;
     std::deque<Job> jobs;
-    std::deque<Done> done;
+    // Finished requests wait in this lane of the main-thread queue. Made before the workers
+    // start, so the queue outlives the client at exit.
+    engine::MainThreadQueue::Lane lane = engine::MainThreadQueue::CreateLane("HttpClient");
+    // Responses handed over so far (Drain's count).
+    size_t handedOver = 0;
     // Main-thread side: the completions of requests not yet handed over.
     std::unordered_map<RequestId, Completion> completions;
     // Stop flags of transfers under way, by request.
@@ -304,10 +302,58 @@ struct HttpClient::State {
     std::vector<std::thread> workers;
     std::atomic<bool> stopping{false};
     RequestId nextId = 1;
-    int hookToken = 0;
     // Transfers under way by host, and how many one host may have.
     std::unordered_map<std::string, int> perHost;
     int maxPerHost = kMaxConnectionsPerHost;
+
+    // A response on its way to the main thread. Dropped unrun (the engine's shut-down, a
+    // cleared lane), it forgets its request, so InFlight does not count it for ever.
+    struct Finished {
+        Finished(State* s, RequestId i, HttpResponse r) : state(s), id(i), response(std::move(r)) {}
+        Finished(const Finished&) = delete;
+        Finished& operator=(const Finished&) = delete;
+        ~Finished() {
+            if (!handedOver) state->Forget(id);
+        }
+        void HandOver() {
+            handedOver = true;
+            state->HandOver(id, std::move(response));
+        }
+        State* state;
+        RequestId id;
+        HttpResponse response;
+        bool handedOver = false;
+    };
+
+    void Forget(RequestId id) {
+        Completion dropped;  // destroyed outside the lock
+        std::lock_guard guard(lock);
+        auto it = completions.find(id);
+        if (it == completions.end()) return;
+        dropped = std::move(it->second);
+        completions.erase(it);
+    }
+
+    // Main thread: runs the request's completion unless it was canceled or dropped.
+    void HandOver(RequestId id, HttpResponse response) {
+        Completion completion;
+        {
+            std::lock_guard guard(lock);
+            auto it = completions.find(id);
+            if (it == completions.end()) return;
+            completion = std::move(it->second);
+            completions.erase(it);
+            ++handedOver;
+        }
+        if (!completion) return;
+        try {
+            completion(std::move(response));
+        } catch (const std::exception& e) {
+            engine::Log::Error(std::string("HttpClient: a completion threw: ") + e.what());
+        } catch (...) {
+            engine::Log::Error("HttpClient: a completion threw");
+        }
+    }
 
     // The first waiting job whose host has room (under the lock).
     std::deque<Job>::iterator NextJob() {
@@ -334,13 +380,18 @@ struct HttpClient::State {
             }
             // Stops on Cancel (its own flag) or shut-down (copied into the flag below).
             HttpResponse response = PerformWith(job.request, stop.get());
+            bool deliver = false;
             {
                 std::lock_guard guard(lock);
                 running.erase(job.id);
                 if (--perHost[job.host] <= 0) perHost.erase(job.host);
-                if (!stop->load()) done.push_back({job.id, std::move(response)});
+                deliver = !stop->load() && !stopping.load();
             }
-            doneAvailable.notify_all();
+            // Outside the lock: a refused post forgets the request, which takes it.
+            if (deliver) {
+                auto finished = std::make_shared<Finished>(this, job.id, std::move(response));
+                engine::MainThreadQueue::Post([finished] { finished->HandOver(); }, lane);
+            }
             // A host below its bound again may let a waiting job go.
             workAvailable.notify_all();
         }
@@ -366,7 +417,6 @@ void HttpClient::Shutdown() {
         state_->stopping = true;
         for (auto& [id, flag] : state_->running) flag->store(true);
         state_->jobs.clear();
-        state_->done.clear();
         dropped.swap(state_->completions);
     }
     state_->workAvailable.notify_all();
@@ -374,8 +424,7 @@ void HttpClient::Shutdown() {
         if (t.joinable()) t.join();
     }
     state_->workers.clear();
-    if (state_->hookToken != 0) engine::Engine::RemoveHook(state_->hookToken);
-    state_->hookToken = 0;
+    engine::MainThreadQueue::ClearLane(state_->lane);
 }
 
 HttpClient::RequestId HttpClient::Send(HttpRequest request, Completion completion) {
@@ -406,43 +455,25 @@ bool HttpClient::Cancel(RequestId id) {
     auto job = std::find_if(state_->jobs.begin(), state_->jobs.end(), [id](const State::Job& j) { return j.id == id; });
     if (job != state_->jobs.end()) state_->jobs.erase(job);
     if (auto run = state_->running.find(id); run != state_->running.end()) run->second->store(true);
-    auto finished = std::find_if(state_->done.begin(), state_->done.end(), [id](const State::Done& d) { return d.id == id; });
-    if (finished != state_->done.end()) state_->done.erase(finished);
     return true;
 }
 
 size_t HttpClient::Drain() {
-    std::deque<State::Done> ready;
-    std::vector<std::pair<Completion, HttpResponse>> due;
-    {
-        std::lock_guard guard(state_->lock);
-        ready.swap(state_->done);
-        for (auto& d : ready) {
-            auto it = state_->completions.find(d.id);
-            if (it == state_->completions.end()) continue;
-            due.emplace_back(std::move(it->second), std::move(d.response));
-            state_->completions.erase(it);
-        }
-    }
-    for (auto& [completion, response] : due) {
-        if (!completion) continue;
-        try {
-            completion(std::move(response));
-        } catch (const std::exception& e) {
-            engine::Log::Error(std::string("HttpClient: a completion threw: ") + e.what());
-        } catch (...) {
-            engine::Log::Error("HttpClient: a completion threw");
-        }
-    }
-    return due.size();
+    const size_t before = HandedOver();
+    engine::MainThreadQueue::DrainLane(state_->lane);
+    return HandedOver() - before;
 }
 
 size_t HttpClient::WaitAndDrain(std::chrono::milliseconds timeout) {
-    {
-        std::unique_lock guard(state_->lock);
-        state_->doneAvailable.wait_for(guard, timeout, [&] { return !state_->done.empty(); });
-    }
-    return Drain();
+    engine::MainThreadQueue::WaitForWork(timeout, state_->lane);
+    const size_t before = HandedOver();
+    engine::MainThreadQueue::Drain();
+    return HandedOver() - before;
+}
+
+size_t HttpClient::HandedOver() const {
+    std::lock_guard guard(state_->lock);
+    return state_->handedOver;
 }
 
 void HttpClient::SetMaxConnectionsPerHost(int limit) {
@@ -456,11 +487,6 @@ void HttpClient::SetMaxConnectionsPerHost(int limit) {
 size_t HttpClient::InFlight() const {
     std::lock_guard guard(state_->lock);
     return state_->completions.size();
-}
-
-void HttpClient::AttachToLoop() {
-    if (state_->hookToken != 0) engine::Engine::RemoveHook(state_->hookToken);
-    state_->hookToken = engine::Engine::AddHook(engine::FramePhase::PostUpdate, [this] { Drain(); });
 }
 
 HttpResponse HttpClient::Perform(const HttpRequest& request) { return PerformWith(request, nullptr); }

@@ -1,8 +1,8 @@
 #pragma once
 // The HTTP client (libcurl).
 //
-// A request runs on one of the client's worker threads; its completion is queued and handed
-// to the main thread by Drain(), which the frame loop calls once per frame (AttachToLoop()).
+// A request runs on one of the client's worker threads; its completion waits in the
+// main-thread queue (engine/task/main_thread_queue.h) and runs at the frame loop's drain.
 // A task awaits a request with Fetch():
 //
 //   HttpResponse r = co_await HttpClient::Instance().Fetch(HttpRequest::Get(url));
@@ -120,26 +120,24 @@ public:
 
     static HttpClient& Instance();
 
-    // Queues the request; the completion runs on the main thread in a later Drain().
+    // Queues the request; the completion runs on the main thread in a later frame's drain.
     RequestId Send(HttpRequest request, Completion completion);
-    // The same as a task. The task ends in the Drain() that hands the response over.
+    // The same as a task. The task ends in the drain that hands the response over.
     engine::Task<HttpResponse> Fetch(HttpRequest request);
     // The completion will not run (a transfer under way is stopped). False when unknown or
     // already handed over.
     bool Cancel(RequestId id);
 
-    // Runs the completions that are waiting, in the order the requests finished.
+    // Runs the completions that are waiting now, in the order the requests finished (tools
+    // that run no frame loop). Returns how many responses were handed over.
     size_t Drain();
-    // Blocks until a completion is waiting or the time is up, then drains (tests, tools).
+    // Blocks until a completion is waiting or the time is up, then runs the frame's
+    // main-thread drain (tests, tools). Returns how many responses were handed over.
     size_t WaitAndDrain(std::chrono::milliseconds timeout);
     // Requests sent and not yet handed over.
     size_t InFlight() const;
     // Lowers (or restores) the per-host bound; at least 1 (tests).
     void SetMaxConnectionsPerHost(int limit);
-
-    // Adds Drain() to the frame loop's post-update hooks (once; again after Engine::Shutdown
-    // forgot the hooks).
-    void AttachToLoop();
 
     // Stops the workers (transfers under way are stopped) and drops every completion
     // without running it. The program calls it before the engine goes; later Sends are
@@ -155,6 +153,7 @@ public:
 
 private:
     HttpClient();
+    size_t HandedOver() const;
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -14,6 +14,7 @@
 #include "engine/console/debug_console.h"
 #include "engine/object/component.h"
 #include "engine/object/game_object.h"
+#include "engine/task/main_thread_queue.h"
 #include "platform/ad_screen.h"
 
 namespace platform {
@@ -112,11 +113,14 @@ struct Timed {
     std::function<void()> work;
 };
 
+struct State;
+State& S();
+
 struct State {
     std::mutex listenerLock;
     std::vector<std::weak_ptr<MediationListener>> listeners;
-    std::mutex postLock;
-    std::vector<std::function<void()>> posted;
+    // Work handed to the main thread runs in this lane of the frame's one drain.
+    engine::MainThreadQueue::Lane posted = engine::MainThreadQueue::CreateLane("MediationSdk");
 
     std::optional<bool> consent;
     std::optional<bool> ageRestricted;
@@ -133,6 +137,11 @@ struct State {
     engine::Ref<engine::GameObject> driver;
     // The thread that first used the SDK (the main thread); the driver is made only there.
     std::thread::id mainThread = std::this_thread::get_id();
+
+    // Posted work waits while the driver is gone, as the SDK's events do.
+    State() {
+        engine::MainThreadQueue::SetGate(posted, [] { return S().driver.Live(); });
+    }
 };
 
 State& S() {
@@ -461,13 +470,6 @@ MediationSdk::Timings& MediationSdk::GetTimings() { return S().timings; }
 
 void MediationSdk::Update() {
     State& s = S();
-    std::vector<std::function<void()>> posted;
-    {
-        std::lock_guard lock(s.postLock);
-        posted.swap(s.posted);
-    }
-    for (auto& work : posted) work();
-
     AdScreen::Update();
 
     const double now = engine::Time::UnscaledTime();
@@ -497,8 +499,7 @@ void MediationSdk::PostToMain(std::function<void()> work) {
     if (!work) return;
     State& s = S();
     if (std::this_thread::get_id() == s.mainThread) EnsureDriver();
-    std::lock_guard lock(s.postLock);
-    s.posted.push_back(std::move(work));
+    engine::MainThreadQueue::Post(std::move(work), s.posted);
 }
 
 void MediationSdk::PostToMainAfter(double seconds, std::function<void()> work) {
@@ -537,10 +538,7 @@ void MediationSdk::Reset() {
         std::lock_guard lock(s.listenerLock);
         s.listeners.clear();
     }
-    {
-        std::lock_guard lock(s.postLock);
-        s.posted.clear();
-    }
+    engine::MainThreadQueue::ClearLane(s.posted);
     AdScreen::Dismiss();
     if (engine::GameObject* banner = AdScreen::BannerObject()) engine::Destroy(*banner);
     if (engine::GameObject* driver = s.driver.Get()) engine::Destroy(*driver);

@@ -16,7 +16,8 @@
 // Threads. Calls from the game are main-thread calls. Events reach the listeners on the main
 // thread, from Update (run once per frame by the SDK's own persistent driver object), except
 // OnRewardReceived, which arrives on the SDK's worker thread. PostToMain may be called from
-// any thread; the posted work runs in the next Update.
+// any thread; the posted work runs at the frame loop's main-thread drain
+// (engine/task/main_thread_queue.h) while the driver object is live.
 
 #include <cstdint>
 #include <functional>
@@ -136,7 +137,7 @@ public:
     static void Update();
     // Makes sure the persistent driver object that calls Update each frame exists.
     static void EnsureDriver();
-    // Any thread: work for the main thread, run by the next Update.
+    // Any thread: work for the main thread, run by the frame's main-thread drain.
     static void PostToMain(std::function<void()> work);
     // Any thread: work for the main thread once `seconds` of real time have passed.
     static void PostToMainAfter(double seconds, std::function<void()> work);

@@ -155,7 +155,6 @@ std::string AuthManager::GoogleClientId() {
 
 void AuthManager::OnInit() {
     if (_init) return;
-    platform::HttpClient::Instance().AttachToLoop();
     _auth = &CloudAuth::DefaultInstance();
     _login = _auth->CurrentUser().has_value();
     state_ = _login ? State::SignedIn : State::SignedOut;

@@ -22,6 +22,13 @@ namespace OppoAds {
 namespace {
 
 engine::Ref<Test> gStart;
+// Start-up components that have started: the letters' pump is open while one is live.
+std::vector<engine::Ref<Test>> gPumps;
+
+bool AnyPumpLive() {
+    std::erase_if(gPumps, [](const engine::Ref<Test>& t) { return !t.Live(); });
+    return std::any_of(gPumps.begin(), gPumps.end(), [](const engine::Ref<Test>& t) { return t->IsActiveAndEnabled(); });
+}
 
 }  // namespace
 
@@ -39,6 +46,8 @@ void RegisterNativeAdsTemplates() {
 }
 
 void Test::Start() {
+    gPumps.emplace_back(this);
+    SimpleMailManager::Instance().SetPump(AnyPumpLive);
     url = OppoNativeAdsCore::Instance().settings.ClickTestUrl();
     Spawn(*this, StartSequence()).Forget();
 }
@@ -127,8 +136,6 @@ void Test::RefreashBannerLoop(std::shared_ptr<AdsData> adsData) {
 engine::Task<> Test::LoadAds() { co_await OppoNativeAdsManager::Instance().LoadNativeAds(); }
 
 engine::Task<> Test::Load() { co_await LoadAds(); }
-
-void Test::LateUpdate() { SimpleMailManager::Instance().Update(); }
 
 void Test::OnDestroy() {
     for (const auto& id : plainLetters_) SimpleMail<>::Instance().Remove(id);

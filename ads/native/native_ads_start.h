@@ -1,12 +1,12 @@
 #pragma once
 // The native-ads start-up component: the one place that starts the native-ads stack, and
-// the per-frame pump of its letters.
+// what opens the pump of its letters.
 //
 // Ten seconds after it starts it asks the tracking class for the device's region, reports
 // it, and, when the region is admitted and a bid endpoint is set, wires the log, starts the
 // manager (which starts the core), makes the banner and its refresh loop and the battle's
-// icon ad. With no endpoint (the default) or another region the stack stays off. Every
-// late per-frame step delivers the letters queued so far.
+// icon ad. With no endpoint (the default) or another region the stack stays off. From its
+// first frame on, the frame loop's main-thread drain delivers the letters (simple_mail.h).
 
 #include <memory>
 #include <string>
@@ -51,7 +51,6 @@ public:
 
 protected:
     void Start() override;
-    void LateUpdate() override;
     void OnDestroy() override;
 
 private:

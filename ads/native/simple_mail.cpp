@@ -27,6 +27,10 @@ void SimpleMailManager::Update() {
     for (auto* sender : senders) sender->Update();
 }
 
+void SimpleMailManager::SetPump(std::function<bool()> open) { pump_ = std::move(open); }
+
+bool SimpleMailManager::PumpOpen() const { return pump_ && pump_(); }
+
 size_t SimpleMailManager::SenderCount() const {
     std::lock_guard guard(lock_);
     return senders_.size();

@@ -3,20 +3,20 @@
 // the main thread.
 //
 // A sender pushes a letter (an id and zero to three values) into the send box of its
-// payload kind; it waits in that kind's locked queue; once per frame the pump
-// (SimpleMailManager::Update, driven by the native-ads start-up component) hands every
-// letter to the handler registered under its id in the registry of the same kind. Each
-// payload kind (SimpleMail<>, SimpleMail<T1>, SimpleMail<T1, T2>, SimpleMail<T1, T2, T3>)
-// has its own registry, queue and sender.
+// payload kind; it waits in that kind's lane of the engine's main-thread queue
+// (engine/task/main_thread_queue.h); the frame loop's one drain hands every letter to the
+// handler registered under its id in the registry of the same kind, letters of every kind
+// in push order. Each payload kind (SimpleMail<>, SimpleMail<T1>, SimpleMail<T1, T2>,
+// SimpleMail<T1, T2, T3>) has its own registry, lane and sender.
 //
-// The pump takes, for each sender, only the letters queued when the pump reaches it; a
-// letter pushed during the pump (by a handler or another thread) waits for the next one,
-// so a handler that pushes again cannot keep the pump going. The sender list is locked;
-// a sender made during the pump is drained from the next pump on.
+// Letters are handed over only while the native-ads start-up component is live (it opens
+// the pump, SetPump); until then they wait. SimpleMailManager::Update hands over the
+// waiting letters at once, sender by sender (tests, tools). Either way a letter pushed
+// during the hand-over (by a handler or another thread) waits for the next one, so a
+// handler that pushes again cannot keep it going. The sender list is locked.
 //
 // Push: any thread. Register, Remove, Execute and the pump: main thread.
 
-#include <deque>
 #include <exception>
 #include <functional>
 #include <map>
@@ -29,6 +29,7 @@
 
 #include "ads/native/native_log.h"
 #include "engine/base/log.h"
+#include "engine/task/main_thread_queue.h"
 
 namespace BaseSpace {
 
@@ -47,13 +48,19 @@ public:
     static SimpleMailManager& Instance();
     void Register(BaseSpace::Senderable* sender);
     void UnRegister(BaseSpace::Senderable* sender);
-    // The per-frame pump.
+    // Hands over every sender's waiting letters now, sender by sender.
     void Update();
     size_t SenderCount() const;
+
+    // Main thread. The frame's drain hands letters over only while open() holds (the
+    // start-up component sets it); with none set, letters wait.
+    void SetPump(std::function<bool()> open);
+    bool PumpOpen() const;
 
 private:
     mutable std::mutex lock_;
     std::vector<BaseSpace::Senderable*> senders_;
+    std::function<bool()> pump_;  // main thread only
 };
 
 template <class... Ts>
@@ -122,42 +129,33 @@ public:
         return sender;
     }
 
+    // Any thread.
     void Enqueue(SimpleLetter<Ts...> letter) {
-        std::lock_guard guard(lock_);
-        mail_.push_back(std::move(letter));
+        engine::MainThreadQueue::Post([letter = std::move(letter)]() mutable { Deliver(letter); }, lane_);
     }
-    size_t Pending() const {
-        std::lock_guard guard(lock_);
-        return mail_.size();
-    }
+    size_t Pending() const { return engine::MainThreadQueue::PendingCount(lane_); }
 
     void SenderRegiseter() override { SimpleMailManager::Instance().Register(this); }
     void SenderUnRegiseter() override { SimpleMailManager::Instance().UnRegister(this); }
 
-    // Hands over the letters queued now, in push order.
-    void Update() override {
-        std::deque<SimpleLetter<Ts...>> due;
-        {
-            std::lock_guard guard(lock_);
-            due.swap(mail_);
-        }
-        for (auto& letter : due) {
-            try {
-                std::apply([&](auto&... v) { SimpleMail<Ts...>::Instance().Execute(letter.id, std::move(v)...); },
-                           letter.values);
-            } catch (const std::exception& e) {
-                engine::Log::Error("letter " + letter.id + ": its handler threw: " + e.what());
-            }
-        }
-    }
+    // Hands over this kind's letters queued now, in push order.
+    void Update() override { engine::MainThreadQueue::DrainLane(lane_); }
 
 private:
-    SimpleSender() {
+    SimpleSender() : lane_(engine::MainThreadQueue::CreateLane("SimpleSender")) {
+        engine::MainThreadQueue::SetGate(lane_, [] { return SimpleMailManager::Instance().PumpOpen(); });
         engine::Log::Info("SimpleSender Register");
         SenderRegiseter();
     }
-    mutable std::mutex lock_;
-    std::deque<SimpleLetter<Ts...>> mail_;
+    static void Deliver(SimpleLetter<Ts...>& letter) {
+        try {
+            std::apply([&](auto&... v) { SimpleMail<Ts...>::Instance().Execute(letter.id, std::move(v)...); },
+                       letter.values);
+        } catch (const std::exception& e) {
+            engine::Log::Error("letter " + letter.id + ": its handler threw: " + e.what());
+        }
+    }
+    engine::MainThreadQueue::Lane lane_;
 };
 
 template <class... Ts>

@@ -6,8 +6,9 @@
 // Update, so is-playing ends on time in tests. Auto chooses the null backend when SDL has
 // no audio device or its driver is "dummy" or "disk" (CI); Mixer takes any SDL driver.
 //
-// Update runs once per frame on the main thread (the frame loop calls it): it delivers the
-// ends of clips that the audio thread reported, and runs the finished callbacks there.
+// Update runs once per frame on the main thread (a post-update hook calls it): it delivers
+// the ends of clips that the audio thread reported through the main-thread queue
+// (engine/task/main_thread_queue.h), and runs the finished callbacks there.
 
 #include <cstdint>
 #include <memory>
@@ -22,7 +23,7 @@ class AudioSource;
 using AudioVoiceId = uint32_t;
 
 // Contract for a device. Called on the main thread only; a backend that has its own thread
-// must queue what that thread learns and hand it over in Poll.
+// posts what that thread learns to the main-thread queue and hands it over in Poll.
 class AudioBackend {
 public:
     virtual ~AudioBackend() = default;

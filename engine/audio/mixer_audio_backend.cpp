@@ -1,6 +1,6 @@
 // SDL2_mixer backend. Every voice is a mixer channel playing a decoded chunk; the mixer's
-// channel-finished callback runs on the audio thread and only queues the channel, which
-// Poll hands over on the main thread.
+// channel-finished callback runs on the audio thread and only posts the channel to the
+// main-thread queue; its drain records it, and the next Poll hands it over.
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <mutex>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/null_audio_backend.h"
 #include "engine/base/log.h"
+#include "engine/task/main_thread_queue.h"
 
 namespace engine {
 
@@ -25,15 +25,24 @@ struct Finished {
     uint32_t serial;
 };
 
-std::mutex gQueueMutex;
-std::vector<Finished> gQueue;
+// Ends recorded by the main-thread drain and not yet polled (main thread only).
+std::vector<Finished> gEnded;
 std::atomic<uint32_t> gSerial[kMaxChannels];  // bumped on every start of a channel
-uint32_t gGeneration = 0;  // bumped on each opening of the device
+std::atomic<uint32_t> gGeneration{0};        // bumped on each opening of the device
+
+MainThreadQueue::Lane AudioLane() {
+    static const MainThreadQueue::Lane lane = MainThreadQueue::CreateLane("Audio");
+    return lane;
+}
 
 void OnChannelFinished(int channel) {  // audio thread (or inside Mix_HaltChannel)
     if (channel < 0 || channel >= kMaxChannels) return;
-    std::lock_guard lock(gQueueMutex);
-    gQueue.push_back({channel, gSerial[channel].load()});
+    const Finished end{channel, gSerial[channel].load()};
+    const uint32_t generation = gGeneration.load();
+    // An end posted for a device closed since then is ignored.
+    MainThreadQueue::Post([end, generation] {
+        if (generation == gGeneration.load()) gEnded.push_back(end);
+    }, AudioLane());
 }
 
 }  // namespace
@@ -68,8 +77,9 @@ public:
         channelVoice_.clear();
         Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        std::lock_guard lock(gQueueMutex);
-        gQueue.clear();
+        ++gGeneration;
+        MainThreadQueue::ClearLane(AudioLane());
+        gEnded.clear();
     }
 
     const char* Name() const override { return "mixer"; }
@@ -130,10 +140,7 @@ public:
 
     void Poll(float, std::vector<AudioVoiceId>& finished) override {
         std::vector<Finished> events;
-        {
-            std::lock_guard lock(gQueueMutex);
-            events.swap(gQueue);
-        }
+        events.swap(gEnded);
         for (const Finished& e : events) {
             auto ch = static_cast<size_t>(e.channel);
             if (ch >= channelVoice_.size() || !channelVoice_[ch] || e.serial != serialAtStart_[ch]) continue;
@@ -145,6 +152,7 @@ public:
 
 private:
     MixerAudioBackend() {
+        AudioLane();  // made here, on the main thread
         ++gGeneration;
         Mix_QuerySpec(&frequency_, &format_, &channels_);
         Resize(32);

@@ -11,6 +11,7 @@
 #include "engine/base/time.h"
 #include "engine/object/game_object.h"
 #include "engine/object/world.h"
+#include "engine/task/main_thread_queue.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ void Frame(double seconds = 1.0 / 60) {
     engine::Time::BeginFrame(seconds);
     engine::World::RunStart();
     engine::World::RunUpdate();
+    engine::MainThreadQueue::Drain();
     engine::World::ProcessDestroys();
 }
 
@@ -67,6 +69,19 @@ protected:
         engine::Time::Reset();
     }
 };
+
+TEST_F(BaseAdsManagerTest, RewardCallbacksWaitForAnAdManager) {
+    int paid = 0;
+    std::thread sdk([&] { ThreadedCallback::AddCallback([&] { ++paid; }); });
+    sdk.join();
+    Frame();
+    EXPECT_EQ(paid, 0) << "no ad manager yet: the callback waits";
+    AddProvider();
+    Frame();
+    EXPECT_EQ(paid, 1);
+    Frame();
+    EXPECT_EQ(paid, 1);
+}
 
 TEST_F(BaseAdsManagerTest, WithoutAProviderTheDoNothingProviderAnswers) {
     EXPECT_FALSE(BaseAdsManager::INSTANCE.HasProvider());

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -126,9 +127,13 @@ TEST_F(ThreadedCallbackTest, TheTwoQueuesAreSeparate) {
 
 }  // namespace
 
+#include "ads/base_ads_manager.h"
 #include "engine/base/time.h"
+#include "engine/loop/headless.h"
 #include "engine/object/game_object.h"
 #include "engine/object/world.h"
+#include "engine/task/main_thread_queue.h"
+#include "platform/mediation_sdk.h"
 
 namespace {
 
@@ -136,6 +141,7 @@ void Frame() {
     engine::Time::BeginFrame(1.0 / 60);
     engine::World::RunStart();
     engine::World::RunUpdate();
+    engine::MainThreadQueue::Drain();
     engine::World::ProcessDestroys();
 }
 
@@ -166,4 +172,28 @@ TEST_F(ThreadedCallbackTest, TheManagerComponentDrainsOncePerFrameAndStaysSingle
     EXPECT_EQ(ThreadedCallbackManager::Instance(), nullptr);
 }
 
+// Work of every source handed over by threads runs at the frame's one drain in the order
+// it was posted: the two reward queues and the mediation SDK's own posts interleave.
+TEST_F(ThreadedCallbackTest, EverySourceRunsInPostingOrderAtTheFramesOneDrain) {
+    engine::test::HeadlessEngine eng;
+    ThreadedCallbackManager::EnsureInstance();
+    EXPECT_FALSE(BaseAdsManager::INSTANCE->RewardedAdsIsReady());  // makes the do-nothing manager
+    platform::MediationSdk::EnsureDriver();
+    std::vector<std::string> order;
+    std::thread sdk([&] {
+        ThreadedCallback::AddCallback([&] { order.push_back("mediation reward"); });
+        ThreadedCallbackManager::AddCallback([&] { order.push_back("bridge reward"); });
+        platform::MediationSdk::PostToMain([&] { order.push_back("sdk event"); });
+        ThreadedCallback::AddCallback([&] { order.push_back("second mediation reward"); });
+    });
+    sdk.join();
+    EXPECT_TRUE(order.empty());
+    eng.Step();
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"mediation reward", "bridge reward", "sdk event", "second mediation reward"}));
+    platform::MediationSdk::Reset();
+    BaseAdsManager::ResetForTests();
+}
+
 }  // namespace
+

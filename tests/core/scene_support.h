@@ -6,6 +6,7 @@
 #include "engine/object/scene_manager.h"
 #include "engine/object/templates.h"
 #include "engine/object/world.h"
+#include "engine/task/main_thread_queue.h"
 
 namespace core_test {
 
@@ -29,12 +30,14 @@ public:
     SceneFixture(const SceneFixture&) = delete;
     SceneFixture& operator=(const SceneFixture&) = delete;
 
-    // One frame of dt seconds: start, update, late update, then the end-of-frame work.
+    // One frame of dt seconds: start, update, the main-thread queue, late update, then the
+    // end-of-frame work.
     void Step(double dt = 1.0 / 60.0, int frames = 1) {
         for (int i = 0; i < frames; ++i) {
             engine::Time::BeginFrame(dt);
             engine::World::RunStart();
             engine::World::RunUpdate();
+            engine::MainThreadQueue::Drain();
             if (withAudio) engine::Audio::Update();
             engine::World::RunLateUpdate();
             engine::World::ProcessDestroys();

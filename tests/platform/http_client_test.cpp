@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/loop/engine.h"
+#include "engine/task/main_thread_queue.h"
 #include "engine/task/task.h"
 #include "tools/bid_exchange/bid_exchange.h"
 
@@ -169,7 +170,6 @@ TEST_F(HttpClientTest, CompletionsRunOnlyInDrainAndATaskAwaitsThem) {
     ASSERT_EQ(got, std::vector<std::string>{"hi"});
 
     engine::Engine::Init();
-    client.AttachToLoop();
     std::optional<HttpResponse> seen;
     auto task = engine::Async([&]() -> engine::Task<> {
         seen = co_await HttpClient::Instance().Fetch(HttpRequest::Get(Url("/hello")));
@@ -223,6 +223,23 @@ TEST_F(HttpClientTest, CanceledRequestNeverCompletes) {
     client.WaitAndDrain(100ms);
     EXPECT_FALSE(ran);
     EXPECT_EQ(client.InFlight(), 0u);
+}
+
+// A response that reaches the main-thread queue as the engine shuts down never runs, and
+// the request is not left counted in flight.
+TEST_F(HttpClientTest, AResponseDroppedAtEngineShutdownIsForgotten) {
+    server_.SetPage("/hello", {200, "hi", "text/plain", {}, 0, false});
+    auto& client = HttpClient::Instance();
+    engine::Engine::Shutdown();  // an empty queue, so the only work that arrives is the response
+    bool ran = false;
+    client.Send(HttpRequest::Get(Url("/hello")), [&](HttpResponse) { ran = true; });
+    ASSERT_TRUE(engine::MainThreadQueue::WaitForWork(std::chrono::seconds(10)));
+    EXPECT_EQ(client.InFlight(), 1u);
+    engine::Engine::Shutdown();
+    engine::Engine::Tick();
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(client.InFlight(), 0u);
+    engine::Engine::Shutdown();
 }
 
 }  // namespace

@@ -22,7 +22,6 @@
 #include "engine/loop/headless.h"
 #include "engine/object/scene_manager.h"
 #include "engine/task/task_scheduler.h"
-#include "platform/http_client.h"
 #include "services/auth_manager.h"
 #include "services/cloud_client.h"
 #include "services/realtime_database.h"
@@ -92,7 +91,6 @@ public:
         engine::Application::SetDataPath(dir);
         engine::KeyValueStore::Open(dir / "settings.json");
         Common::Global::Config::save = Common::Save::LoadSaveData();
-        platform::HttpClient::Instance().AttachToLoop();
     }
     std::filesystem::path DeviceDir(const std::string& name) const { return root_ / ("device-" + name); }
 

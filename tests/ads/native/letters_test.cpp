@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/base/log.h"
+#include "engine/task/main_thread_queue.h"
 
 namespace {
 
@@ -104,4 +105,30 @@ TEST_F(LettersTest, AThrowingHandlerDoesNotStopThePump) {
     EXPECT_TRUE(log.Contains("boom", engine::LogLevel::Error));
 }
 
+// The frame's drain hands letters of every kind over in push order, and only while the
+// start-up component keeps the pump open.
+TEST_F(LettersTest, TheFrameDrainHandsEveryKindOverInPushOrderWhileThePumpIsOpen) {
+    std::vector<std::string> seen;
+    SimpleMail<>::Instance().Register("a", [&] { seen.push_back("plain"); });
+    SimpleMail<int>::Instance().Register("a", [&](int v) { seen.push_back("int " + std::to_string(v)); });
+    std::thread sdk([] {
+        SimpleSendBox<int>::Instance().Push("a", 1);
+        SimpleSendBox<>::Instance().Push("a");
+        SimpleSendBox<int>::Instance().Push("a", 2);
+    });
+    sdk.join();
+    engine::MainThreadQueue::Drain();
+    EXPECT_TRUE(seen.empty()) << "no start-up component: letters wait";
+    bool open = true;
+    SimpleMailManager::Instance().SetPump([&] { return open; });
+    engine::MainThreadQueue::Drain();
+    EXPECT_EQ(seen, (std::vector<std::string>{"int 1", "plain", "int 2"}));
+    open = false;
+    SimpleSendBox<>::Instance().Push("a");
+    engine::MainThreadQueue::Drain();
+    EXPECT_EQ(seen.size(), 3u);
+    SimpleMailManager::Instance().SetPump(nullptr);
+}
+
 }  // namespace
+

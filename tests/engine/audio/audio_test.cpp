@@ -15,6 +15,7 @@
 #include "engine/base/time.h"
 #include "engine/object/game_object.h"
 #include "engine/object/world.h"
+#include "engine/task/main_thread_queue.h"
 
 namespace engine {
 namespace {
@@ -243,6 +244,7 @@ TEST(MixerAudioTest, ClipEndFromTheAudioThreadArrivesInUpdate) {
     other.Stop();
     for (int i = 0; i < 400 && calls == 0; ++i) {  // at most 4 s for an 80 ms clip
         SDL_Delay(10);
+        MainThreadQueue::Drain();
         Audio::Update();
     }
     EXPECT_EQ(calls, 1);
