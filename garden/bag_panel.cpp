@@ -4,7 +4,6 @@
 
 #include "core/global.h"
 #include "engine/base/log.h"
-#include "engine/object/templates.h"
 #include "engine/render/localization.h"
 #include "engine/render/sprite_atlas.h"
 #include "engine/ui/layout_group.h"
@@ -115,12 +114,10 @@ void BagPanel::Init(engine::Ref<FlowerPot> flowerPot, bool isPlanting) {
         const bool seed = entry.itemType == Common::BagItemData::kSeed;
         engine::GameObject* parent = seed ? seedContainer.Get() : itemContainer.Get();
         if (!parent) continue;
-        engine::GameObject* go = engine::Templates::Instantiate(BagItem::kLook, parent);
-        if (!go) continue;
-        BagItem& cell = go->AddComponent<BagItem>();
-        cell.BindLook();
-        cell.Init(flowerPot, entry, isPlanting);
-        (seed ? seedBagItems : itemBagItems).emplace_back(&cell);
+        BagItem* cell = Common::CreateView<BagItem>(parent);
+        if (!cell) continue;
+        cell->Init(flowerPot, entry, isPlanting);
+        (seed ? seedBagItems : itemBagItems).emplace_back(cell);
     }
     if (auto* o = seedContainer.Get()) o->SetActive(true);
     if (auto* o = itemContainer.Get()) o->SetActive(false);

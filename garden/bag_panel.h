@@ -16,7 +16,7 @@ namespace UI::NurturingSystem {
 class FlowerPot;
 class NurturingMainPanel;
 
-class BagItem final : public engine::Component {
+class BagItem final : public Common::View {
 public:
     static constexpr const char* kLook = "UI/BagItem";
 
@@ -26,18 +26,18 @@ public:
     engine::Ref<engine::Text> numberText;
     Common::BagItemData data;
 
-    void BindLook();
     void Init(engine::Ref<FlowerPot> flowerPot, const Common::BagItemData& bagItemData, bool isPlanting);
     // Confirmed: takes one seed of exactly this stack and plants it in the pot.
     void ShowSecondaryConfirmation(engine::Ref<FlowerPot> flowerPot, const Common::BagItemData& bagItemData);
+
+protected:
+    void BindLook() override;
 };
 
 class BagPanel final : public Common::PanelOf<void> {
 public:
     static constexpr Common::PanelType kType = Common::PanelType::BagPanel;
     static constexpr const char* kLook = "UI/BagPanel";
-
-    BagPanel() { panelType = kType; }
 
     std::vector<engine::Ref<BagItem>> seedBagItems;
     std::vector<engine::Ref<BagItem>> itemBagItems;

@@ -13,6 +13,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "ui/view.h"
 
 namespace UI::NurturingSystem {
 
@@ -33,7 +34,7 @@ private:
     engine::Sequence bloom_;
 };
 
-class FlowerPot final : public engine::Component {
+class FlowerPot final : public Common::View {
 public:
     static constexpr const char* kLook = "UI/FlowerPot";
     static constexpr float kFeedAnimSeconds = 1.1f;
@@ -55,8 +56,6 @@ public:
     int flowerId = 0;  // the flower shown (0: none)
     engine::Ref<NurturingMainPanel> screen;
 
-    // Binds the look's nodes (once, when the pot is made from its look).
-    void BindLook();
     // Builds the state from the save.
     void Init();
     void StateChange(Config::FlowerPotState state, int flowerId);
@@ -79,6 +78,10 @@ private:
     std::vector<engine::Ref<engine::Graphic>> graphics_;
     std::vector<engine::Color> originalColors_;
     engine::Tween feedTween_;
+
+protected:
+    // Binds the look's nodes (once, when the pot is made from its look).
+    void BindLook() override;
 };
 
 }  // namespace UI::NurturingSystem

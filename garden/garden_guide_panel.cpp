@@ -3,7 +3,6 @@
 #include "core/audio_manager.h"
 #include "core/global.h"
 #include "engine/base/log.h"
-#include "engine/object/templates.h"
 #include "engine/render/localization.h"
 #include "engine/tween/transform_tweens.h"
 #include "engine/ui/canvas.h"
@@ -107,13 +106,11 @@ void GardenGuidePanel::Init() {
         if (GardenGuideItem* c = cell.Get()) engine::Destroy(c->GetGameObject());
     gardenGuideItems.clear();
     for (const Config::FlowerData& row : table.flowerDataList) {
-        engine::GameObject* go = container.Get() ? engine::Templates::Instantiate(GardenGuideItem::kLook, container.Get()) : nullptr;
-        if (!go) continue;
-        GardenGuideItem& cell = go->AddComponent<GardenGuideItem>();
-        cell.BindLook();
-        cell.panel = this;
-        cell.Init(row);
-        gardenGuideItems.emplace_back(&cell);
+        GardenGuideItem* cell = container.Get() ? Common::CreateView<GardenGuideItem>(container.Get()) : nullptr;
+        if (!cell) continue;
+        cell->panel = this;
+        cell->Init(row);
+        gardenGuideItems.emplace_back(cell);
     }
     const RarityCounts counts = CountByRarity(table);
     for (int k = 0; k < static_cast<int>(toggles.size()); ++k) {

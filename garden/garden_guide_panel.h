@@ -20,7 +20,7 @@ namespace UI::NurturingSystem {
 
 class GardenGuidePanel;
 
-class GardenGuideItem final : public engine::Component {
+class GardenGuideItem final : public Common::View {
 public:
     static constexpr const char* kLook = "UI/GardenGuideItem";
     // The rarity frames and name colours, index rate - 1.
@@ -38,7 +38,6 @@ public:
     int flowerId = 0;
     engine::Ref<GardenGuidePanel> panel;
 
-    void BindLook();
     void Init(const Config::FlowerData& row);
     void UnlockGuide(const Common::GardenGuideInfo& info);
     void SetRedDot();
@@ -48,6 +47,9 @@ public:
 
 private:
     engine::Tween dotTween_;
+
+protected:
+    void BindLook() override;
 };
 
 class GardenGuidePanel final : public Common::PanelOf<void> {
@@ -55,8 +57,6 @@ public:
     static constexpr Common::PanelType kType = Common::PanelType::None;
     static constexpr const char* kLook = "UI/GardenGuidePanel";
     static constexpr int kToggles = 4;
-
-    GardenGuidePanel() { panelType = kType; }
 
     std::vector<engine::Ref<GardenGuideItem>> gardenGuideItems;
     engine::Ref<engine::GameObject> container;

@@ -6,7 +6,6 @@
 #include "core/services.h"
 #include "engine/base/log.h"
 #include "engine/base/time.h"
-#include "engine/object/templates.h"
 #include "engine/render/localization.h"
 #include "engine/ui/ui_look.h"
 #include "engine/ui/ui_tweens.h"
@@ -191,12 +190,10 @@ void GardenShopPanel::BindLook() {
                               std::pair{"Popup/RandomRare", &shopItemRandomRare}}) {
         engine::Ref<engine::GameObject> node;
         if (!Bind(node, *this, path)) continue;
-        engine::GameObject* go = engine::Templates::Instantiate(ShopItem::kLook, node.Get());
-        if (!go) continue;
-        ShopItem& cell = go->AddComponent<ShopItem>();
-        cell.BindLook();
-        cell.shop = this;
-        *slot = &cell;
+        ShopItem* cell = Common::CreateView<ShopItem>(node.Get());
+        if (!cell) continue;
+        cell->shop = this;
+        *slot = cell;
     }
     // The random cells keep their own names and icons.
     if (ShopItem* c = shopItemRandomOrdinary.Get()) {
@@ -236,14 +233,12 @@ void GardenShopPanel::Init() {
     for (const Config::GardenProductData& product : Table().gardenProductDataList) {
         for (const Common::GardenGuideInfo& info : save.gardenGuideList) {
             if (info.id != product.flowerId || !specialSoldContent.Get()) continue;
-            engine::GameObject* go = engine::Templates::Instantiate(ShopItem::kLook, specialSoldContent.Get());
-            if (!go) continue;
-            ShopItem& cell = go->AddComponent<ShopItem>();
-            cell.BindLook();
-            cell.shop = this;
-            cell.Init(product, false);
-            if (!IsFlowerHarvested(save, product.flowerId)) cell.SetNoSell();
-            shopItems.emplace_back(&cell);
+            ShopItem* cell = Common::CreateView<ShopItem>(specialSoldContent.Get());
+            if (!cell) continue;
+            cell->shop = this;
+            cell->Init(product, false);
+            if (!IsFlowerHarvested(save, product.flowerId)) cell->SetNoSell();
+            shopItems.emplace_back(cell);
         }
     }
 }

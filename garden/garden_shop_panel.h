@@ -20,7 +20,7 @@ namespace UI::NurturingSystem {
 
 class GardenShopPanel;
 
-class ShopItem final : public engine::Component {
+class ShopItem final : public Common::View {
 public:
     static constexpr const char* kLook = "UI/ShopItem";
 
@@ -37,7 +37,6 @@ public:
     int flowerId = 0;
     engine::Ref<GardenShopPanel> shop;
 
-    void BindLook();
     void Init(const Config::GardenProductData& product, bool isRandom);
     void SetGray();
     void Recover();
@@ -51,14 +50,15 @@ private:
 
     std::vector<engine::Ref<engine::Graphic>> graphics_;
     std::vector<engine::Color> originalColors_;
+
+protected:
+    void BindLook() override;
 };
 
 class GardenShopPanel final : public Common::PanelOf<void> {
 public:
     static constexpr Common::PanelType kType = Common::PanelType::None;
     static constexpr const char* kLook = "UI/GardenShopPanel";
-
-    GardenShopPanel() { panelType = kType; }
 
     engine::Ref<engine::GameObject> specialSoldContent;
     engine::Ref<engine::GameObject> coin;

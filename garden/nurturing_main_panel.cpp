@@ -38,14 +38,12 @@ NurturingMainPanel* NurturingMainPanel::Create(engine::GameObject& parent) {
     Bind(screen.closeBtn, *root, "Close");
     if (engine::GameObject* pots = screen.potContainer.Get()) {
         for (int id = 1; id <= kPotCount; ++id) {
-            engine::GameObject* go = engine::Templates::Instantiate(FlowerPot::kLook, pots);
-            if (!go) continue;
-            go->SetName("Pot" + std::to_string(id));
-            FlowerPot& pot = go->AddComponent<FlowerPot>();
-            pot.flowerPotId = id;
-            pot.screen = &screen;
-            pot.BindLook();
-            screen.flowerPots.emplace_back(&pot);
+            FlowerPot* pot = Common::CreateView<FlowerPot>(pots);
+            if (!pot) continue;
+            pot->GetGameObject().SetName("Pot" + std::to_string(id));
+            pot->flowerPotId = id;
+            pot->screen = &screen;
+            screen.flowerPots.emplace_back(pot);
         }
     }
     // The panels lie over the screen, in the order they can stack.

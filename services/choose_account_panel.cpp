@@ -1,23 +1,12 @@
 #include "services/choose_account_panel.h"
 
-#include "core/audio_manager.h"
-#include "core/global.h"
 #include "engine/base/log.h"
 #include "engine/object/game_object.h"
 #include "engine/ui/ui_look.h"
 #include "services/local_accounts.h"
+#include "ui/panel.h"
 
 namespace {
-
-// Replaces the button's listeners with one bound to the owner; a press is heard as a click.
-template <class Fn>
-void Wire(engine::Button& button, const engine::Object& owner, Fn fn) {
-    button.onClick.RemoveAllListeners();
-    button.onClick.AddListener(owner, [fn = std::move(fn)] {
-        if (auto* audio = Common::Global::Object::audioManager.Get()) audio->PlaySounds(Common::MusicName::Button);
-        fn();
-    });
-}
 
 class DialogChooser final : public AccountChooser {
 public:
@@ -55,16 +44,16 @@ void ChooseAccountPanel::Setup(Done done) {
         engine::Ref<engine::Text> label;
         if (used && engine::ui::Bind(label, *this, path + "/Text")) label->SetText(accounts_[row]);
         engine::Ref<engine::Button> button;
-        if (used && engine::ui::Bind(button, *this, path)) Wire(*button, *this, [this, row] { ChooseRow(row); });
+        if (used) Common::BindButton(button, *this, path, [this, row] { ChooseRow(row); });
     }
     nameField_ = MakeField("Popup/Name", static_cast<int>(LocalAccounts::kMaxNameBytes));
     passwordField_ = MakeField("Popup/Password", static_cast<int>(LocalAccounts::kMaxPasswordBytes));
     if (passwordField_) passwordField_->SetMasked(true);
     if (engine::ui::Bind(rule_, *this, "Popup/Rule")) rule_->SetActive(false);
     engine::Ref<engine::Button> signIn, add, cancel;
-    if (engine::ui::Bind(signIn, *this, "Popup/SignIn")) Wire(*signIn, *this, [this] { SignIn(); });
-    if (engine::ui::Bind(add, *this, "Popup/Add")) Wire(*add, *this, [this] { AddAccount(); });
-    if (engine::ui::Bind(cancel, *this, "Popup/Cancel")) Wire(*cancel, *this, [this] { Cancel(); });
+    Common::BindButton(signIn, *this, "Popup/SignIn", [this] { SignIn(); });
+    Common::BindButton(add, *this, "Popup/Add", [this] { AddAccount(); });
+    Common::BindButton(cancel, *this, "Popup/Cancel", [this] { Cancel(); });
 }
 
 engine::InputField* ChooseAccountPanel::MakeField(const std::string& path, int limit) {

@@ -1,6 +1,5 @@
 #include "services/cloud_save_panel.h"
 
-#include "core/audio_manager.h"
 #include "core/global.h"
 #include "engine/base/json.h"
 #include "engine/base/log.h"
@@ -11,18 +10,9 @@
 #include "engine/ui/ui_look.h"
 #include "services/auth_manager.h"
 #include "services/realtime_database.h"
+#include "ui/panel.h"
 
 namespace {
-
-// Replaces the button's listeners with one bound to the owner; a press is heard as a click.
-template <class Fn>
-void Wire(engine::Button& button, const engine::Object& owner, Fn fn) {
-    button.onClick.RemoveAllListeners();
-    button.onClick.AddListener(owner, [fn = std::move(fn)] {
-        if (auto* audio = Common::Global::Object::audioManager.Get()) audio->PlaySounds(Common::MusicName::Button);
-        fn();
-    });
-}
 
 // Tips to the log when the panel has no look.
 class LogView final : public CloudSaveView {
@@ -38,13 +28,10 @@ public:
 class LookView final : public CloudSaveView {
 public:
     explicit LookView(CloudSavePanel& panel) : root_(&panel.GetGameObject()) {
-        engine::ui::Bind(upload_, panel, "Popup/Upload");
-        engine::ui::Bind(download_, panel, "Popup/Download");
-        engine::ui::Bind(close_, panel, "Popup/Close");
+        Common::BindButton(upload_, panel, "Popup/Upload", [&panel] { panel.OnUploadClick(); });
+        Common::BindButton(download_, panel, "Popup/Download", [&panel] { panel.OnDownloadClick(); });
+        Common::BindButton(close_, panel, "Popup/Close", [&panel] { panel.Close(); });
         engine::ui::Bind(tip_, panel, "Popup/Tip");
-        if (upload_) Wire(*upload_, panel, [&panel] { panel.OnUploadClick(); });
-        if (download_) Wire(*download_, panel, [&panel] { panel.OnDownloadClick(); });
-        if (close_) Wire(*close_, panel, [&panel] { panel.Close(); });
     }
     void SetInteractable(bool upload, bool download, bool close) override {
         if (upload_) upload_->SetInteractable(upload);

@@ -5,7 +5,6 @@
 #include "ui/panel_manager.h"
 #include "engine/tween/transform_tweens.h"
 #include "engine/tween/tween.h"
-#include "engine/object/templates.h"
 #include "engine/ui/ui_look.h"
 
 namespace Common {
@@ -36,14 +35,13 @@ const char* PanelTypeName(PanelType type) {
 
 void Panel::Show() { PanelManager::Instance().PrepareShow(panelType, *this); }
 
-void Panel::Awake() {
+void Panel::BindFrame() {
     if (!popup.Live()) {
         if (engine::GameObject* p = engine::ui::FindNode(GetGameObject(), "Popup")) popup = p;
     }
     if (!dim.Live()) {
         if (engine::GameObject* d = engine::ui::FindNode(GetGameObject(), "Dim")) dim = d;
     }
-    BindLook();
 }
 
 void Panel::Hide() {
@@ -66,13 +64,6 @@ void Panel::RealShow() {
 }
 
 bool Panel::IsShown() const { return shown_ && GetGameObject().IsActiveInHierarchy(); }
-
-namespace panel_detail {
-engine::GameObject* InstantiateLook(std::string_view look, engine::GameObject* parent) {
-    return engine::Templates::Instantiate(look, parent);
-}
-void DestroyObject(engine::GameObject& object) { engine::Destroy(object); }
-}  // namespace panel_detail
 
 engine::ListenerId WireButton(engine::Button* button, const engine::Object& owner, std::function<void()> onClick) {
     if (!button) return 0;

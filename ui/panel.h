@@ -1,7 +1,7 @@
 #pragma once
 // The base of every dialog panel and the kinds that order the panel queue.
 //
-// A panel kind is declared in one place, its class:
+// A panel is a view (ui/view.h) whose kind is declared in one place, its class:
 //
 //   class PlayPanel final : public Common::PanelOf<int> {   // opened with a level id
 //   public:
@@ -12,7 +12,8 @@
 //       void BindLook() override;                            // Bind(startBtn, *this, "Popup/Start")
 //   };
 //
-// and opened by type: PanelManager::Instance().Show<PlayPanel>(levelId).
+// and opened by type: PanelManager::Instance().Show<PlayPanel>(levelId). The factory sets
+// the kind from kType; the class writes no constructor for it.
 
 #include <concepts>
 #include <functional>
@@ -23,6 +24,7 @@
 #include "engine/object/component.h"
 #include "engine/object/game_object.h"
 #include "engine/ui/button.h"
+#include "ui/view.h"
 
 namespace Common {
 
@@ -52,10 +54,8 @@ const char* PanelTypeName(PanelType type);
 // A dialog. Panels never show themselves: Show hands the panel to the PanelManager, which
 // decides when RealShow pops it in. Subclasses override the hooks and, as a rule, call the
 // base version.
-class Panel : public engine::Component {
+class Panel : public View {
 public:
-    Panel() { scaleValue = 1.f; }
-
     // Asks the panel manager to show this panel (at once or queued by its kind).
     virtual void Show();
     // Tells the manager this panel is closing, then deactivates the panel's object.
@@ -74,14 +74,10 @@ public:
     static constexpr float duration = 0.5f;
     std::function<void()> onShow;
 
-protected:
-    // Takes "Popup" and "Dim" from the look when the panel has them, then BindLook.
-    void Awake() override;
-    // Binds the nodes the panel needs from its look, once, when it wakes. Missing nodes are
-    // logged by Bind and leave their handles empty.
-    virtual void BindLook() {}
-
 private:
+    // Takes "Popup" and "Dim" from the look when the panel has them, before BindLook.
+    void BindFrame() override;
+
     bool shown_ = false;
 };
 
@@ -108,20 +104,13 @@ concept PanelKind = std::derived_from<T, Panel> && requires {
     typename T::Param;
 };
 
-namespace panel_detail {
-engine::GameObject* InstantiateLook(std::string_view look, engine::GameObject* parent);
-void DestroyObject(engine::GameObject& object);
-}  // namespace panel_detail
-
-// Builds the look of panel kind T under parent and puts T on its root, where it binds its
-// nodes. Null (logged) when the look is missing.
+// Builds the look of panel kind T under parent and puts T, bound and of kind T::kType, on
+// its root. Null (logged) when the look is missing.
 template <PanelKind T>
 T* CreatePanel(engine::GameObject* parent) {
-    engine::GameObject* root = panel_detail::InstantiateLook(T::kLook, parent);
-    if (!root) return nullptr;
-    T& panel = root->AddComponent<T>();
-    panel.panelType = T::kType;
-    return &panel;
+    T* panel = CreateView<T>(parent);
+    if (panel) panel->panelType = T::kType;
+    return panel;
 }
 
 // Wires a button to its owner: every click plays the button sound, then runs onClick while

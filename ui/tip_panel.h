@@ -27,8 +27,6 @@ public:
     static constexpr Common::PanelType kType = Common::PanelType::TipsPanel;
     static constexpr const char* kLook = "UI/TipPanel";
 
-    TipPanel() { panelType = kType; }
-
     // Fills the dialog and moves it under the parameter's parent; confirming hides it and
     // then runs the callback (may be empty). Each call replaces the last callback.
     void Init(const ::Config::TipsParam& param) override;

@@ -97,10 +97,9 @@ void PlayMain::BindLook() {
     for (const auto& entry : items) {
         engine::Ref<engine::GameObject> node;
         if (!Bind(node, go, entry.path)) continue;
-        auto& item = node->AddComponent<Item>();
+        auto& item = Common::AttachView<Item>(*node);
         item.itemType = entry.type;
         item.bubbleType = entry.bubble;
-        item.BindLook();
         *entry.slot = &item;
     }
     if (Bind(left, go, "Left")) leftRestPos = left->AnchoredPosition();

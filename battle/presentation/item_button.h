@@ -12,6 +12,7 @@
 #include "engine/base/object.h"
 #include "engine/object/component.h"
 #include "engine/object/game_object.h"
+#include "ui/view.h"
 
 namespace engine {
 class Button;
@@ -38,13 +39,11 @@ protected:
     ~IPropInfo() = default;
 };
 
-class Item final : public engine::Component, public IPropInfo {
+class Item final : public Common::View, public IPropInfo {
 public:
     // The save counter of an item type (1..4); null for any other.
     static int* SaveCounter(ItemType type);
 
-    // Binds the button's parts below its own object.
-    void BindLook();
     void Init(int itemNum, bool isLock, int unlockLv);
     void Render();
     void OnClickItem();
@@ -76,6 +75,10 @@ protected:
 private:
     void WireShopping();
     Common::EventCenter::ListenerToken guideToken_ = 0;
+
+protected:
+    // Binds the button's parts below its own object.
+    void BindLook() override;
 };
 
 // Lifts an item button over its dim mask and puts it back.

@@ -17,8 +17,6 @@ public:
     static constexpr Common::PanelType kType = Common::PanelType::None;
     static constexpr const char* kLook = "UI/PausePanel";
 
-    PausePanel() { panelType = kType; }
-
     void Open();
     void Resume();
     void Quit();

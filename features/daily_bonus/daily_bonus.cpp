@@ -33,7 +33,7 @@ engine::GameObject* FlyingCopy(engine::GameObject& slot) {
 }
 }  // namespace
 
-void DailyRewardItem::Bind() {
+void DailyRewardItem::BindLook() {
     engine::ui::Bind(selected, *this, "Selected");
     engine::ui::Bind(locked, *this, "Locked");
     engine::ui::Bind(dayText, *this, "Day");
@@ -76,9 +76,7 @@ void DailyBonus::BindLook() {
     for (size_t i = 0; i < rewardList.size(); ++i) {
         engine::Ref<engine::GameObject> cell;
         if (!engine::ui::Bind(cell, *this, "Popup/Cells/Day" + std::to_string(i))) continue;
-        auto& item = cell->AddComponent<DailyRewardItem>();
-        item.Bind();
-        rewardList[i] = &item;
+        rewardList[i] = &Common::AttachView<DailyRewardItem>(*cell);
     }
     targets_.emplace(*this);
 }

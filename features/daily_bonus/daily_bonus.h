@@ -18,7 +18,7 @@
 
 namespace UI::Panel {
 
-class DailyRewardItem final : public engine::Component {
+class DailyRewardItem final : public Common::View {
 public:
     engine::Ref<engine::GameObject> selected;
     struct Slot {
@@ -30,16 +30,16 @@ public:
     engine::Ref<engine::LocalizedText> dayText;
     engine::Ref<engine::GameObject> locked;
 
-    void Bind();
     void Init(const Config::RewardData& dailyRewardData);
+
+protected:
+    void BindLook() override;
 };
 
 class DailyBonus final : public Common::PanelOf<void>, public UI::IDailyBonusTargets {
 public:
     static constexpr Common::PanelType kType = Common::PanelType::DailyBonus;
     static constexpr const char* kLook = "UI/DailyBonusPanel";
-
-    DailyBonus() { panelType = kType; }
 
     // Nothing signed on today's date yet.
     static bool CanReceiveRewards();

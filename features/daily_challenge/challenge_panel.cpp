@@ -5,7 +5,6 @@
 
 #include "core/global.h"
 #include "engine/base/log.h"
-#include "engine/object/templates.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_look.h"
 #include "engine/ui/ui_tweens.h"
@@ -19,7 +18,7 @@ constexpr engine::Color kClosedColor{0.5f, 0.5f, 0.5f, 1.f};
 constexpr engine::Color kChosenColor{1.f, 1.f, 1.f, 1.f};
 }  // namespace
 
-void ChallengeItem::Bind() {
+void ChallengeItem::BindLook() {
     engine::ui::Bind(dayBtn, *this, "");
     engine::ui::Bind(dayText, *this, "Day");
     engine::ui::Bind(bg, *this, "Selected");
@@ -109,14 +108,12 @@ void ChallengePanel::BindLook() {
         engine::Ref<engine::GameObject> grid;
         if (!engine::ui::Bind(grid, *this, path)) return;
         for (int i = 0; i < Daily::kChallengeGridCells; ++i) {
-            engine::GameObject* cell = engine::Templates::Instantiate(kItemLook, grid.Get());
-            if (!cell) {
+            ChallengeItem* item = Common::CreateView<ChallengeItem>(grid.Get());
+            if (!item) {
                 engine::Log::Error("[Challenge] the day cell look is missing");
                 return;
             }
-            auto& item = cell->AddComponent<ChallengeItem>();
-            item.Bind();
-            cells.emplace_back(&item);
+            cells.emplace_back(item);
         }
     };
     fill(currentMonth, "Popup/Viewport/Content/Current");

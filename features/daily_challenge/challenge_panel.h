@@ -17,8 +17,9 @@
 namespace UI::Panel {
 
 // One day cell.
-class ChallengeItem final : public engine::Component {
+class ChallengeItem final : public Common::View {
 public:
+    static constexpr const char* kLook = "UI/ChallengeItem";
     engine::Ref<engine::Button> dayBtn;
     engine::Ref<engine::Text> dayText;
     engine::Ref<engine::GameObject> bg;
@@ -30,22 +31,22 @@ public:
     int levelId = 0;
     engine::DateTime dateTime;
 
-    void Bind();
     void Init(int dayNum, int levelId, bool isFree, bool isActive, std::function<void(bool)> btnCallback);
     void OnClickEvent();
     void Clear();
     void Hide();
     void Completed();
+
+protected:
+    void BindLook() override;
 };
 
 class ChallengePanel final : public Common::PanelOf<void> {
 public:
     static constexpr Common::PanelType kType = Common::PanelType::DailyChallenge;
     static constexpr const char* kLook = "UI/ChallengePanel";
-    static constexpr const char* kItemLook = "UI/ChallengeItem";
+    static constexpr const char* kItemLook = ChallengeItem::kLook;
     static constexpr float kPageWidth = 900.f;
-
-    ChallengePanel() { panelType = kType; }
 
     // Builds both pages, then queues the panel.
     void Show() override;

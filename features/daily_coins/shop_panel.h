@@ -22,8 +22,6 @@ public:
     static constexpr Common::PanelType kType = Common::PanelType::ShopPanel;
     static constexpr const char* kLook = "UI/ShopPanel";
 
-    ShopPanel() { panelType = kType; }
-
     void OnClickGetDailyCoinsBtn();
     bool CountdownRunning() const { return countdown_.Running(); }
 

@@ -32,7 +32,7 @@ std::string HoursMinutesSeconds(int seconds) {
 
 }  // namespace
 
-void DailyTaskItem::Bind() {
+void DailyTaskItem::BindLook() {
     engine::ui::Bind(icon, *this, "Icon");
     engine::ui::Bind(rewardIcon, *this, "Reward");
     engine::ui::Bind(rewardNum, *this, "Reward/Num");
@@ -124,9 +124,8 @@ void DailyTask::BindLook() {
     for (int i = 0; i < kRows; ++i) {
         engine::Ref<engine::GameObject> row;
         if (engine::ui::Bind(row, *this, "Popup/Rows/Row" + std::to_string(i))) {
-            auto& item = row->AddComponent<DailyTaskItem>();
+            auto& item = Common::AttachView<DailyTaskItem>(*row);
             item.panel = this;
-            item.Bind();
             dailyTaskItems[static_cast<size_t>(i)] = &item;
         }
         engine::ui::Bind(stageImageList[static_cast<size_t>(i)], *this, "Popup/Bar/Stage" + std::to_string(i));

@@ -18,7 +18,7 @@ namespace UI {
 class DailyTask;
 
 // One task row.
-class DailyTaskItem final : public engine::Component {
+class DailyTaskItem final : public Common::View {
 public:
     engine::Ref<engine::ui::Image> icon;
     engine::Ref<engine::LocalizedText> taskDescribe;
@@ -32,7 +32,6 @@ public:
     int targetNum = 0;
     engine::Ref<DailyTask> panel;
 
-    void Bind();
     void Init(const Config::DailyTaskData& taskData, Common::DailyTaskInfo& saveTaskInfo);
     void CompleteTheTaskDirectly();
     void CompleteTheTask();
@@ -42,6 +41,9 @@ public:
 private:
     void ShowClaimed();
     Config::DailyTaskData data_;
+
+protected:
+    void BindLook() override;
 };
 
 class DailyTask final : public Common::PanelOf<void> {
@@ -50,8 +52,6 @@ public:
     static constexpr const char* kLook = "UI/DailyTaskPanel";
     static constexpr int kRows = 5;
     static constexpr int kChestRewardId = 99;
-
-    DailyTask() { panelType = kType; }
 
     // Some task reached its target and is not claimed (the menu's badge).
     static bool IsCanCompletedTask();

@@ -24,8 +24,6 @@ public:
     static constexpr const char* kLook = "UI/LuckyWheelPanel";
     static constexpr float kSpinSeconds = 5.f;
 
-    LuckyWheel() { panelType = kType; }
-
     // The key of a spin's drawn reward until its pop-up is claimed. Absent (an older store)
     // means nothing is owed.
     static constexpr const char* PendingRewardKey = "wheelPendingReward";

@@ -111,9 +111,7 @@ void GuardBubblePlanetPanel::BindLook() {
     engine::ui::Bind(tipPanel, root, "Tip");
     engine::Ref<engine::GameObject> node;
     if (engine::ui::Bind(node, root, "Popup/Bullet")) {
-        auto& view = node->AddComponent<GuardBulletView>();
-        view.Bind();
-        bullet = &view;
+        bullet = &Common::AttachView<GuardBulletView>(*node);
     }
     if (engine::ui::Bind(node, root, "Pop")) {
         auto& pop = node->AddComponent<GuardPopPanel>();

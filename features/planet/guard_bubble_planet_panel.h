@@ -32,8 +32,6 @@ public:
     // Canvas units in one unit of the panel's layout distances (spread, drop-in height).
     static constexpr float kUnit = 100.f;
 
-    GuardBubblePlanetPanel() { panelType = kType; }
-
     void Show() override;
     void Hide() override;
     void Refresh();

@@ -5,7 +5,7 @@
 
 namespace UI::Panel {
 
-void GuardBulletView::Bind() { engine::ui::Bind(damageText, *this, "Text"); }
+void GuardBulletView::BindLook() { engine::ui::Bind(damageText, *this, "Text"); }
 
 void GuardBulletView::Init(const std::string& damage) {
     if (anim.IsActive()) anim.Kill();

@@ -7,18 +7,21 @@
 #include "engine/object/component.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/text.h"
+#include "ui/view.h"
 
 namespace UI::Panel {
 
-class GuardBulletView final : public engine::Component {
+class GuardBulletView final : public Common::View {
 public:
     engine::Ref<engine::Text> damageText;
     // The running clip (empty between shots).
     engine::Tween anim;
 
-    void Bind();
     // Rewinds the clip, writes the damage and plays the clip.
     void Init(const std::string& damage);
+
+protected:
+    void BindLook() override;
 };
 
 }  // namespace UI::Panel

@@ -316,8 +316,6 @@ void PlantFlowerController::Watering() {
 // ---- the level list ----
 
 void PlantLevelItem::BindLook() {
-    if (bound_) return;
-    bound_ = true;
     engine::GameObject& root = GetGameObject();
     engine::ui::Bind(left, root, "Left");
     engine::ui::Bind(right, root, "Right");
@@ -326,7 +324,6 @@ void PlantLevelItem::BindLook() {
 }
 
 void PlantLevelItem::ScrollCellIndex(int idx) {
-    BindLook();
     index_ = idx;
     const int number = idx + 1;
     const int cur = Global::Config::save.curPlantLevelId;
@@ -372,7 +369,7 @@ void PlantLevelController::Init() {
             if (!item) return nullptr;
             engine::GameObject& go = item->GetGameObject();
             PlantLevelItem* cell = go.GetComponent<PlantLevelItem>();
-            if (!cell) cell = &go.AddComponent<PlantLevelItem>();
+            if (!cell) cell = &Common::AttachView<PlantLevelItem>(go);
             if (PlantLevelController* c = self.Get()) c->ProvideData(*cell, index);
             return item;
         });
@@ -415,9 +412,7 @@ void PlantPanel::BindLook() {
         plantLevelController = &lc;
     }
     if (engine::GameObject* guide = engine::ui::FindNode(root, "Guide")) {
-        PlantGuidePanel& g = guide->AddComponent<PlantGuidePanel>();
-        g.BindLook();
-        plantGuidePanel = &g;
+        plantGuidePanel = &Common::AttachView<PlantGuidePanel>(*guide);
     }
 
     if (engine::GameObject* days = engine::ui::FindNode(root, "Popup/Days")) daysUICountdown = &days->AddComponent<UI::UICountdown>();

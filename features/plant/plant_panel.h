@@ -136,7 +136,7 @@ private:
 
 // One cell of the level list: the level's number and icon, and the connectors to its
 // neighbours (the right one fills when the level after it opens).
-class PlantLevelItem final : public engine::Component {
+class PlantLevelItem final : public Common::View {
 public:
     static constexpr const char* kLook = "UI/PlantLevelItem";
 
@@ -150,9 +150,10 @@ public:
     std::string completeSprite = "button_green";
 
 private:
-    void BindLook();
-    bool bound_ = false;
     int index_ = -1;
+
+protected:
+    void BindLook() override;
 };
 
 // The list of the event's levels, scrolled so the current one is the third cell shown.
@@ -174,7 +175,7 @@ private:
 
 // The event's guide: it pops in, then its five parts one after another, then the way to
 // close it; a tap there hides it.
-class PlantGuidePanel final : public engine::Component {
+class PlantGuidePanel final : public Common::View {
 public:
     // Activates the guide and runs its entrance.
     void Show();
@@ -185,9 +186,8 @@ public:
     engine::Ref<engine::Button> tapToCloseBtn;
     engine::Ref<engine::GameObject> firstToSecond, second, secondToThird, third, last;
 
-private:
-    friend class PlantPanel;
-    void BindLook();
+protected:
+    void BindLook() override;
 };
 
 class PlantPanel final : public Common::PanelOf<void> {

@@ -26,8 +26,6 @@ public:
     static constexpr Common::PanelType kType = Common::PanelType::StageRewards;
     static constexpr const char* kLook = "UI/StageRewardsPanel";
 
-    StageRewards() { panelType = kType; }
-
     // The current stage is reached (false when every stage is claimed).
     static bool CanReceiveRewards();
     // No stage claimed and the stars equal the first stage's need.

@@ -31,8 +31,6 @@ public:
     static constexpr Common::PanelType kType = Common::PanelType::None;
     static constexpr const char* kLook = "UI/LevelPausePanel";
 
-    LevelPausePanel() { panelType = kType; }
-
     void Init();
     void Home();
     void Retry();
@@ -54,7 +52,6 @@ class GuidePanel final : public Common::PanelOf<void> {
 public:
     static constexpr Common::PanelType kType = Common::PanelType::None;
     static constexpr const char* kLook = "UI/GuidePanel";
-    GuidePanel() { panelType = kType; }
     engine::Ref<engine::Button> closeButton;
 
 protected:
@@ -66,8 +63,6 @@ public:
     static constexpr Common::PanelType kType = Common::PanelType::None;
     static constexpr const char* kLook = "UI/ContinuePanel";
     static constexpr int kCostStep = 600;
-
-    ContinuePanel() { panelType = kType; }
 
     // Counts the opening and prices the coin offer.
     void Init();
@@ -90,8 +85,6 @@ public:
     static constexpr Common::PanelType kType = Common::PanelType::None;
     static constexpr const char* kLook = "UI/RetryPanel";
 
-    RetryPanel() { panelType = kType; }
-
     void Init();
     // Shows the panel; the retry button pops in once the panel has.
     void Show() override;
@@ -113,8 +106,6 @@ public:
     static constexpr Common::PanelType kType = Common::PanelType::None;
     static constexpr const char* kLook = "UI/WinPanel";
     static constexpr int addCount = 10;  // coins per star
-
-    WinPanel() { panelType = kType; }
 
     void Init(const ::WinPanel::LevelWinResult& result) override;
     // Shows the panel; the stars start once it has popped in.
@@ -160,8 +151,6 @@ class SpecialVictoryPanel final : public Common::PanelOf<int> {
 public:
     static constexpr Common::PanelType kType = Common::PanelType::None;
     static constexpr const char* kLook = "UI/SpecialVictoryPanel";
-
-    SpecialVictoryPanel() { panelType = kType; }
 
     void Init(const int& levelDataMode) override;
 

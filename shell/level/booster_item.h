@@ -38,10 +38,8 @@ enum class StartKind {
 // takes them from the save (never below 0), writing it after each.
 void ApplyBoosters(const std::vector<AssistType>& selected, StartKind kind, int streak);
 
-class BoosterItem final : public engine::Component, public Battle::IPropInfo {
+class BoosterItem final : public Common::View, public Battle::IPropInfo {
 public:
-    // Binds its parts below its own object.
-    void BindLook();
     // The table's booster row of that type (the first), or null.
     static const Config::UnlockPropData* RowOf(AssistType type);
 
@@ -70,6 +68,10 @@ public:
 
 private:
     void ShowCount();
+
+protected:
+    // Binds its parts below its own object.
+    void BindLook() override;
 };
 
 class ShoppingPanel final : public Common::PanelOf<void> {
@@ -78,8 +80,6 @@ public:
     static constexpr const char* kLook = "UI/ShoppingPanel";
     static constexpr int fiveGoldPrice = 1500;
     static constexpr int threeGoldPrice = 1200;
-
-    ShoppingPanel() { panelType = kType; }
 
     // Binds the panel to a slot or an item button (a component) and opens it.
     void Init(Battle::IPropInfo& prop);

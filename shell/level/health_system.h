@@ -88,8 +88,6 @@ public:
     static constexpr Common::PanelType kType = Common::PanelType::None;
     static constexpr const char* kLook = "UI/HealthPanel";
 
-    HealthPanel() { panelType = kType; }
-
     void Init();
     void OnCoinBtnClick();
     void OnAdsBtnClick();

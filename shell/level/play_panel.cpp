@@ -55,9 +55,8 @@ std::vector<engine::Ref<BoosterItem>> BindBoosterSlots(engine::Component& panel)
         if (!engine::ui::Bind(node, panel, "Popup/Boosters/Slot" + std::to_string(i))) continue;
         BoosterItem* slot = node->GetComponent<BoosterItem>();
         if (!slot) {
-            slot = &node->AddComponent<BoosterItem>();
+            slot = &Common::AttachView<BoosterItem>(*node);
             slot->assistType = kOrder[i];
-            slot->BindLook();
         }
         slots.emplace_back(slot);
     }

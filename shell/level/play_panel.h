@@ -34,8 +34,6 @@ public:
     static constexpr const char* kLook = "UI/PlayPanel";
     enum Button { kPlain = 0, kStart = 1, kAdStart = 2 };
 
-    PlayPanel() { panelType = kType; }
-
     void Init(const int& levelId) override;
     void Hide() override;
     void InitShoitingPropBtn();
