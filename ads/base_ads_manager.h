@@ -86,7 +86,8 @@ public:
     float GameTime = 0.f;
     float originTimeScale = 1.f;
     int CurLevel = 0;
-    // Raised by the mediation provider when an interstitial closes.
+    // Raised by the mediation provider when an interstitial closes; for screens that want it
+    // (none of the game's listens).
     std::vector<Callback> onCloseInterstitial;
     // The banner close button and countdown overlay of the current scene (checked on use).
     engine::Ref<UIAds> uiAds;

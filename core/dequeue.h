@@ -24,9 +24,7 @@ template <class T>
 class Dequeue {
 public:
     Dequeue() = default;
-    ~Dequeue() {
-        while (first_) RemoveFirst();
-    }
+    ~Dequeue() { Clear(); }
     Dequeue(const Dequeue&) = delete;
     Dequeue& operator=(const Dequeue&) = delete;
 
@@ -80,9 +78,37 @@ public:
         return std::move(node->Value);
     }
 
+    // Unlinks every value, front to back.
+    void Clear() {
+        while (first_) RemoveFirst();
+    }
+
     int Count() const { return count_; }
+    LinkedNode<T>* First() { return first_; }
+    LinkedNode<T>* Last() { return last_; }
     const LinkedNode<T>* First() const { return first_; }
     const LinkedNode<T>* Last() const { return last_; }
+
+    // Front-to-back walk over the values.
+    template <class Node, class Value>
+    class Iterator {
+    public:
+        explicit Iterator(Node* node) : node_(node) {}
+        Value& operator*() const { return node_->Value; }
+        Value* operator->() const { return &node_->Value; }
+        Iterator& operator++() {
+            node_ = node_->Next;
+            return *this;
+        }
+        bool operator==(const Iterator& other) const { return node_ == other.node_; }
+
+    private:
+        Node* node_;
+    };
+    Iterator<LinkedNode<T>, T> begin() { return Iterator<LinkedNode<T>, T>(first_); }
+    Iterator<LinkedNode<T>, T> end() { return Iterator<LinkedNode<T>, T>(nullptr); }
+    Iterator<const LinkedNode<T>, const T> begin() const { return Iterator<const LinkedNode<T>, const T>(first_); }
+    Iterator<const LinkedNode<T>, const T> end() const { return Iterator<const LinkedNode<T>, const T>(nullptr); }
 
 private:
     static std::optional<T> Empty() {

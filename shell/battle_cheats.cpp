@@ -7,6 +7,7 @@
 #include "core/global.h"
 #include "core/services.h"
 #include "engine/task/task.h"
+#include "ui/util.h"
 
 namespace Common {
 
@@ -14,7 +15,7 @@ namespace {
 
 class BattleCheats final : public ICheatTarget {
 public:
-    bool InBattle() override { return Global::Object::battle.Live(); }
+    bool InBattle() override { return Util::IsBattle(); }
     int BattleLevelMode() override {
         ::Battle::Battle* battle = Live();
         return battle ? static_cast<int>(battle->levelData.mode) : ICheatTarget::BattleLevelMode();
@@ -33,7 +34,7 @@ public:
     }
 
 private:
-    static ::Battle::Battle* Live() { return Global::Object::battle.Live() ? Global::Object::battle.Get() : nullptr; }
+    static ::Battle::Battle* Live() { return Util::IsBattle() ? Global::Object::battle.Get() : nullptr; }
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 namespace Common {
 
+// Ami (short for animation): the scene's shared UI motions.
 class Ami final : public engine::Component {
 public:
     float buttonAmp = 0.2f;

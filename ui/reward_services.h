@@ -43,6 +43,8 @@ public:
     virtual void RestoreHighlightCoinObj() {}
     // Restarts the race button's countdown from the stored end time (a race just began).
     virtual void InitPenguinComeHomeBtn() {}
+    // Redraws the free-coins button from the stored cooldown (a free-coins view was taken).
+    virtual void InitDailyCoinsBtn() {}
 };
 
 // The seven-day sign-in panel's coin label and bag.

@@ -15,6 +15,7 @@
 
 #include "engine/task/task.h"
 
+// InternelSDK (sic, "internal SDK"): the native ads' file operations.
 namespace InternelSDK {
 
 struct asyncState {

@@ -90,6 +90,7 @@ engine::Task<bool> Test::StartSequence() {
     engine::Log::Info("Loaded");
     started_ = true;
     Spawn(*this, InitAdsPage()).Forget();
+    // Open to other senders; the game sends neither of these letters itself.
     if (SimpleMail<>::Instance().Register("IniitAdsPage", [this] { InitAdsPageM(); })) plainLetters_.push_back("IniitAdsPage");
     if (SimpleMail<bool>::Instance().Register("MainMoreMoneyState", [this](bool state) {
             engine::Log::Error(std::string("getMainState\xEF\xBC\x9A") + (state ? "True" : "False"));

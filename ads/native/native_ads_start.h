@@ -20,6 +20,7 @@
 
 namespace OppoAds {
 
+// Test: the native-ads start-up component.
 class Test final : public engine::Component {
 public:
     static constexpr int kStartDelayMs = 10000;

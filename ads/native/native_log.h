@@ -19,6 +19,7 @@ namespace OppoAds {
 
 using LogSinkFn = std::function<void(std::string_view)>;
 
+// DovLog: the native ads' own log, with info, warning and error levels.
 class DovLog {
 public:
     static void Log(std::string_view content);

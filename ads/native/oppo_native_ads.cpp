@@ -44,6 +44,7 @@ void OppoNativeAds::Init() {
                                                    [this](AdsAction a) { AddDownloadCallback(std::move(a)); })) {
         registered_.emplace_back(Kind::Action, "onNativeAdsClicked");
     }
+    // For a screen that covers the banner; the game sends neither letter itself.
     if (SimpleMail<>::Instance().Register("HideBanner", [this] { HideBanner(); })) {
         registered_.emplace_back(Kind::Plain, "HideBanner");
     }

@@ -102,6 +102,7 @@ public:
     // events begun before the reset end without touching the new state.
     void Reset();
 
+    // For code that follows the banner; the game itself listens to none of them.
     NativeAdsEvent<std::string, OppoAdsInfoPtr> onNativeAdsLoaded;
     NativeAdsEvent<std::string, OppoAdsErrorInfo, OppoAdsInfoPtr> onNativeAdsLoadFailed;
     NativeAdsEvent<std::string, OppoAdsInfoPtr> onNativeAdsDisplayed;

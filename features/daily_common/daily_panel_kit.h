@@ -49,11 +49,4 @@ bool OfferRewardedAd(Common::AdRewardType type, std::function<void()> onPaid);
 // root, and the panel opened through the panel manager.
 void BuildPanelScene(const std::function<void()>& show);
 
-template <Common::PanelKind T>
-    requires std::is_void_v<typename T::Param>
-void RegisterPanelScene(const std::string& name, int buildIndex) {
-    engine::SceneManager::Register(name, buildIndex,
-                                   [] { BuildPanelScene([] { Common::PanelManager::Instance().Show<T>(); }); });
-}
-
 }  // namespace Daily

@@ -1,6 +1,5 @@
 #include "features/daily_menu/menu_features.h"
 
-#include "core/global.h"
 #include "core/services.h"
 #include "features/daily_bonus/daily_bonus.h"
 #include "features/daily_challenge/challenge_panel.h"
@@ -9,9 +8,9 @@
 #include "features/daily_task/daily_task.h"
 #include "features/lucky_wheel/lucky_wheel.h"
 #include "features/star_rewards/stage_rewards.h"
-#include "shell/menu/main_menu.h"
 #include "ui/menu_services.h"
 #include "ui/panel_manager.h"
+#include "ui/reward_services.h"
 
 namespace Daily {
 
@@ -50,9 +49,7 @@ public:
 // A free-coins view in the shop also redraws the menu's own free-coins button.
 class MenuFreeCoinsButton final : public UI::Panel::IFreeCoinsListener {
 public:
-    void OnFreeCoinsChanged() override {
-        if (::Main* menu = Common::Global::Object::main.Get()) menu->InitDailyCoinsBtn();
-    }
+    void OnFreeCoinsChanged() override { Common::Services::Get<UI::IMainMenuTargets>().InitDailyCoinsBtn(); }
 };
 
 }  // namespace

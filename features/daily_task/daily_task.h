@@ -84,3 +84,9 @@ private:
 };
 
 }  // namespace UI
+
+// The daily features' names for the task panel, after their folder.
+namespace Daily {
+using DailyTask = UI::DailyTask;
+using DailyTaskItem = UI::DailyTaskItem;
+}  // namespace Daily

@@ -1,7 +1,7 @@
 #pragma once
 // The daily-task service: the per-battle cache of task progress, crediting a
-// won battle to today's saved tasks, and the daily draw of five tasks. The panel is a later
-// issue.
+// won battle to today's saved tasks, and the daily draw of five tasks. The panel that shows
+// them is UI::DailyTask (daily_task.h).
 //
 // The battle reports progress with OnTriggerTask and TriggerBubbles; a win (the LevelWin
 // listener the battle registers) credits the cache to Save::dailyTaskInfoList in memory;
@@ -80,3 +80,8 @@ private:
 };
 
 }  // namespace Manager
+
+// The daily features' name for it, after their folder.
+namespace Daily {
+using DailyTaskManager = Manager::DailyTaskManager;
+}  // namespace Daily

@@ -103,3 +103,11 @@ protected:
 void OpenHealthPanel();
 
 }  // namespace UI::Panel
+
+// The lives classes keep their area namespaces; the shell, whose folder holds them, names
+// them too.
+namespace Shell {
+using HealthSystem = UI::Item::HealthSystem;
+using HealthView = UI::HealthView;
+using HealthPanel = UI::Panel::HealthPanel;
+}  // namespace Shell

@@ -212,7 +212,7 @@ void LevelScroll::Init() {
         scroll->onEndDrag.RemoveAllListeners();
         scroll->onEndDrag.AddListener(*this, [this](engine::PointerEventData&) { OnEndDrag(); });
     }
-    queue.clear();
+    queue.Clear();
     for (int row = highLevelIndex; row >= lowLevelIndex; --row) CreateLine(row);
 }
 
@@ -247,7 +247,7 @@ void LevelScroll::CreateLine(int rowIndex) {
     };
     place(rowObject);
     place(pathObject);
-    queue.push_front(Line{row, pathObject});
+    queue.AddFirst(Line{row, pathObject});
     lastPos.y -= layout.lineHigh;
     const bool shown = rowIndex >= 0;
     row->index = rowIndex;
@@ -258,7 +258,7 @@ void LevelScroll::CreateLine(int rowIndex) {
 
 void LevelScroll::ScrollerValueChange() {
     engine::RectTransform* rect = content.Get() ? content->GetComponent<engine::RectTransform>() : nullptr;
-    if (!rect || queue.empty()) return;
+    if (!rect || queue.Count() == 0) return;
     const int show = layout.ShowIndex(rect->AnchoredPosition().y);
     const int diff = show - preShowIndex;
     if (std::abs(diff) > LevelMapLayout::kRows) {
@@ -289,8 +289,8 @@ void LevelScroll::ScrollerValueChange() {
 }
 
 void LevelScroll::StepUp() {
-    Line line = queue.front();
-    LevelLineRow* top = queue.back().row.Get();
+    Line line = queue.First()->Value;
+    LevelLineRow* top = queue.Last()->Value.row.Get();
     LevelLineRow* row = line.row.Get();
     if (!top || !row) return;
     auto moveTo = [&](engine::GameObject* go, const engine::GameObject& ref, float dy) {
@@ -299,7 +299,7 @@ void LevelScroll::StepUp() {
         if (r && rr) r->SetAnchoredPosition(rr->AnchoredPosition() + engine::Vec2{0.f, dy});
     };
     moveTo(&row->GetGameObject(), top->GetGameObject(), layout.lineHigh);
-    if (engine::GameObject* topPath = queue.back().path.Get()) moveTo(line.path.Get(), *topPath, layout.lineHigh);
+    if (engine::GameObject* topPath = queue.Last()->Value.path.Get()) moveTo(line.path.Get(), *topPath, layout.lineHigh);
     const int next = top->index + 1;
     const bool shown = next >= 0;
     row->GetGameObject().SetActive(shown);
@@ -309,13 +309,13 @@ void LevelScroll::StepUp() {
         row->Show(next, kMaxLevel);
         row->UpdateStatus(top->index * LevelMapLayout::kLevelsPerRow + 12, false, false);
     }
-    queue.pop_front();
-    queue.push_back(line);
+    queue.RemoveFirst();
+    queue.AddLast(line);
 }
 
 void LevelScroll::StepDown() {
-    Line line = queue.back();
-    LevelLineRow* bottom = queue.front().row.Get();
+    Line line = queue.Last()->Value;
+    LevelLineRow* bottom = queue.First()->Value.row.Get();
     LevelLineRow* row = line.row.Get();
     if (!bottom || !row) return;
     auto moveTo = [&](engine::GameObject* go, const engine::GameObject& ref, float dy) {
@@ -324,7 +324,7 @@ void LevelScroll::StepDown() {
         if (r && rr) r->SetAnchoredPosition(rr->AnchoredPosition() + engine::Vec2{0.f, dy});
     };
     moveTo(&row->GetGameObject(), bottom->GetGameObject(), -layout.lineHigh);
-    if (engine::GameObject* bottomPath = queue.front().path.Get()) moveTo(line.path.Get(), *bottomPath, -layout.lineHigh);
+    if (engine::GameObject* bottomPath = queue.First()->Value.path.Get()) moveTo(line.path.Get(), *bottomPath, -layout.lineHigh);
     const int prev = bottom->index - 1;
     row->index = prev;
     if (prev < 0) {
@@ -336,8 +336,8 @@ void LevelScroll::StepDown() {
         row->Show(prev, kMaxLevel);
         row->UpdateStatus(bottom->index * LevelMapLayout::kLevelsPerRow, false, false);
     }
-    queue.pop_back();
-    queue.push_front(line);
+    queue.RemoveLast();
+    queue.AddFirst(line);
 }
 
 void LevelScroll::FocusOn(int levelId) {

@@ -6,12 +6,12 @@
 // LevelScroll scrolls and recycles, LevelStateController draws the states, the prop
 // preview and the pass-level animation, and LevelItem is one level button.
 
-#include <deque>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "core/config_tables.h"
+#include "core/dequeue.h"
 #include "engine/base/math.h"
 #include "engine/object/component.h"
 #include "engine/object/game_object.h"
@@ -98,7 +98,8 @@ public:
     engine::Ref<StaticUI> staticUi;
     LevelMapLayout layout;
     engine::Vec2 lastPos{0.f, 2673.f};
-    std::deque<Line> queue;
+    // The recycled rows in screen order, bottom first; scrolling moves one from end to end.
+    Common::Dequeue<Line> queue;
     int preShowIndex = 0;
     bool isup = false;
     int focusLevelId = 1;

@@ -78,7 +78,7 @@ public:
     void ResetDailyData();
     void UpdateMainBtn() override;
     void UpdateDailyTaskBtn();
-    void InitDailyCoinsBtn();
+    void InitDailyCoinsBtn() override;
     void OnClickGetDailyCoinsBtn();
     void InitPenguinComeHomeBtn() override;
     void InitWowChallengeBtn();

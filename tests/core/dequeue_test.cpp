@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/base/log.h"
 
@@ -43,6 +44,24 @@ TEST(DequeueTest, RotatingRowsRestoresTheOrder) {
     std::vector<int> order;
     for (auto* n = rows.First(); n; n = n->Next) order.push_back(n->Value);
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
+TEST(DequeueTest, WalksFrontToBackAndClears) {
+    Dequeue<int> rows;
+    for (int r : {2, 3}) rows.AddLast(r);
+    rows.AddFirst(1);
+    std::vector<int> order;
+    for (int& r : rows) order.push_back(r *= 10);  // values are reachable in place
+    EXPECT_EQ(order, (std::vector<int>{10, 20, 30}));
+    const Dequeue<int>& view = rows;
+    int sum = 0;
+    for (const int r : view) sum += r;
+    EXPECT_EQ(sum, 60);
+    rows.Clear();
+    EXPECT_EQ(rows.Count(), 0);
+    EXPECT_EQ(rows.First(), nullptr);
+    EXPECT_EQ(rows.Last(), nullptr);
+    EXPECT_EQ(rows.begin(), rows.end());
 }
 
 TEST(DequeueTest, EmptyRemovalsReportAndChangeNothing) {

@@ -104,7 +104,7 @@ TEST_F(MainMenuTest, MapOfTheFirstLevelsHidesTheRowBelowLevelOne) {
     Player(1);
     Main* main = OpenMain();
     ASSERT_NE(main, nullptr);
-    ASSERT_EQ(main->levelScroll->queue.size(), 5u);
+    ASSERT_EQ(main->levelScroll->queue.Count(), 5);
     Shell::LevelLineRow* below = RowAt(*main, -1);
     ASSERT_NE(below, nullptr);
     EXPECT_FALSE(below->GetGameObject().IsActiveSelf());

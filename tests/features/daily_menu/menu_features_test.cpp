@@ -4,9 +4,11 @@
 
 #include <vector>
 
+#include "features/daily_coins/shop_panel.h"
 #include "features/lucky_wheel/lucky_wheel.h"
 #include "features/star_rewards/stage_rewards.h"
 #include "ui/menu_services.h"
+#include "ui/reward_services.h"
 #include "tests/features/daily_common/daily_panel_fixture.h"
 
 namespace daily_test {
@@ -62,6 +64,21 @@ TEST_F(MenuFeaturesTest, DailyFeaturesOpenTheirPanelsAndTheOthersGoToTheirOwnEnt
     EXPECT_FALSE(features.BadgeDue(MenuFeature::LuckyWheel));
     Common::Services::Get<UI::IPlayPanelOpener>().OpenPlayPanel(3);
     EXPECT_EQ(earlier.levels, (std::vector<int>{7, 3}));
+}
+
+// A free-coins view taken in the shop redraws the menu's own free-coins button through the
+// menu's service, with no menu scene behind it.
+TEST_F(MenuFeaturesTest, AFreeCoinsViewRedrawsTheMenusFreeCoinsButton) {
+    struct Menu final : UI::IMainMenuTargets {
+        int redrawn = 0;
+        void InitDailyCoinsBtn() override { ++redrawn; }
+    } menu;
+    Common::Services::Scope<UI::IMainMenuTargets> menuScope{menu};
+    Common::Services::Provide<Shell::IMenuFeatures, Shell::IMenuFeatures>();
+    Daily::ProvideDailyFeatures();
+    Common::Services::Get<UI::Panel::IFreeCoinsListener>().OnFreeCoinsChanged();
+    EXPECT_EQ(menu.redrawn, 1);
+    Common::Services::Withdraw<UI::Panel::IFreeCoinsListener>();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "ui/auto_rotate.h"
 #include "ui/breathing_effect.h"
+#include "ui/particle_system_answer.h"
 #include "ui/coins_view.h"
 #include "core/event_center.h"
 #include "core/global.h"
@@ -12,6 +13,7 @@
 #include "ui/scroll_rect_extensions.h"
 #include "ui/ui_btn_zoom.h"
 #include "ui/ui_countdown.h"
+#include "engine/anim/particle_system.h"
 #include "engine/loop/headless.h"
 #include "engine/object/game_object.h"
 #include "engine/ui/button.h"
@@ -223,6 +225,27 @@ TEST_F(WidgetTest, AutoRotateSpinsWhileEnabled) {
     const float z = go.GetTransform().LocalEulerZ();
     eng.StepMs(500);
     EXPECT_FLOAT_EQ(go.GetTransform().LocalEulerZ(), z);
+}
+
+TEST_F(WidgetTest, ParticleAnswerStartsOnlyAStoppedEffect) {
+    GameObject& go = GameObject::Create("Burst");
+    auto& ps = go.AddComponent<engine::ParticleSystem>();
+    ps.playOnAwake = false;
+    ps.duration = 2.f;
+    ps.Stop();
+    auto& answer = go.AddComponent<ParticleSystemAnswer>();
+    answer.particleSystem = &ps;
+    ASSERT_TRUE(ps.IsStopped());
+    answer.PlayParticleSystem();
+    EXPECT_TRUE(ps.IsPlaying());
+    eng.StepMs(500);
+    // Stopped emitting with particles still in the air: the burst is not started over.
+    ps.Stop();
+    ASSERT_GT(ps.ParticleCount(), 0);
+    answer.PlayParticleSystem();
+    EXPECT_FALSE(ps.IsPlaying());
+    answer.particleSystem = {};
+    answer.PlayParticleSystem();  // no effect set: nothing
 }
 
 TEST_F(WidgetTest, BreathingPausesWhileDisabled) {
