@@ -74,10 +74,13 @@ engine::GameObject* InstantiateLook(std::string_view look, engine::GameObject* p
 void DestroyObject(engine::GameObject& object) { engine::Destroy(object); }
 }  // namespace panel_detail
 
-engine::ListenerId WireButton(engine::Button* button, const engine::Object& owner, std::function<void()> onClick) {
+engine::ListenerId WireButton(engine::Button* button, const engine::Object& owner, std::function<void()> onClick,
+                              ClickSound sound) {
     if (!button) return 0;
-    return button->onClick.AddListener(owner, [onClick = std::move(onClick)] {
-        if (auto* audio = Global::Object::audioManager.Get()) audio->PlaySounds(MusicName::Button);
+    return button->onClick.AddListener(owner, [onClick = std::move(onClick), sound] {
+        if (sound == ClickSound::Button) {
+            if (auto* audio = Global::Object::audioManager.Get()) audio->PlaySounds(MusicName::Button);
+        }
         if (onClick) onClick();
     });
 }
