@@ -72,8 +72,7 @@ void ShopItem::Init(const Config::GardenProductData& product, bool isRandom) {
             Recover();
         }
     }
-    if (auto* b = container.Get()) b->onClick.RemoveAllListeners();
-    Common::WireButton(container, *this, [this] { Buy(); });
+    Common::RewireButton(container, *this, [this] { Buy(); });
 }
 
 void ShopItem::Buy() {
@@ -172,8 +171,7 @@ void ShopItem::Recover() {
 }
 
 void ShopItem::SetNoSell() {
-    if (auto* b = container.Get()) b->onClick.RemoveAllListeners();
-    Common::WireButton(container, *this, [this] {
+    Common::RewireButton(container, *this, [this] {
         if (GardenShopPanel* p = shop.Get()) p->ShowTip();
     });
     SetGray();

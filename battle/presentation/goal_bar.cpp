@@ -77,8 +77,7 @@ void PlayMainTop::Init() {
         engine::SetActive(icon, true);
     }
     if (engine::Button* pause = PauseButton.Get()) {
-        pause->onClick.RemoveAllListeners();
-        Common::WireButton(pause, *this, [] { OpenBattlePause(); });
+        Common::RewireButton(pause, *this, [] { OpenBattlePause(); });
     }
     scores = 0;
     if (engine::ui::Image* bar = ProcessImage.Get()) bar->SetFillAmount(0.f);

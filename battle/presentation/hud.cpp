@@ -147,19 +147,16 @@ void PlayMain::Init() {
         canTriggerPower = true;
     }
     if (engine::Button* b = powerBtn.Get()) {
-        b->onClick.RemoveAllListeners();
-        Common::WireButton(b, *this, [this] {
+        Common::RewireButton(b, *this, [this] {
             Common::Services::Get<ITaskSink>().OnTriggerTask(Manager::TaskEventArg{Manager::DailyTaskType::ActiveEnergy, 1});
             Charging();
         });
     }
     if (engine::Button* b = pauseBtn.Get()) {
-        b->onClick.RemoveAllListeners();
-        Common::WireButton(b, *this, [] { OpenBattlePause(); });
+        Common::RewireButton(b, *this, [] { OpenBattlePause(); });
     }
     if (engine::Button* b = cancelBtn.Get()) {
-        b->onClick.RemoveAllListeners();
-        Common::WireButton(b, *this, [this] {
+        Common::RewireButton(b, *this, [this] {
             if (Shooter* s = Shooter::Current()) s->CancelUseItem(false);
             ShowItems();
         });

@@ -54,8 +54,7 @@ void Item::BindLook() {
 void Item::WireShopping() {
     if (engine::Button* add = addBtn.Get()) {
         add->GetGameObject().SetActive(true);
-        add->onClick.RemoveAllListeners();
-        Common::WireButton(add, *this, [this] { Common::Services::Get<IBattlePanels>().ShowShoppingPanel(*this); });
+        Common::RewireButton(add, *this, [this] { Common::Services::Get<IBattlePanels>().ShowShoppingPanel(*this); });
     }
 }
 

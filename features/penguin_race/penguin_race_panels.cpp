@@ -327,8 +327,7 @@ void PenguinRacePanel::PenguinRaceFail() {
     ++generation_;
     engine::SetText(countdownText, "--:--:--");
     if (engine::Button* b = closeBtn.Get()) {
-        b->onClick.RemoveAllListeners();
-        Common::WireButton(b, *this, [this] {
+        Common::RewireButton(b, *this, [this] {
             Hide();
             Common::Util::LoadMain(true);
         });

@@ -255,8 +255,7 @@ void Main::MainBtnInit() {
         engine::Button* button = ButtonOf(b);
         if (!button) return;
         button->GetGameObject().SetActive(ButtonShown(b, cur));
-        button->onClick.RemoveAllListeners();
-        Common::WireButton(button, *this, [feature] { OpenFeature(feature); });
+        Common::RewireButton(button, *this, [feature] { OpenFeature(feature); });
     };
     wire(Button::DailyBonus, MenuFeature::DailyBonus);
     wire(Button::LuckyWheel, MenuFeature::LuckyWheel);
@@ -282,8 +281,7 @@ void Main::MainBtnInit() {
     }
     if (engine::Button* wow = ButtonOf(Button::WowChallenge)) {
         wow->GetGameObject().SetActive(ButtonShown(Button::WowChallenge, cur));
-        wow->onClick.RemoveAllListeners();
-        Common::WireButton(wow, *this, [] {
+        Common::RewireButton(wow, *this, [] {
             const engine::DateTime end = StoredDate("WowChallengeEndTime", engine::DateTime::MinValue());
             if (end < engine::WallClock::Now()) engine::KeyValueStore::SetInt("WowChallengProcess", 0);
             OpenFeature(MenuFeature::WowChallenge, engine::KeyValueStore::GetInt("WowChallengProcess", 0));
@@ -550,8 +548,7 @@ void Main::InitDailyCoinsBtn() {
 void Main::StartDailyCoinsCountdown(engine::DateTime from, bool localisedTip) {
     engine::Button* button = ButtonOf(Button::GetCoins);
     if (!button) return;
-    button->onClick.RemoveAllListeners();
-    Common::WireButton(button, *this, [localisedTip] {
+    Common::RewireButton(button, *this, [localisedTip] {
         static constexpr const char* kMinting = "Coins are being minted, please try later!";
         ShowTip(localisedTip ? engine::Localization::Get(kMinting) : std::string(kMinting));
     });
@@ -570,8 +567,7 @@ void Main::StartDailyCoinsCountdown(engine::DateTime from, bool localisedTip) {
             if (!me || me->countdownSign_ != sign) return;
             engine::SetText(me->getCoinsTimerText, std::to_string(Common::Constant::GamePlayConfig::DailyCoinsNum));
             if (engine::Button* b = me->ButtonOf(Button::GetCoins)) {
-                b->onClick.RemoveAllListeners();
-                Common::WireButton(b, *me, [self] {
+                Common::RewireButton(b, *me, [self] {
                     if (Main* m = self.Get()) m->OnClickGetDailyCoinsBtn();
                 });
             }
@@ -649,8 +645,7 @@ void Main::InitPenguinComeHomeBtn() {
     penguincomehomeTweener = EventCountdown(penguinComeHomeCountdownText.Get(), "PenguinComeHomeEndTime",
                                             "PenguinComeHomeProcess", true);
     if (!button) return;
-    button->onClick.RemoveAllListeners();
-    Common::WireButton(button, *this, [] {
+    Common::RewireButton(button, *this, [] {
         const engine::DateTime end = StoredDate("PenguinComeHomeEndTime", engine::DateTime::MinValue());
         OpenFeature(end < engine::WallClock::Now() ? MenuFeature::PenguinComeHome : MenuFeature::PenguinComeHomeRacing);
     });

@@ -47,16 +47,14 @@ void StaticUI::Show() {
     Shell::IAccount& account = Common::Services::Get<Shell::IAccount>();
     engine::SetActive(loginBtn, !account.AuthState());
     if (engine::Button* b = loginBtn.Get()) {
-        b->onClick.RemoveAllListeners();
-        Common::WireButton(b, *this, [] {
+        Common::RewireButton(b, *this, [] {
             Shell::IAccount& a = Common::Services::Get<Shell::IAccount>();
             if (!a.AuthState()) a.GoogleLogin();
         });
     }
     engine::SetActive(loginOutBtn, account.AuthState());
     if (engine::Button* b = loginOutBtn.Get()) {
-        b->onClick.RemoveAllListeners();
-        Common::WireButton(b, *this, [] {
+        Common::RewireButton(b, *this, [] {
             engine::Log::Info("Start LoginOut");
             Shell::IAccount& a = Common::Services::Get<Shell::IAccount>();
             if (a.AuthState()) {
