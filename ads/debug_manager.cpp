@@ -15,14 +15,6 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_look.h"
 
-namespace {
-
-void SetText(const engine::Ref<engine::Text>& label, std::string text) {
-    if (engine::Text* t = label.Get()) t->SetText(std::move(text));
-}
-
-}  // namespace
-
 std::string DebugManager::F1(float value) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.1f", static_cast<double>(value));
@@ -46,13 +38,13 @@ void DebugManager::Start() {
 void DebugManager::Update() {
     const float dt = engine::Time::DeltaTime();
     interTime += dt;
-    SetText(interTimeText, F1(interTime));
+    engine::SetText(interTimeText, F1(interTime));
     if (trigger) {
         trigger = false;
         UpdateBannerTime();
     }
     bannertime += dt;
-    SetText(bannerTimeText, F1(bannertime));
+    engine::SetText(bannerTimeText, F1(bannertime));
 }
 
 void DebugManager::setInterTime() {
@@ -70,36 +62,36 @@ void DebugManager::SetBannerTime() {
 void DebugManager::UpdateBannerTime() {
     std::string text;
     for (float t : timeQueue) text += F1(t) + "__";
-    SetText(bannerHistText, text);
+    engine::SetText(bannerHistText, text);
 }
 
 void DebugManager::UpdateForceTimeInterval(float time) {
     forceTime = time;
-    SetText(forceTimeText, F1(forceTime));
+    engine::SetText(forceTimeText, F1(forceTime));
 }
 
 void DebugManager::UpdateAFKTimeInterval(float timeafk) {
     afkTime = timeafk;
-    SetText(afkTimeText, F1(afkTime));
+    engine::SetText(afkTimeText, F1(afkTime));
 }
 
 void DebugManager::ResetForceTime() {
     forceTime = 0.f;
-    SetText(forceTimeText, F1(forceTime));
+    engine::SetText(forceTimeText, F1(forceTime));
 }
 
 void DebugManager::UpdateTimeInfo() {
     afkCd = static_cast<int>(BaseAdsManager::AFK_ADS);
     forceCd = static_cast<int>(BaseAdsManager::FORCE_ADS);
     interCd = static_cast<int>(BaseAdsManager::INTER_ADS);
-    SetText(afkCdText, std::to_string(afkCd));
-    SetText(forceCdText, std::to_string(forceCd));
-    SetText(interCdText, std::to_string(interCd));
+    engine::SetText(afkCdText, std::to_string(afkCd));
+    engine::SetText(forceCdText, std::to_string(forceCd));
+    engine::SetText(interCdText, std::to_string(interCd));
 }
 
 void DebugManager::ADProvider() {
-    if (engine::GameObject::Find("ToponAdsManager")) SetText(AdsProvider, "Topon");
-    if (engine::GameObject::Find("MAXAdsManager")) SetText(AdsProvider, "MAX");
+    if (engine::GameObject::Find("ToponAdsManager")) engine::SetText(AdsProvider, "Topon");
+    if (engine::GameObject::Find("MAXAdsManager")) engine::SetText(AdsProvider, "MAX");
 }
 
 void DebugManager::OnClickDebugPanel() {

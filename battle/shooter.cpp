@@ -41,10 +41,6 @@ bool IsBubbleHit(engine::GameObject& go) {
     return go.Tag() == "Ball" || go.GetComponent<Bubble::Bubble>() != nullptr;
 }
 
-void SetActive(const engine::Ref<engine::GameObject>& ref, bool active) {
-    if (engine::GameObject* go = ref.Get()) go->SetActive(active);
-}
-
 engine::Vec2 NormalizedOrZero(engine::Vec2 v) {
     const float len = v.Length();
     // Not a number stays one, so the angle test rejects it.
@@ -128,7 +124,7 @@ void Shooter::DrawLine(const std::vector<engine::Vec3>& points) {
     if (engine::LineRenderer* line = lineRenderer.Get()) line->SetPositions(points);
 }
 
-void Shooter::SetPreviewShown(bool shown) { SetActive(bubblePrePos, shown); }
+void Shooter::SetPreviewShown(bool shown) { engine::SetActive(bubblePrePos, shown); }
 
 void Shooter::SetLineTexture(const std::string& texture) {
     if (engine::LineRenderer* line = lineRenderer.Get()) line->SetTexture(texture);
@@ -269,7 +265,7 @@ void Shooter::ShowDots() {
 }
 
 void Shooter::CloseDots() {
-    for (auto& ref : rayDots) SetActive(ref, false);
+    for (auto& ref : rayDots) engine::SetActive(ref, false);
 }
 
 void Shooter::NormalShooter() {
@@ -279,7 +275,7 @@ void Shooter::NormalShooter() {
     Bubble::Bubble* loaded = PlayerBubbles::LoadedBubble(front);
     if (pressed) {
         isAiming = true;
-        if (Common::Global::BattleData::levelId == 2) SetActive(newbieFinger, false);
+        if (Common::Global::BattleData::levelId == 2) engine::SetActive(newbieFinger, false);
         if (loaded) {
             const int type = static_cast<int>(loaded->Info.bubbleType);
             if (PrefabMap* map = PrefabMap::Current()) {
@@ -479,7 +475,7 @@ void Shooter::ItemShooter(const ItemAim& item) {
 void Shooter::HideItemPreview() {
     ResetHighlights();
     CloseDots();
-    SetActive(rocketFx, false);
+    engine::SetActive(rocketFx, false);
 }
 
 void Shooter::OnItemNotFired(ItemType type) {
@@ -629,8 +625,8 @@ void Shooter::UseItem(ItemType itemType, BubbleType bubbleType) {
             .SetEase(engine::Ease::Flash)
             .SetLoops(-1);
     }
-    SetActive(screenFx, true);
-    if (pb) SetActive(pb->shooterBubbleContainer, false);
+    engine::SetActive(screenFx, true);
+    if (pb) engine::SetActive(pb->shooterBubbleContainer, false);
     if (engine::GameObject* fx = itemFx.Get()) {
         if (front) fx->GetTransform().SetPosition(front->GetTransform().Position());
         fx->SetActive(true);
@@ -658,9 +654,9 @@ void Shooter::CancelUseItem(bool isUseItem) {
     }
     _itemType = ItemType::None;
     isAiming = false;
-    SetActive(screenFx, false);
-    SetActive(itemFx, false);
-    if (PlayerBubbles* pb = playerBubbles.Get()) SetActive(pb->shooterBubbleContainer, true);
+    engine::SetActive(screenFx, false);
+    engine::SetActive(itemFx, false);
+    if (PlayerBubbles* pb = playerBubbles.Get()) engine::SetActive(pb->shooterBubbleContainer, true);
     SetLineTexture(shooterLineMat);
     if (engine::LineRenderer* line = lineRenderer.Get()) line->SetSortingOrder(0);
 }

@@ -46,8 +46,8 @@ void BagItem::Init(engine::Ref<FlowerPot> flowerPot, const Common::BagItemData& 
     } else if (const Config::FertilizerData* row = Table().GetFertilizerData(entry.id)) {
         name = engine::Localization::Get(row->name);
     }
-    if (auto* t = nameText.Get()) t->SetText(name);
-    if (auto* t = numberText.Get()) t->SetText(std::to_string(entry.number));
+    engine::SetText(nameText, name);
+    engine::SetText(numberText, std::to_string(entry.number));
     if (auto* b = bagBtn.Get()) b->onClick.RemoveAllListeners();
     if (!isPlanting || !seed) return;
     Common::WireButton(bagBtn, *this, [this, flowerPot, entry, name] {
@@ -87,13 +87,13 @@ void BagPanel::BindLook() {
     Bind(seedContainer, *this, "Popup/Seeds");
     Bind(itemContainer, *this, "Popup/Items");
     Common::BindButton(itemBtn, *this, "Popup/ItemTab", [this] {
-        if (auto* o = itemContainer.Get()) o->SetActive(true);
-        if (auto* o = seedContainer.Get()) o->SetActive(false);
+        engine::SetActive(itemContainer, true);
+        engine::SetActive(seedContainer, false);
         if (itemBtn.Get() && seedBtn.Get()) SelectedBtn(*itemBtn, *seedBtn);
     });
     Common::BindButton(seedBtn, *this, "Popup/SeedTab", [this] {
-        if (auto* o = seedContainer.Get()) o->SetActive(true);
-        if (auto* o = itemContainer.Get()) o->SetActive(false);
+        engine::SetActive(seedContainer, true);
+        engine::SetActive(itemContainer, false);
         if (itemBtn.Get() && seedBtn.Get()) SelectedBtn(*seedBtn, *itemBtn);
     });
     Common::BindButton(closeBtn, *this, "Popup/Close", [this] { Hide(); });
@@ -119,8 +119,8 @@ void BagPanel::Init(engine::Ref<FlowerPot> flowerPot, bool isPlanting) {
         cell->Init(flowerPot, entry, isPlanting);
         (seed ? seedBagItems : itemBagItems).emplace_back(cell);
     }
-    if (auto* o = seedContainer.Get()) o->SetActive(true);
-    if (auto* o = itemContainer.Get()) o->SetActive(false);
+    engine::SetActive(seedContainer, true);
+    engine::SetActive(itemContainer, false);
     if (auto* b = itemBtn.Get()) {
         if (auto* img = b->GetComponent<engine::ui::Image>()) img->SetSprite(unselectSprite);
     }

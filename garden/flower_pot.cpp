@@ -31,12 +31,6 @@ const engine::Color kGray{0.5f, 0.5f, 0.5f, 1.f};
 Common::Save& SaveData() { return Common::Global::Config::save; }
 const Config::NurturingConfigTable& Table() { return Common::Global::Config::nurturingConfigTable; }
 
-void SetText(const engine::Ref<engine::Text>& text, std::string value) {
-    if (auto* t = text.Get()) t->SetText(std::move(value));
-}
-void SetShown(const engine::Ref<engine::GameObject>& object, bool on) {
-    if (auto* o = object.Get()) o->SetActive(on);
-}
 std::string Tr(std::string_view key) { return engine::Localization::Get(key); }
 
 }  // namespace
@@ -166,10 +160,10 @@ void FlowerPot::StateChange(FlowerPotState state, int id) {
     potState = state;
     flowerId = id;
     if (auto* f = flower.Get()) f->Clear();
-    SetText(text, "");
-    SetShown(stateBtnAdsIcon, false);
-    SetShown(stateBtnFertilizerIconIcon, false);
-    SetShown(locked, false);
+    engine::SetText(text, "");
+    engine::SetActive(stateBtnAdsIcon, false);
+    engine::SetActive(stateBtnFertilizerIconIcon, false);
+    engine::SetActive(locked, false);
     switch (state) {
         case FlowerPotState::Lock: Lock(); break;
         case FlowerPotState::Empty: Empty(); break;
@@ -180,13 +174,13 @@ void FlowerPot::StateChange(FlowerPotState state, int id) {
 
 void FlowerPot::Lock() {
     if (auto* i = icon.Get()) i->SetColor(kGray);
-    SetShown(locked, true);
-    SetText(stateBtnText, Tr("Lock"));
-    SetText(text, engine::Localization::Get("Unlock after lv{0}", {std::to_string(unlockLevel)}));
+    engine::SetActive(locked, true);
+    engine::SetText(stateBtnText, Tr("Lock"));
+    engine::SetText(text, engine::Localization::Get("Unlock after lv{0}", {std::to_string(unlockLevel)}));
     const int next = NextUnlockLevel(Table(), SaveData().curLevelId);
     if (unlockLevel > next) {
         // A later pot: only a hint.
-        SetText(stateBtnText, Tr("UnLock"));
+        engine::SetText(stateBtnText, Tr("UnLock"));
         SetGray();
         Common::WireButton(stateBtn, *this, [this] { ShowScreenTip(); });
         return;
@@ -198,23 +192,23 @@ void FlowerPot::Lock() {
 }
 
 void FlowerPot::Empty() {
-    SetText(stateBtnText, Tr("PotPlant"));
+    engine::SetText(stateBtnText, Tr("PotPlant"));
     Common::WireButton(stateBtn, *this, [this] { OpenBag(); });
 }
 
 void FlowerPot::Growing(int id) {
     if (auto* f = flower.Get()) f->Init(id, false);
     if (HasFertilizer(SaveData())) {
-        SetText(stateBtnText, "* 1");
-        SetShown(stateBtnFertilizerIconIcon, true);
+        engine::SetText(stateBtnText, "* 1");
+        engine::SetActive(stateBtnFertilizerIconIcon, true);
         Common::WireButton(stateBtn, *this, [this, id] {
             UseFertilizer();
             platform::Analytics::LogEvent("Feed_" + std::to_string(id));
         });
         return;
     }
-    SetText(stateBtnText, Tr("Feed"));
-    SetShown(stateBtnAdsIcon, true);
+    engine::SetText(stateBtnText, Tr("Feed"));
+    engine::SetActive(stateBtnAdsIcon, true);
     Common::WireButton(stateBtn, *this, [this, id] {
         Common::IAdService& ads = Common::Services::Get<Common::IAdService>();
         if (!ads.RewardedAdsIsReady()) return;
@@ -231,7 +225,7 @@ void FlowerPot::Growing(int id) {
 
 void FlowerPot::Bloom(int id) {
     if (auto* f = flower.Get()) f->Init(id, true);
-    SetText(stateBtnText, Tr("Harvest"));
+    engine::SetText(stateBtnText, Tr("Harvest"));
     const Config::FlowerData* row = Table().GetFlowerDataById(id);
     std::string label = row ? Tr(row->name) : std::string();
     if (row) {
@@ -242,7 +236,7 @@ void FlowerPot::Bloom(int id) {
             default: break;
         }
     }
-    SetText(text, label);
+    engine::SetText(text, label);
     Common::WireButton(stateBtn, *this, [this, id] { OnHarvest(id); });
 }
 
@@ -307,14 +301,14 @@ void FlowerPot::MatureDirectly() {
     record->flowerId = ResolveRandomSeed(record->flowerId);
     const int id = record->flowerId;
     save.WriteData();
-    SetShown(feedAnim, true);
+    engine::SetActive(feedAnim, true);
     feedTween_.Kill();
     feedTween_ = engine::Tween::DelayedCall(kFeedAnimSeconds, [this, id] {
-        SetShown(feedAnim, false);
+        engine::SetActive(feedAnim, false);
         if (auto* b = stateBtn.Get()) b->SetInteractable(true);
         StateChange(FlowerPotState::Bloom, id);
         // The hint that a pot can be fed goes for good once this pot has been fed.
-        SetShown(feed, false);
+        engine::SetActive(feed, false);
         NurturingMainPanel* s = screen.Get();
         GardenNewbieGuide* guide = s ? s->newbieGuide.Get() : nullptr;
         if (guide && guide->IsLifted(GetGameObject())) guide->ClickBloomAfterFeed(stateBtn.Get());

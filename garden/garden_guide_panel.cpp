@@ -32,11 +32,11 @@ void GardenGuideItem::BindLook() {
 
 void GardenGuideItem::Init(const Config::FlowerData& row) {
     if (auto* i = icon.Get()) i->SetSprite(FlowerSprite(row.id));
-    if (auto* t = nameText.Get()) t->SetText(engine::Localization::Get(row.name));
+    engine::SetText(nameText, engine::Localization::Get(row.name));
     flowerId = row.id;
-    if (auto* t = numberText.Get()) t->SetText("0");
-    if (auto* o = locked.Get()) o->SetActive(true);
-    if (auto* o = selected.Get()) o->SetActive(false);
+    engine::SetText(numberText, "0");
+    engine::SetActive(locked, true);
+    engine::SetActive(selected, false);
     quality = row.rate;
     if (row.rate >= 1 && row.rate <= 3) {
         if (auto* t = nameText.Get()) t->SetColor(kQualityColors[row.rate - 1]);
@@ -61,8 +61,8 @@ bool GardenGuideItem::IsLocked() const {
 }
 
 void GardenGuideItem::UnlockGuide(const Common::GardenGuideInfo& info) {
-    if (auto* o = locked.Get()) o->SetActive(info.owendNumber <= 0);
-    if (auto* t = numberText.Get()) t->SetText(std::to_string(info.owendNumber));
+    engine::SetActive(locked, info.owendNumber <= 0);
+    engine::SetText(numberText, std::to_string(info.owendNumber));
 }
 
 void GardenGuideItem::SetRedDot() {
@@ -76,11 +76,11 @@ void GardenGuideItem::SetRedDot() {
 
 void GardenGuideItem::HideRedDot() {
     dotTween_.Kill();
-    if (auto* dot = reddot.Get()) dot->SetActive(false);
+    engine::SetActive(reddot, false);
 }
 
 void GardenGuideItem::Selected(bool on) {
-    if (auto* o = selected.Get()) o->SetActive(on);
+    engine::SetActive(selected, on);
 }
 
 void GardenGuidePanel::BindLook() {
@@ -191,10 +191,10 @@ void GardenGuidePanel::ShowFlowerLanguage(bool isLock, int flowerid) {
             text = engine::Localization::Get(row->description);
         }
     }
-    if (auto* t = flowerTitleText.Get()) t->SetText(title);
-    if (auto* t = flowerLanguageText.Get()) t->SetText(text);
-    if (auto* t = flowerBottomText.Get()) t->SetText("");
-    if (auto* o = flowerLanguage.Get()) o->SetActive(true);
+    engine::SetText(flowerTitleText, title);
+    engine::SetText(flowerLanguageText, text);
+    engine::SetText(flowerBottomText, "");
+    engine::SetActive(flowerLanguage, true);
 }
 
 }  // namespace UI::NurturingSystem

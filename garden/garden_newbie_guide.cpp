@@ -13,6 +13,7 @@
 #include "garden/garden_guide_panel.h"
 #include "garden/garden_shop_panel.h"
 #include "garden/nurturing_main_panel.h"
+#include "ui/panel.h"
 #include "ui/reward_panel.h"
 #include "ui/tip_manager.h"
 #include "ui/tip_panel.h"
@@ -22,7 +23,9 @@ namespace UI::NurturingSystem {
 void GardenNewbieGuide::Wire(engine::Button* button, void (GardenNewbieGuide::*step)()) {
     if (!button) return;
     Unwire(button);
-    const engine::ListenerId id = button->onClick.AddListener(*this, [this, step] { (this->*step)(); });
+    // The button's own wiring plays the click; the step only follows it.
+    const engine::ListenerId id =
+        Common::WireButton(button, *this, [this, step] { (this->*step)(); }, Common::ClickSound::Silent);
     steps_.push_back({engine::Ref<engine::Button>(button), id});
 }
 
@@ -164,14 +167,14 @@ void GardenNewbieGuide::Init(engine::Button* gardenBtn) {
 void GardenNewbieGuide::ClickGardenBtn() {
     SetOverlayBlocking(true);
     Unwire(gardenBtn_.Get());
-    if (auto* f = finger.Get()) f->SetActive(false);
+    engine::SetActive(finger, false);
     ShowWelcome();
 }
 
 void GardenNewbieGuide::ShowWelcome() {
-    if (auto* f = finger.Get()) f->SetActive(false);
+    engine::SetActive(finger, false);
     // The menu's dim goes while the pop-up shows and comes back after it.
-    if (auto* m = mask.Get()) m->SetActive(false);
+    engine::SetActive(mask, false);
     Config::RewardData data;
     data.SetSlot(1, 1001, 1);
     data.SetSlot(2, 1002, 1);
@@ -191,7 +194,7 @@ void GardenNewbieGuide::ShowWelcome() {
 }
 
 void GardenNewbieGuide::AfterWelcome() {
-    if (auto* m = mask.Get()) m->SetActive(true);
+    engine::SetActive(mask, true);
     engine::GameObject* pot = FirstPot();
     engine::Button* btn = FirstStateBtn();
     if (!pot || !btn) {
@@ -214,13 +217,14 @@ void GardenNewbieGuide::ClickPotStateBtn() {
     for (auto& cell : bag->seedBagItems) {
         engine::Button* b = cell.Get() ? cell->bagBtn.Get() : nullptr;
         if (!b) continue;
-        bagSteps_.push_back({engine::Ref<engine::Button>(b), b->onClick.AddListener(*this, [this] { ClickBagBtn(); })});
+        bagSteps_.push_back({engine::Ref<engine::Button>(b),
+                             Common::WireButton(b, *this, [this] { ClickBagBtn(); }, Common::ClickSound::Silent)});
     }
 }
 
 void GardenNewbieGuide::ClickBagBtn() {
     SetActive(true);
-    if (auto* f = finger.Get()) f->SetActive(false);
+    engine::SetActive(finger, false);
     UnwireAll(bagSteps_);
     UI::Panel::TipPanel* dialog = Common::TipManager::Instance().tipPanel.Get();
     NurturingMainPanel* s = screen.Get();
@@ -248,7 +252,7 @@ void GardenNewbieGuide::ClickCancel() {
     }
     // The pot must not vanish with the overlay it was lifted onto.
     if (engine::GameObject* pot = FirstPot(); pot && IsLifted(*pot)) PutBack(*pot, s ? s->potContainer.Get() : nullptr);
-    if (auto* f = finger.Get()) f->SetActive(false);
+    engine::SetActive(finger, false);
     SetActive(false);
 }
 
@@ -273,7 +277,7 @@ void GardenNewbieGuide::ClickFeedBtn() {
         SetActive(true);
         if (engine::GameObject* pot = FirstPot(); pot && !IsLifted(*pot)) Lift(*pot);
     }
-    if (auto* f = finger.Get()) f->SetActive(false);
+    engine::SetActive(finger, false);
     Wire(btn, &GardenNewbieGuide::ClickBloom);
 }
 
@@ -313,7 +317,7 @@ void GardenNewbieGuide::ClickShop() {
         PutBack(shopBtn->GetGameObject(), s->bottom.Get());
         Unwire(shopBtn);
     }
-    if (auto* f = finger.Get()) f->SetActive(false);
+    engine::SetActive(finger, false);
     // The guide lies over the shop once it has popped in.
     GetTransform().SetAsLastSibling();
     delay_.Kill();
@@ -364,7 +368,8 @@ void GardenNewbieGuide::HideMenuFinger(engine::GameObject* f) {
 }
 
 void GardenNewbieGuide::AddMenuStep(engine::Button& button, std::function<void()> step) {
-    menuSteps_.push_back({engine::Ref<engine::Button>(&button), button.onClick.AddListener(*this, std::move(step))});
+    menuSteps_.push_back(
+        {engine::Ref<engine::Button>(&button), Common::WireButton(&button, *this, std::move(step), Common::ClickSound::Silent)});
 }
 
 void GardenNewbieGuide::RemoveMenuSteps(engine::Button* button) {

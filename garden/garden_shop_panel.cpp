@@ -54,15 +54,15 @@ void ShopItem::Init(const Config::GardenProductData& product, bool isRandom) {
     price = product.price;
     flowerId = product.flowerId;
     purchaseTimes = isRandom ? product.purchaseTimes : SaveData().GetProductBuyTimes(product.id);
-    if (auto* t = priceText.Get()) t->SetText(std::to_string(price));
-    if (auto* t = purchaseTimesText.Get()) t->SetText("(" + std::to_string(purchaseTimes) + ")");
+    engine::SetText(priceText, std::to_string(price));
+    engine::SetText(purchaseTimesText, "(" + std::to_string(purchaseTimes) + ")");
     id = product.id;
     const int coins = SaveData().coin;
     if (isRandom) {
         SetAdFace(coins < price || purchaseTimes <= 0);
     } else {
         const Config::FlowerData* row = Table().GetFlowerDataById(product.flowerId);
-        if (auto* t = nameText.Get()) t->SetText(row ? engine::Localization::Get(row->name) : std::string());
+        engine::SetText(nameText, row ? engine::Localization::Get(row->name) : std::string());
         if (auto* i = icon.Get()) i->SetSprite(FlowerSprite(product.flowerId));
         SetAdFace(false);
         if (coins < price) {
@@ -71,8 +71,7 @@ void ShopItem::Init(const Config::GardenProductData& product, bool isRandom) {
             Recover();
         }
     }
-    if (auto* b = container.Get()) b->onClick.RemoveAllListeners();
-    Common::WireButton(container, *this, [this] { Buy(); });
+    Common::RewireButton(container, *this, [this] { Buy(); });
 }
 
 void ShopItem::Buy() {
@@ -126,7 +125,7 @@ void ShopItem::Buy() {
         }
     }
     purchaseTimes -= 1;
-    if (auto* t = purchaseTimesText.Get()) t->SetText("");
+    engine::SetText(purchaseTimesText, "");
     for (Common::ShopInfo& info : save.todayShopInfoList)
         if (info.id == id) info.purchasesTimes = purchaseTimes;
     save.WriteData();
@@ -150,9 +149,9 @@ void ShopItem::OpenReward() {
 }
 
 void ShopItem::SetAdFace(bool ad) {
-    if (auto* o = coinFace.Get()) o->SetActive(!ad);
-    if (auto* o = adsFace.Get()) o->SetActive(ad);
-    if (auto* t = priceText.Get()) t->GetGameObject().SetActive(!ad);
+    engine::SetActive(coinFace, !ad);
+    engine::SetActive(adsFace, ad);
+    engine::SetActive(priceText, !ad);
 }
 
 bool ShopItem::ShowsAdFace() const {
@@ -171,8 +170,7 @@ void ShopItem::Recover() {
 }
 
 void ShopItem::SetNoSell() {
-    if (auto* b = container.Get()) b->onClick.RemoveAllListeners();
-    Common::WireButton(container, *this, [this] {
+    Common::RewireButton(container, *this, [this] {
         if (GardenShopPanel* p = shop.Get()) p->ShowTip();
     });
     SetGray();
@@ -197,11 +195,11 @@ void GardenShopPanel::BindLook() {
     }
     // The random cells keep their own names and icons.
     if (ShopItem* c = shopItemRandomOrdinary.Get()) {
-        if (auto* t = c->nameText.Get()) t->SetText(engine::Localization::Get("Mystery Seed"));
+        engine::SetText(c->nameText, engine::Localization::Get("Mystery Seed"));
         if (auto* i = c->icon.Get()) i->SetSprite(FlowerSprite(kRandomOrdinarySeed));
     }
     if (ShopItem* c = shopItemRandomRare.Get()) {
-        if (auto* t = c->nameText.Get()) t->SetText(engine::Localization::Get("Rare Mystery Seed"));
+        engine::SetText(c->nameText, engine::Localization::Get("Rare Mystery Seed"));
         if (auto* i = c->icon.Get()) i->SetSprite(FlowerSprite(kRandomRareSeed));
     }
     if (auto* t = tip.Get()) t->SetAlpha(0.f);
@@ -244,7 +242,7 @@ void GardenShopPanel::Init() {
 }
 
 void GardenShopPanel::UpdateCoinText(int coins) {
-    if (auto* t = coinText.Get()) t->SetText(std::to_string(coins));
+    engine::SetText(coinText, std::to_string(coins));
 }
 
 void GardenShopPanel::ShowTip() {

@@ -15,6 +15,7 @@
 #include "engine/base/log.h"
 #include "engine/input/input.h"
 #include "engine/ui/ui_look.h"
+#include "ui/panel.h"
 #include "ui/util.h"
 
 namespace Common {
@@ -87,14 +88,12 @@ std::optional<int> DebugPanel::ParseInt(std::string_view text) {
 }
 
 void DebugPanel::Start() {
-    if (engine::GameObject* c = container.Get()) c->SetActive(false);
+    engine::SetActive(container, false);
     engine::Ref<DebugPanel> self(this);
     auto wire = [&](const engine::Ref<engine::Button>& btn, std::function<void(DebugPanel&)> action) {
-        if (engine::Button* b = btn.Get()) {
-            b->onClick.AddListener(*this, [self, action] {
-                if (DebugPanel* p = self.Get()) action(*p);
-            });
-        }
+        Common::WireButton(btn, *this, [self, action] {
+            if (DebugPanel* p = self.Get()) action(*p);
+        });
     };
     wire(debugPanelBtn, [](DebugPanel& p) { p.ToggleContainer(); });
     wire(nextLevelBtn, [](DebugPanel& p) { p.NextLevel(); });
@@ -108,7 +107,7 @@ void DebugPanel::Start() {
         Clear();
         p.ToggleContainer();
     });
-    if (engine::Button* b = nextLevelBtn.Get()) b->GetGameObject().SetActive(true);
+    engine::SetActive(nextLevelBtn, true);
 }
 
 void DebugPanel::Update() {
@@ -122,7 +121,7 @@ void DebugPanel::ToggleContainer() {
 
 void DebugPanel::NextLevel() {
     Target().LoadNextLevel();
-    if (engine::Text* t = level.Get()) t->SetText(std::to_string(Global::BattleData::levelId));
+    engine::SetText(level, std::to_string(Global::BattleData::levelId));
 }
 
 void DebugPanel::EnterLevel() {

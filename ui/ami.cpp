@@ -94,7 +94,7 @@ void Ami::ButtonAmp(const std::vector<engine::Button*>& buttons, const std::vect
                 engine::KillTweens(pulsing->GetTransform());
                 pulsing->SetInteractable(false);
                 if (!btnList.empty())
-                    if (engine::Button* first = btnList[0].Get()) first->GetGameObject().SetActive(true);
+                    engine::SetActive(btnList[0], true);
                 ButtonMove();
             }).SetLink(*this);
         });
@@ -154,7 +154,7 @@ void Ami::TextAmi(engine::Text& text, int addCount, float coinAdd, std::function
     }
     engine::Ref<engine::Text> label(&text);
     auto tween = engine::Tween::Value<int>(start, SafeAdd(start, addCount), coinAdd, [label](int v) {
-        if (auto* t = label.Get()) t->SetText(std::to_string(v));
+        engine::SetText(label, std::to_string(v));
     });
     tween.SetLink(*this);
     if (callback) tween.OnComplete(std::move(callback));

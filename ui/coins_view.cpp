@@ -10,7 +10,7 @@ using Common::EventCenter;
 using Common::EventType;
 
 void CoinsView::UpdateCoin(int coin) {
-    if (engine::Text* t = coinsText.Get()) t->SetText(std::to_string(coin));
+    engine::SetText(coinsText, std::to_string(coin));
 }
 
 void CoinsView::OnEnable() {

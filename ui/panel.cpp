@@ -65,10 +65,13 @@ void Panel::RealShow() {
 
 bool Panel::IsShown() const { return shown_ && GetGameObject().IsActiveInHierarchy(); }
 
-engine::ListenerId WireButton(engine::Button* button, const engine::Object& owner, std::function<void()> onClick) {
+engine::ListenerId WireButton(engine::Button* button, const engine::Object& owner, std::function<void()> onClick,
+                              ClickSound sound) {
     if (!button) return 0;
-    return button->onClick.AddListener(owner, [onClick = std::move(onClick)] {
-        if (auto* audio = Global::Object::audioManager.Get()) audio->PlaySounds(MusicName::Button);
+    return button->onClick.AddListener(owner, [onClick = std::move(onClick), sound] {
+        if (sound == ClickSound::Button) {
+            if (auto* audio = Global::Object::audioManager.Get()) audio->PlaySounds(MusicName::Button);
+        }
         if (onClick) onClick();
     });
 }

@@ -53,7 +53,7 @@ void PanelManager::Open(Panel& panel, std::function<void()> onShow) {
 void PanelManager::PrepareShow(PanelType type, Panel& panel) {
     if (IsOverlayKind(type)) {
         if (Panel* cur = CurrentPanel()) {
-            if (engine::GameObject* d = cur->dim.Get()) d->SetActive(false);
+            engine::SetActive(cur->dim, false);
         }
         panel.RealShow();
         return;
@@ -82,7 +82,7 @@ void PanelManager::PrepareShow(PanelType type, Panel& panel) {
 void PanelManager::HidePanel(PanelType type) {
     if (IsOverlayKind(type)) {
         if (Panel* cur = CurrentPanel()) {
-            if (engine::GameObject* d = cur->dim.Get()) d->SetActive(true);
+            engine::SetActive(cur->dim, true);
         }
         return;
     }

@@ -18,8 +18,8 @@ namespace UI {
 
 void RewardItem::Init(std::string iconSprite, int number, std::string itemname) {
     if (auto* i = icon.Get()) i->SetSprite(std::move(iconSprite));
-    if (auto* t = numberText.Get()) t->SetText("x" + std::to_string(number));
-    if (auto* t = titleText.Get()) t->SetText(std::move(itemname));
+    engine::SetText(numberText, "x" + std::to_string(number));
+    engine::SetText(titleText, std::move(itemname));
     GetGameObject().SetActive(true);
 }
 
@@ -115,8 +115,8 @@ void RewardPanel::Show(const Config::RewardParam& rewardParam) {
     if (param_.canDoubleClaim) {
         StartDoubleClaimSequence();
     } else {
-        if (auto* b = doubleClaimBtn.Get()) b->GetGameObject().SetActive(false);
-        if (auto* b = claimBtn.Get()) b->GetGameObject().SetActive(true);
+        engine::SetActive(doubleClaimBtn, false);
+        engine::SetActive(claimBtn, true);
     }
 }
 
@@ -145,7 +145,7 @@ void RewardPanel::Init(const Config::RewardParam& rewardParam) {
         if (b) b->onClick.RemoveAllListeners();
     }
     SetButtonsInteractable(true);
-    if (auto* b = doubleClaimBtn.Get()) b->GetGameObject().SetActive(param_.canDoubleClaim);
+    engine::SetActive(doubleClaimBtn, param_.canDoubleClaim);
     Common::WireButton(doubleClaimBtn, *this, [this] { OnDoubleClaim(); });
     Common::WireButton(claimBtn, *this, [this] { OnClaim(); });
     if (auto* tip = tipcontentText.Get()) {
@@ -156,11 +156,11 @@ void RewardPanel::Init(const Config::RewardParam& rewardParam) {
     if (data.reward1 == coin || data.reward2 == coin || data.reward3 == coin)
         Common::Services::Get<IMainMenuTargets>().HighlightCoinObj(GetGameObject());
     const bool race = param_.rewardType == Common::RewardType::PenguinRace;
-    if (auto* counter = PenguinRace.Get()) counter->SetActive(race);
+    engine::SetActive(PenguinRace, race);
     if (race) {
-        if (auto* t = PenguinRaceText.Get()) t->SetText(std::to_string(data.number1));
+        engine::SetText(PenguinRaceText, std::to_string(data.number1));
         if (!rewardList.empty())
-            if (auto* first = rewardList[0].Get()) first->GetGameObject().SetActive(false);
+            engine::SetActive(rewardList[0], false);
     }
 }
 
@@ -259,7 +259,7 @@ void RewardPanel::OnDoubleClaim() {
 
 void RewardPanel::Reset() {
     SetButtonsInteractable(true);
-    if (auto* tip = tipcontentText.Get()) tip->GetGameObject().SetActive(false);
+    engine::SetActive(tipcontentText, false);
     for (engine::Button* b : {claimBtn.Get(), doubleClaimBtn.Get()}) {
         if (!b) continue;
         b->onClick.RemoveAllListeners();

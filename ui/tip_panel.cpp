@@ -23,7 +23,7 @@ void TipPanel::BindLook() {
 
 void TipPanel::Init(const ::Config::TipsParam& param) {
     if (engine::ui::Image* img = icon.Get(); img && param.sprite) img->SetSprite(param.sprite->name);
-    if (engine::Text* t = tipText.Get()) t->SetText(param.text);
+    engine::SetText(tipText, param.text);
     if (engine::GameObject* p = param.parent.Get()) GetTransform().SetParent(&p->GetTransform(), false);
     callback_ = param.callback;
 }

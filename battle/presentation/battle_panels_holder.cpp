@@ -17,6 +17,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/ui_look.h"
+#include "ui/panel.h"
 #include "ui/panel_manager.h"
 
 namespace Battle {
@@ -49,12 +50,12 @@ void BattleUI::Init() {
 }
 
 void BattleUI::HideItem() {
-    if (engine::GameObject* r = right.Get()) r->SetActive(false);
+    engine::SetActive(right, false);
     if (PlayMain* hud = playMain.Get()) hud->HideItems();
 }
 
 void BattleUI::ShowItem() {
-    if (engine::GameObject* r = right.Get()) r->SetActive(true);
+    engine::SetActive(right, true);
     if (PlayMain* hud = playMain.Get()) hud->ShowItems();
 }
 
@@ -79,7 +80,7 @@ void CheckBoard::Awake() {
 }
 
 void CheckBoard::Start() {
-    if (engine::Button* b = button.Get()) b->onClick.AddListener(*this, [this] { OnBtnClick(); });
+    Common::WireButton(button, *this, [this] { OnBtnClick(); });
 }
 
 bool CheckBoard::PointerWorld(engine::Vec3& out) const {
@@ -91,14 +92,13 @@ bool CheckBoard::PointerWorld(engine::Vec3& out) const {
 }
 
 void CheckBoard::OnBtnClick() {
-    if (auto* audio = Common::Global::Object::audioManager.Get()) audio->PlaySounds(Common::MusicName::Button);
     isCheck = !isCheck;
     ::Battle::Battle* battle = Common::Global::Object::battle.Get();
     Shooter* shooter = Shooter::Current();
     BattleUI* ui = battle ? battle->battleUI.Get() : nullptr;
     PlayMain* hud = ui ? ui->playMain.Get() : nullptr;
     Board* board = CurrentBoard();
-    if (engine::GameObject* g = dragGuide.Get()) g->SetActive(isCheck);
+    engine::SetActive(dragGuide, isCheck);
     if (auto* img = GetGameObject().GetComponent<engine::ui::Image>()) img->SetSprite(isCheck ? close : open);
     if (shooter) shooter->canShoot = !isCheck;
     if (hud) hud->GetGameObject().SetActive(!isCheck);
@@ -117,7 +117,7 @@ void CheckBoard::Update() {
     if (!PointerWorld(pointer)) return;
     if (engine::Input::GetMouseButtonDown(0)) {
         prePos = pointer;
-        if (engine::GameObject* g = dragGuide.Get()) g->SetActive(false);
+        engine::SetActive(dragGuide, false);
     } else if (engine::Input::GetMouseButton(0)) {
         const float y = std::min(board->Position().y + (pointer.y - prePos.y), boardPos.y);
         board->SetPosition({0.f, y, 0.f});

@@ -72,17 +72,16 @@ void PlayMainTop::Init() {
     // Every mode's icon is drawn at the size of the goal slot; the slot keeps the aspect.
     if (engine::ui::Image* target = TargetImage.Get()) target->SetSprite(icons.GetSpriteByMode(static_cast<int>(mode)));
     if (mode == GameMode::CollectDrops || mode == GameMode::CollectCoins) {
-        if (engine::GameObject* bar = StarBar.Get()) bar->SetActive(false);
+        engine::SetActive(StarBar, false);
         const auto& icon = mode == GameMode::CollectDrops ? dropIcon : coinIcon;
-        if (engine::GameObject* g = icon.Get()) g->SetActive(true);
+        engine::SetActive(icon, true);
     }
     if (engine::Button* pause = PauseButton.Get()) {
-        pause->onClick.RemoveAllListeners();
-        Common::WireButton(pause, *this, [] { OpenBattlePause(); });
+        Common::RewireButton(pause, *this, [] { OpenBattlePause(); });
     }
     scores = 0;
     if (engine::ui::Image* bar = ProcessImage.Get()) bar->SetFillAmount(0.f);
-    if (engine::Text* t = ScoresText.Get()) t->SetText("0");
+    engine::SetText(ScoresText, "0");
     if (engine::Text* t = TargetText.Get()) {
         ::Battle::Battle* battle = Common::Global::Object::battle.Get();
         Board* board = battle ? battle->board.Get() : nullptr;
@@ -97,12 +96,12 @@ engine::Task<> PlayMainTop::ProcessUpdate(const ScoreResult& result) {
     seq.Join(engine::Tween::To([this] { return scores; },
                                [this](int v) {
                                    scores = v;
-                                   if (engine::Text* t = ScoresText.Get()) t->SetText(std::to_string(v));
+                                   engine::SetText(ScoresText, std::to_string(v));
                                },
                                result.scores, 1.f));
     const int target = result.levelTarget;
     seq.AppendCallback([this, target] {
-        if (engine::Text* t = TargetText.Get()) t->SetText(std::to_string(target));
+        engine::SetText(TargetText, std::to_string(target));
     });
     const int goals[3] = {ScoreCalculation::targetScores1, ScoreCalculation::targetScores2, ScoreCalculation::targetScores3};
     bool* flown[3] = {&playFirstStarAnim, &playSecondStarAnim, &playThirdStarAnim};
@@ -158,8 +157,8 @@ engine::Sequence PlayMainTop::StarFly(engine::GameObject& star) {
     seq.Join(engine::TweenScale(t, 0.2f, 0.5f));
     engine::Ref<engine::GameObject> flyRef = fly, starRef = &star;
     seq.AppendCallback([flyRef, starRef] {
-        if (engine::GameObject* f = flyRef.Get()) f->SetActive(false);
-        if (engine::GameObject* s = starRef.Get()) s->SetActive(true);
+        engine::SetActive(flyRef, false);
+        engine::SetActive(starRef, true);
     });
     seq.SetLink(*fly);
     return seq;
@@ -177,7 +176,7 @@ engine::Task<> PlayMainTop::CoinProcessUpdate(int collected) {
     seq.Join(engine::Tween::To([this] { return scores; },
                                [this](int v) {
                                    scores = v;
-                                   if (engine::Text* t = ScoresText.Get()) t->SetText(std::to_string(v));
+                                   engine::SetText(ScoresText, std::to_string(v));
                                },
                                collected, 1.f));
     seq.SetLink(*this);

@@ -27,19 +27,13 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_look.h"
 #include "engine/ui/ui_tweens.h"
+#include "ui/panel.h"
 
 namespace Battle {
 
 namespace {
 void Play(Common::MusicName name) {
     if (auto* audio = Common::Global::Object::audioManager.Get()) audio->PlaySounds(name);
-}
-template <class T>
-void SetShown(const engine::Ref<T>& ref, bool shown) {
-    if (T* c = ref.Get()) {
-        if constexpr (std::is_same_v<T, engine::GameObject>) c->SetActive(shown);
-        else c->GetGameObject().SetActive(shown);
-    }
 }
 void SetInteractable(const engine::Ref<engine::Button>& b, bool on) {
     if (engine::Button* button = b.Get()) button->SetInteractable(on);
@@ -145,32 +139,29 @@ void PlayMain::Init() {
     const GameMode mode = table && table->level ? table->level->mode : GameMode::Normal;
     const int bombLevel = lock(ItemType::Bomb).second;
     if (levelId < bombLevel && !Common::Global::BattleData::freeBomb && mode <= GameMode::SaveTheMars) {
-        SetShown(powerBtn, false);
-        SetShown(powerBubbleAdsBtn, false);
+        engine::SetActive(powerBtn, false);
+        engine::SetActive(powerBubbleAdsBtn, false);
         canTriggerPower = false;
     } else {
         canTriggerPower = true;
     }
     if (engine::Button* b = powerBtn.Get()) {
-        b->onClick.RemoveAllListeners();
-        Common::WireButton(b, *this, [this] {
+        Common::RewireButton(b, *this, [this] {
             Common::Services::Get<ITaskSink>().OnTriggerTask(Manager::TaskEventArg{Manager::DailyTaskType::ActiveEnergy, 1});
             Charging();
         });
     }
     if (engine::Button* b = pauseBtn.Get()) {
-        b->onClick.RemoveAllListeners();
-        Common::WireButton(b, *this, [] { OpenBattlePause(); });
+        Common::RewireButton(b, *this, [] { OpenBattlePause(); });
     }
     if (engine::Button* b = cancelBtn.Get()) {
-        b->onClick.RemoveAllListeners();
-        Common::WireButton(b, *this, [this] {
+        Common::RewireButton(b, *this, [this] {
             if (Shooter* s = Shooter::Current()) s->CancelUseItem(false);
             ShowItems();
         });
     }
-    if (engine::Button* b = powerBubbleAdsBtn.Get()) b->onClick.SetListener([this] { OnPowerAd(); });
-    if (engine::Button* b = addBubbleAdsBtn.Get()) b->onClick.SetListener([this] { OnAddBubblesAd(); });
+    Common::RewireButton(powerBubbleAdsBtn, *this, [this] { OnPowerAd(); });
+    Common::RewireButton(addBubbleAdsBtn, *this, [this] { OnAddBubblesAd(); });
     if (PlayMainTop* top = MainTop.Get()) {
         top->playMain = this;
         top->Init();
@@ -213,13 +204,13 @@ void PlayMain::SetPercent(float value) {
         return;  // ChargingCompleted has set the charge back to 0 through here
     }
     if (percent >= kHintFrom) {
-        SetShown(finger, true);
-        SetShown(fx, true);
+        engine::SetActive(finger, true);
+        engine::SetActive(fx, true);
     }
     if (engine::ui::Image* bar = processBar.Get()) {
         engine::TweenMaterialFloat(*bar, "_WaterDeep", 1.f - percent, 0.5f).SetEase(engine::Ease::OutExpo);
     }
-    if (engine::Text* t = powerCollectionPercent.Get()) t->SetText(std::to_string(static_cast<int>(percent * 100.f)) + "%");
+    engine::SetText(powerCollectionPercent, std::to_string(static_cast<int>(percent * 100.f)) + "%");
 }
 
 void PlayMain::OnTurnEnd(int bubbleCount) {
@@ -256,9 +247,9 @@ void PlayMain::ChargingCompleted(bool isShowBombIcon) {
     OpenMask();
     auto banner = engine::Sequence::Create();
     banner.AppendCallback([this] {
-        SetShown(bombBg, true);
-        SetShown(bombIcon, true);
-        SetShown(bombText, true);
+        engine::SetActive(bombBg, true);
+        engine::SetActive(bombIcon, true);
+        engine::SetActive(bombText, true);
     });
     if (isShowBombIcon) {
         if (engine::GameObject* icon = bombIcon.Get()) {
@@ -278,14 +269,14 @@ void PlayMain::ChargingCompleted(bool isShowBombIcon) {
         banner.AppendInterval(0.5f);
     }
     banner.AppendCallback([this] {
-        SetShown(bombBg, false);
-        SetShown(bombIcon, false);
-        SetShown(bombText, false);
+        engine::SetActive(bombBg, false);
+        engine::SetActive(bombIcon, false);
+        engine::SetActive(bombText, false);
     });
     banner.SetLink(*this);
     engine::Tween::DelayedCall(0.3f, [this] {
         powerAnimState = "New State";
-        SetShown(powerBtn, false);
+        engine::SetActive(powerBtn, false);
         HideMask();
         if (PlayerBubbles* pb = PlayerBubbles::Current()) pb->GeneratorBombProp();
     }).SetLink(*this);
@@ -293,7 +284,7 @@ void PlayMain::ChargingCompleted(bool isShowBombIcon) {
     SetPercent(0.f);
     if (engine::ui::Image* bar = processBar.Get()) bar->SetFillAmount(0.f);
     canTriggerPower = false;
-    SetShown(fx, false);
+    engine::SetActive(fx, false);
     SetInteractable(powerBtn, false);
     SetInteractable(powerBubbleAdsBtn, false);
 }
@@ -303,11 +294,11 @@ void PlayMain::OnUsePowerBubble() {
     SetPercent(0.f);
     if (engine::ui::Image* bar = processBar.Get()) bar->SetFillAmount(0.f);
     SetInteractable(powerBubbleAdsBtn, true);
-    SetShown(powerBtn, true);
+    engine::SetActive(powerBtn, true);
     SetInteractable(powerBtn, true);
     powerAnimState = "New State";
-    SetShown(finger, false);
-    SetShown(fx, false);
+    engine::SetActive(finger, false);
+    engine::SetActive(fx, false);
 }
 
 void PlayMain::OnPowerAd() {
@@ -329,7 +320,7 @@ void PlayMain::OnAddBubblesAd() {
 }
 
 void PlayMain::UpdateAddBubblesState(int playerBubblesCount) {
-    SetShown(addBubbleAdsBtn, playerBubblesCount < kAddBubblesBelow && !isAddBubbles);
+    engine::SetActive(addBubbleAdsBtn, playerBubblesCount < kAddBubblesBelow && !isAddBubbles);
 }
 
 void PlayMain::OnUseItem(int itemType) {
@@ -346,17 +337,17 @@ void PlayMain::OnUseItem(int itemType) {
 }
 
 void PlayMain::HideItems() {
-    SetShown(powerBtn, false);
+    engine::SetActive(powerBtn, false);
     HideLeftUI();
     if (engine::RectTransform* rt = itemContainer.Get()) engine::TweenAnchorPosY(*rt, HiddenItemsY(*rt), 0.2f);
-    SetShown(cancelBtn, true);
+    engine::SetActive(cancelBtn, true);
 }
 
 void PlayMain::ShowItems() {
-    if (canTriggerPower) SetShown(powerBtn, true);
+    if (canTriggerPower) engine::SetActive(powerBtn, true);
     ShowLeftUI();
     if (engine::RectTransform* rt = itemContainer.Get()) engine::TweenAnchorPosY(*rt, itemsRestPos.y, 0.2f);
-    SetShown(cancelBtn, false);
+    engine::SetActive(cancelBtn, false);
 }
 
 void PlayMain::HideLeftUI() {
@@ -403,15 +394,15 @@ void PlayMain::CancelAim() {
 }
 
 void PlayMain::BattleAnimStart() {
-    if (engine::RectTransform* rt = itemContainer.Get()) rt->GetGameObject().SetActive(false);
-    SetShown(center, false);
-    if (PlayMainTop* top = MainTop.Get()) top->GetGameObject().SetActive(false);
+    engine::SetActive(itemContainer, false);
+    engine::SetActive(center, false);
+    engine::SetActive(MainTop, false);
 }
 
 void PlayMain::BattleAnimEnd() {
-    if (engine::RectTransform* rt = itemContainer.Get()) rt->GetGameObject().SetActive(true);
-    SetShown(center, true);
-    if (PlayMainTop* top = MainTop.Get()) top->GetGameObject().SetActive(true);
+    engine::SetActive(itemContainer, true);
+    engine::SetActive(center, true);
+    engine::SetActive(MainTop, true);
 }
 
 }  // namespace Battle

@@ -25,9 +25,6 @@ BattleUI* CurrentBattleUI() {
     ::Battle::Battle* battle = Common::Global::Object::battle.Get();
     return battle && battle->battleUI.Live() ? battle->battleUI.Get() : nullptr;
 }
-void SetActive(const engine::Ref<engine::GameObject>& go, bool active) {
-    if (engine::GameObject* g = go.Get()) g->SetActive(active);
-}
 }  // namespace
 
 int* Item::SaveCounter(ItemType type) {
@@ -57,30 +54,26 @@ void Item::BindLook() {
 void Item::WireShopping() {
     if (engine::Button* add = addBtn.Get()) {
         add->GetGameObject().SetActive(true);
-        add->onClick.RemoveAllListeners();
-        Common::WireButton(add, *this, [this] { Common::Services::Get<IBattlePanels>().ShowShoppingPanel(*this); });
+        Common::RewireButton(add, *this, [this] { Common::Services::Get<IBattlePanels>().ShowShoppingPanel(*this); });
     }
 }
 
 void Item::Init(int itemNum, bool isLock, int unlockLv) {
     const GameMode mode = LevelMode();
     if (isLock && mode <= GameMode::SaveTheMars) {
-        if (engine::Text* t = unlockLvText.Get()) t->SetText("Lv" + std::to_string(unlockLv));
-        SetActive(locked, true);
-        SetActive(itemNumContainer, false);
+        engine::SetText(unlockLvText, "Lv" + std::to_string(unlockLv));
+        engine::SetActive(locked, true);
+        engine::SetActive(itemNumContainer, false);
         return;
     }
-    SetActive(locked, false);
-    SetActive(itemNumContainer, true);
+    engine::SetActive(locked, false);
+    engine::SetActive(itemNumContainer, true);
     if (itemNum <= 0) {
         WireShopping();
         return;
     }
-    if (engine::Button* add = addBtn.Get()) add->GetGameObject().SetActive(false);
-    if (engine::Button* btn = itemBtn.Get()) {
-        btn->onClick.RemoveAllListeners();
-        btn->onClick.AddListener(*this, [this] { OnClickItem(); });
-    }
+    engine::SetActive(addBtn, false);
+    Common::RewireButton(itemBtn, *this, [this] { OnClickItem(); });
     if (unlockLv == Common::Global::BattleData::levelId && mode <= GameMode::SaveTheMars && !isInfinite) {
         isInfinite = true;
         guideToken_ = Common::EventCenter::AddEventListener(Common::EventType::NewbieGuideClose, *this, [this] { OpenGuide(); });
@@ -91,20 +84,19 @@ void Item::Init(int itemNum, bool isLock, int unlockLv) {
 
 void Item::Render() {
     if (itemCount > 0) {
-        if (engine::Text* t = itemCountText.Get()) t->SetText(isInfinite ? "∞" : std::to_string(itemCount));
-        if (engine::Button* add = addBtn.Get()) add->GetGameObject().SetActive(false);
+        engine::SetText(itemCountText, isInfinite ? "∞" : std::to_string(itemCount));
+        engine::SetActive(addBtn, false);
     } else {
         WireShopping();
     }
 }
 
 void Item::OnClickItem() {
-    if (auto* audio = Common::Global::Object::audioManager.Get()) audio->PlaySounds(Common::MusicName::Button);
     BattleUI* ui = CurrentBattleUI();
     if (ui) {
         if (NewbieGuide* guide = ui->newbieGuide.Get()) guide->CloseItemGuide();
     }
-    SetActive(hand, false);
+    engine::SetActive(hand, false);
     if (itemCount > 0 || isInfinite) {
         if (ui) ui->HideItem();
         if (Shooter* shooter = Shooter::Current()) shooter->UseItem(itemType, bubbleType);
@@ -161,7 +153,7 @@ void NewbieGuide::StartItemGuide(engine::Transform& itemTrans) {
     engine::Transform* former = itemTrans.Parent();
     parentList.emplace_back(&itemTrans.GetGameObject(), former ? &former->GetGameObject() : nullptr);
     itemTrans.SetParent(&GetTransform(), true);
-    if (engine::GameObject* m = mask.Get()) m->SetActive(true);
+    engine::SetActive(mask, true);
 }
 
 void NewbieGuide::CloseItemGuide() {
@@ -172,7 +164,7 @@ void NewbieGuide::CloseItemGuide() {
         engine::GameObject* p = former.Get();
         go->GetTransform().SetParent(p ? &p->GetTransform() : nullptr, true);
     }
-    if (engine::GameObject* m = mask.Get()) m->SetActive(false);
+    engine::SetActive(mask, false);
 }
 
 }  // namespace Battle

@@ -19,6 +19,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_tweens.h"
+#include "ui/panel.h"
 
 namespace Battle {
 
@@ -198,7 +199,7 @@ void NewbieGuideBasePanel::Create() {
     if (auto* d = shooterDest.Get()) shooterDestPos = d->GetTransform().Position();
     if (auto* s = shooterGo.Get()) shooterPos = s->GetTransform().Position();
     if (shooterGo.Live() && lineTran.Live()) GenerateLine(*shooterGo.Get(), *lineTran.Get());
-    if (auto* b = startBtn.Get()) b->onClick.AddListener(*this, [this] { Close(); });
+    Common::WireButton(startBtn, *this, [this] { Close(); });
 }
 
 void NewbieGuideBasePanel::Show() {
@@ -244,7 +245,6 @@ void NewbieGuideBasePanel::GenerateLineCustom(engine::GameObject& shooter, engin
 void NewbieGuideBasePanel::Close() {
     if (closed_) return;
     closed_ = true;
-    if (auto* audio = Common::Global::Object::audioManager.Get()) audio->PlaySounds(Common::MusicName::Button);
     Common::EventCenter::TriggerEvent(Common::EventType::NewbieGuideClose);
     newbieSeq.Kill(false);
     scaleIn_.Kill(false);

@@ -28,7 +28,7 @@ Tween Linear(Tween t) {
 
 void SetActiveAt(Sequence& s, float at, engine::Ref<engine::GameObject> go, bool active) {
     s.InsertCallback(at, [go, active] {
-        if (auto* g = go.Get()) g->SetActive(active);
+        engine::SetActive(go, active);
     });
 }
 
@@ -163,7 +163,7 @@ void NewbieGuide_Level23::PlayGuide() {
     engine::Ref<engine::GameObject> bg = electricBg;
     s.InsertCallback(2.9f, [broken, drop, bg] {
         if (auto* b = broken.Get()) b->Reset();
-        if (auto* g = bg.Get()) g->SetActive(true);
+        engine::SetActive(bg, true);
         if (auto* d = drop.Get()) d->Reset();
     });
     s.SetLoops(-1, engine::LoopType::Restart);
@@ -301,7 +301,7 @@ void NewbieGuide_Level2::PlayGuide() {
     newbieSeq.Kill();
     firstBubblePos = PosOf(shooterRedTrans);
     secondBubblePos = PosOf(shooterBlueTrans);
-    if (auto* line = lineTran.Get()) line->SetActive(false);
+    engine::SetActive(lineTran, false);
     Sequence s = Sequence::Create().SetLink(*this);
     if (engine::GameObject* finger = fingerTran.Get()) {
         engine::Transform& ft = finger->GetTransform();
@@ -385,7 +385,7 @@ void NewbieGuide_Level5::PlayGuide() {
     engine::Ref<engine::Text> text = processText;
     s.InsertCallback(0.f, [anim, text] {
         if (auto* a = anim.Get()) a->Play("New State", 0, 0.f);
-        if (auto* t = text.Get()) t->SetText("50%");
+        engine::SetText(text, "50%");
     });
     if (engine::GameObject* finger = fingerTran.Get()) {
         engine::Transform& ft = finger->GetTransform();
@@ -424,7 +424,7 @@ void NewbieGuide_Level5::PlayGuide() {
     SetActiveAt(s, 1.4f, rotateFx, true);
     SetActiveAt(s, 1.7f, rotateFx, false);
     s.InsertCallback(0.8f, [text] {
-        if (auto* t = text.Get()) t->SetText("82%");
+        engine::SetText(text, "82%");
     });
     if (auto* water = powerWater.Get()) {
         s.Insert(0.8f, engine::TweenFillAmount(*water, 0.82f, 0.3f).SetEase(Ease::OutExpo));

@@ -48,11 +48,11 @@ NewbieGuideBasePanel* NewbieTipsManager::ShowNewbiePanel(int levelId) {
 }
 
 void NewbieTipsManager::ShowMask() {
-    if (engine::GameObject* m = mask.Get()) m->SetActive(true);
+    engine::SetActive(mask, true);
 }
 
 void NewbieTipsManager::HideMask() {
-    if (engine::GameObject* m = mask.Get()) m->SetActive(false);
+    engine::SetActive(mask, false);
 }
 
 void InstallLevelStartTips() { RegisterLevelStartTipTemplates(); }

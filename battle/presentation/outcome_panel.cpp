@@ -27,20 +27,20 @@ void OutcomePanel::BindLook() {
 void OutcomePanel::Open(const std::string& heading, const std::string& body) {
     message_ = heading + " " + body;
     engine::Log::Info("[Battle] " + message_);
-    if (engine::Text* t = title.Get()) t->SetText(heading);
-    if (engine::Text* t = detail.Get()) t->SetText(body);
+    engine::SetText(title, heading);
+    engine::SetText(detail, body);
     RealShow();
 }
 
 void OutcomePanel::ShowWon(int score, int stars) {
     won_ = true;
-    if (engine::Button* b = nextBtn.Get()) b->GetGameObject().SetActive(true);
+    engine::SetActive(nextBtn, true);
     Open("Level won!", "Score " + std::to_string(score) + "  Stars " + std::to_string(stars));
 }
 
 void OutcomePanel::ShowLost(int score) {
     won_ = false;
-    if (engine::Button* b = nextBtn.Get()) b->GetGameObject().SetActive(false);
+    engine::SetActive(nextBtn, false);
     Open("Out of bubbles", "Score " + std::to_string(score));
 }
 

@@ -151,6 +151,19 @@ void DestroyImmediate(Component& component);
 // Keeps a root object alive across scene loads.
 void DontDestroyOnLoad(GameObject& object);
 
+// Shows or hides the object behind a handle; nothing when the handle is empty or the object
+// is gone (an object being destroyed still takes it, as a pointer to it would).
+inline void SetActive(const Ref<GameObject>& object, bool active) {
+    if (GameObject* o = object.Get()) o->SetActive(active);
+}
+// The same for the object a component sits on. A component with a SetActive of its own is
+// not taken, so its own show/hide always runs.
+template <class T>
+    requires std::is_base_of_v<Component, T> && (!requires(T& c) { c.SetActive(true); })
+void SetActive(const Ref<T>& component, bool active) {
+    if (T* c = component.Get()) c->GetGameObject().SetActive(active);
+}
+
 // Every live component of type T, in creation order.
 template <class T>
 std::vector<T*> FindObjectsOfType(bool includeInactive = false);

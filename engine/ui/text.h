@@ -82,6 +82,11 @@ private:
     Vec2 measuredSize_;
 };
 
+// Sets the text behind a handle; nothing when the handle is empty or the text is gone.
+inline void SetText(const Ref<Text>& text, std::string value) {
+    if (Text* t = text.Get()) t->SetText(std::move(value));
+}
+
 // Keeps the Text of its object showing a localised key with arguments, and follows
 // language changes.
 class LocalizedText final : public Component {

@@ -60,8 +60,8 @@ void CollectBubblesMainUI::Init() {
     const int n = CollectBubbleEvent::GetNum();
     if (engine::ui::Image* i = rewardImage.Get()) i->SetSprite(RewardSprite(step->reward1));
     if (engine::ui::Image* i = needCollectBubbleImage.Get()) i->SetSprite(ColourSprite(step->collectType));
-    if (engine::Text* t = RewardNumText.Get()) t->SetText(std::to_string(step->num1));
-    if (engine::Text* t = progressText.Get()) t->SetText(std::to_string(n) + "/" + std::to_string(step->collectNum));
+    engine::SetText(RewardNumText, std::to_string(step->num1));
+    engine::SetText(progressText, std::to_string(n) + "/" + std::to_string(step->collectNum));
     if (engine::ui::Image* i = progressImage.Get())
         i->SetFillAmount(step->collectNum > 0 ? std::min(1.f, static_cast<float>(n) / static_cast<float>(step->collectNum)) : 1.f);
 }
@@ -113,7 +113,7 @@ int CollectBubblesMainUI::DoAnimation(engine::Vec3 startPos) {
             engine::TweenFillAmount(*i, row.collectNum > 0 ? std::min(1.f, total / static_cast<float>(row.collectNum)) : 1.f, 0.3f)
                 .SetEase(engine::Ease::Linear)
                 .SetTarget(*i);
-        if (engine::Text* t = ui->progressText.Get()) t->SetText(std::to_string(total) + "/" + std::to_string(row.collectNum));
+        engine::SetText(ui->progressText, std::to_string(total) + "/" + std::to_string(row.collectNum));
         PlaySound(Common::MusicName::GetProp);
     }).SetUpdate(true).SetLink(GetGameObject());
     return c;

@@ -103,15 +103,15 @@ void DailyBonus::Init() {
         DailyRewardItem* item = rewardList[i].Get();
         if (!item) continue;
         if (i < rows.size()) item->Init(rows[i]);
-        if (auto* l = item->locked.Get()) l->SetActive(static_cast<int>(i) < signNum);
-        if (auto* s = item->selected.Get()) s->SetActive(static_cast<int>(i) == boundCell_);
+        engine::SetActive(item->locked, static_cast<int>(i) < signNum);
+        engine::SetActive(item->selected, static_cast<int>(i) == boundCell_);
     }
     SetButtons(boundCell_ >= 0);
 }
 
 void DailyBonus::SetButtons(bool shown) {
-    if (auto* b = claimBtn.Get()) b->GetGameObject().SetActive(shown);
-    if (auto* b = doubleClaimBtn.Get()) b->GetGameObject().SetActive(shown);
+    engine::SetActive(claimBtn, shown);
+    engine::SetActive(doubleClaimBtn, shown);
 }
 
 bool DailyBonus::Claim(int cell, int rewardRatio) {
@@ -145,7 +145,7 @@ bool DailyBonus::Claim(int cell, int rewardRatio) {
 }
 
 void DailyBonus::OnEnable() {
-    if (auto* t = coinText.Get()) t->SetText(std::to_string(Common::Global::Config::save.coin));
+    engine::SetText(coinText, std::to_string(Common::Global::Config::save.coin));
     // The doubled claim shows first and pulses; the plain claim a second later.
     engine::GameObject* adsBox = adsContainer.Get();
     engine::GameObject* claimBox = claimContainer.Get();
@@ -168,7 +168,7 @@ void DailyBonus::OnEnable() {
         }
     });
     opening_.AppendInterval(1.f).AppendCallback([claimRef] {
-        if (engine::GameObject* box = claimRef.Get()) box->SetActive(true);
+        engine::SetActive(claimRef, true);
     });
     opening_.SetTarget(GetGameObject());
 }
@@ -179,7 +179,7 @@ void DailyBonus::OnDisable() {
         engine::TweenManager::Kill(*box);
         box->SetActive(false);
     }
-    if (engine::GameObject* box = claimContainer.Get()) box->SetActive(false);
+    engine::SetActive(claimContainer, false);
 }
 
 void DailyBonus::OnDestroy() { targets_.reset(); }

@@ -36,8 +36,8 @@ void ChallengeItem::Init(int dayNum, int level, bool free, bool active, std::fun
         t->SetText(std::to_string(dayNum));
         t->SetColor(active ? unselectedColor : kClosedColor);
     }
-    if (auto* b = bg.Get()) b->SetActive(false);
-    if (auto* d = completed.Get()) d->SetActive(false);
+    engine::SetActive(bg, false);
+    engine::SetActive(completed, false);
     if (auto* b = dayBtn.Get()) {
         b->onClick.RemoveAllListeners();
         b->SetInteractable(active);
@@ -57,20 +57,20 @@ void ChallengeItem::OnClickEvent() {
     Common::Global::BattleData::GameMode = Common::GameMode::CollectCoins;
     Common::Global::BattleData::levelId = levelId;
     Common::Global::BattleData::dateInfo = dateTime;
-    if (auto* b = bg.Get()) b->SetActive(true);
+    engine::SetActive(bg, true);
 }
 
 void ChallengeItem::Clear() {
     if (!isActive) return;
-    if (auto* b = bg.Get()) b->SetActive(false);
+    engine::SetActive(bg, false);
     if (auto* t = dayText.Get()) t->SetColor(unselectedColor);
 }
 
 void ChallengeItem::Hide() {
     isActive = false;
-    if (auto* b = bg.Get()) b->SetActive(false);
-    if (auto* d = completed.Get()) d->SetActive(false);
-    if (auto* t = dayText.Get()) t->GetGameObject().SetActive(false);
+    engine::SetActive(bg, false);
+    engine::SetActive(completed, false);
+    engine::SetActive(dayText, false);
     if (auto* b = dayBtn.Get()) {
         b->onClick.RemoveAllListeners();
         b->SetInteractable(false);
@@ -84,8 +84,8 @@ void ChallengeItem::Completed() {
         b->onClick.RemoveAllListeners();
         b->SetInteractable(false);
     }
-    if (auto* d = completed.Get()) d->SetActive(true);
-    if (auto* b = bg.Get()) b->SetActive(false);
+    engine::SetActive(completed, true);
+    engine::SetActive(bg, false);
 }
 
 void ChallengePanel::BindLook() {
@@ -163,15 +163,15 @@ void ChallengePanel::BuildPage(std::vector<engine::Ref<ChallengeItem>>& cells, c
 void ChallengePanel::Init() {
     now_ = engine::WallClock::Now();
     curPage = 1;
-    if (auto* t = monthText.Get()) t->SetText(Daily::MonthKey(now_));
+    engine::SetText(monthText, Daily::MonthKey(now_));
     if (auto* b = nextBtn.Get()) b->SetInteractable(false);
     if (auto* b = preBtn.Get()) b->SetInteractable(true);
     if (auto* rect = content ? content->GetComponent<engine::RectTransform>() : nullptr) {
         engine::TweenManager::Kill(rect->GetGameObject());
         rect->SetAnchoredPosition({offset, rect->AnchoredPosition().y});
     }
-    if (auto* page = currentPage_.Get()) page->SetActive(true);
-    if (auto* page = previousPage_.Get()) page->SetActive(false);
+    engine::SetActive(currentPage_, true);
+    engine::SetActive(previousPage_, false);
     BuildPage(currentMonth, now_, true, curMonthCompletedCount);
     BuildPage(preMonth, now_.AddMonths(-1), false, preMonthCompletedCount);
     if (auto* t = targetText.Get())
@@ -183,7 +183,7 @@ void ChallengePanel::ClearCurPage() {
     for (auto& cell : curPage == 1 ? currentMonth : preMonth)
         if (ChallengeItem* item = cell.Get()) item->Clear();
     if (auto* b = levelButton.Get()) b->SetInteractable(false);
-    if (auto* ad = levelButtonAd.Get()) ad->SetActive(false);
+    engine::SetActive(levelButtonAd, false);
 }
 
 void ChallengePanel::OnDayBtnClick(bool isFree) {
@@ -196,7 +196,7 @@ void ChallengePanel::OnDayBtnClick(bool isFree) {
     Common::WireButton(b, *this, [self, isFree] {
         if (ChallengePanel* panel = self.Get()) panel->Play(isFree);
     });
-    if (auto* ad = levelButtonAd.Get()) ad->SetActive(!isFree);
+    engine::SetActive(levelButtonAd, !isFree);
 }
 
 void ChallengePanel::Play(bool isFree) {
@@ -216,7 +216,7 @@ void ChallengePanel::SlideTo(float x) {
     if (auto* rect = content ? content->GetComponent<engine::RectTransform>() : nullptr) {
         engine::TweenManager::Kill(rect->GetGameObject());
         engine::TweenAnchorPosX(*rect, x, 0.3f).OnComplete([hidden] {
-            if (engine::GameObject* page = hidden.Get()) page->SetActive(false);
+            engine::SetActive(hidden, false);
         });
     } else if (engine::GameObject* page = hidden.Get()) {
         page->SetActive(false);
@@ -230,7 +230,7 @@ void ChallengePanel::ShowPreviousMonth() {
     if (auto* b = nextBtn.Get()) b->SetInteractable(true);
     if (auto* b = preBtn.Get()) b->SetInteractable(false);
     const engine::DateTime month = now_.AddMonths(-1);
-    if (auto* t = monthText.Get()) t->SetText(Daily::MonthKey(month));
+    engine::SetText(monthText, Daily::MonthKey(month));
     if (auto* t = targetText.Get())
         t->SetText(std::to_string(preMonthCompletedCount) + "/" +
                    std::to_string(engine::DateTime::DaysInMonth(month.Year(), month.Month())));
@@ -242,7 +242,7 @@ void ChallengePanel::ShowCurrentMonth() {
     SlideTo(offset);
     if (auto* b = nextBtn.Get()) b->SetInteractable(false);
     if (auto* b = preBtn.Get()) b->SetInteractable(true);
-    if (auto* t = monthText.Get()) t->SetText(Daily::MonthKey(now_));
+    engine::SetText(monthText, Daily::MonthKey(now_));
     if (auto* t = targetText.Get())
         t->SetText(std::to_string(curMonthCompletedCount) + "/" +
                    std::to_string(engine::DateTime::DaysInMonth(now_.Year(), now_.Month())));

@@ -63,8 +63,8 @@ void ShopPanel::OnDisable() {
 
 void ShopPanel::Refresh() {
     const Daily::FreeCoinsState state = Daily::FreeCoinsNow();
-    if (auto* t = coinsText.Get()) t->SetText(std::to_string(Common::Global::Config::save.coin));
-    if (auto* t = viewsLeftText.Get()) t->SetText(std::to_string(state.viewsLeft));
+    engine::SetText(coinsText, std::to_string(Common::Global::Config::save.coin));
+    engine::SetText(viewsLeftText, std::to_string(state.viewsLeft));
     if (state.Ready()) {
         countdown_.Stop();
         SetWatchLabel();
@@ -75,7 +75,7 @@ void ShopPanel::Refresh() {
 }
 
 void ShopPanel::SetWatchLabel() {
-    if (auto* t = freeCoinsLabel.Get()) t->SetText(Daily::Tr("Watch"));
+    engine::SetText(freeCoinsLabel, Daily::Tr("Watch"));
 }
 
 void ShopPanel::StartPause(int seconds) {

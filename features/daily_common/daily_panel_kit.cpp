@@ -31,7 +31,7 @@ void LabelCountdown::Start(engine::Component& owner, engine::Ref<engine::Text> l
     Stop();
     routine_ = owner.StartRoutine([label, seconds, text = std::move(text), onEnd = std::move(onEnd)]() -> engine::Task<> {
         for (int left = seconds; left >= 0; --left) {
-            if (engine::Text* t = label.Get()) t->SetText(text(left));
+            engine::SetText(label, text(left));
             co_await engine::Delay(1000);
         }
         if (onEnd) onEnd();

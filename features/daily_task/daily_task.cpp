@@ -60,24 +60,24 @@ void DailyTaskItem::Init(const Config::DailyTaskData& taskData, Common::DailyTas
     Daily::ShowRewardSlot(nullptr, rewardIcon.Get(), rewardNum.Get(), taskData.reward1, taskData.num1);
     info.taskProgress = std::clamp(info.taskProgress, 0, std::max(0, targetNum));
     if (info.isClaim > 0) {
-        if (auto* t = targetText.Get()) t->SetText(std::to_string(info.taskProgress) + "/" + std::to_string(targetNum));
+        engine::SetText(targetText, std::to_string(info.taskProgress) + "/" + std::to_string(targetNum));
         ShowClaimed();
         return;
     }
-    if (auto* l = locked.Get()) l->SetActive(false);
+    engine::SetActive(locked, false);
     UpdateItem(info.taskProgress);
 }
 
 void DailyTaskItem::ShowClaimed() {
-    if (auto* l = locked.Get()) l->SetActive(true);
-    if (auto* b = completedBtn.Get()) b->GetGameObject().SetActive(false);
-    if (auto* b = claimBtn.Get()) b->GetGameObject().SetActive(false);
+    engine::SetActive(locked, true);
+    engine::SetActive(completedBtn, false);
+    engine::SetActive(claimBtn, false);
 }
 
 void DailyTaskItem::UpdateItem(int progress) {
-    if (auto* t = targetText.Get()) t->SetText(std::to_string(progress) + "/" + std::to_string(targetNum));
-    if (auto* b = claimBtn.Get()) b->GetGameObject().SetActive(progress >= targetNum);
-    if (auto* b = completedBtn.Get()) b->GetGameObject().SetActive(progress < targetNum);
+    engine::SetText(targetText, std::to_string(progress) + "/" + std::to_string(targetNum));
+    engine::SetActive(claimBtn, progress >= targetNum);
+    engine::SetActive(completedBtn, progress < targetNum);
 }
 
 void DailyTaskItem::CompleteTheTaskDirectly() {
@@ -182,11 +182,11 @@ void DailyTask::DailyTaskCompleted(int progress) {
         engine::ui::Image* mark = stageImageList[static_cast<size_t>(std::max(0, progress))].Get();
         auto* markRect = mark ? mark->GetGameObject().GetComponent<engine::RectTransform>() : nullptr;
         if (dogRect && markRect) dogRect->SetAnchoredPosition({markRect->AnchoredPosition().x, dogRect->AnchoredPosition().y});
-        if (auto* t = targetText.Get()) t->SetActive(true);
+        engine::SetActive(targetText, true);
         return;
     }
     if (bar) bar->SetActive(false);
-    if (auto* t = targetText.Get()) t->SetActive(false);
+    engine::SetActive(targetText, false);
     if (chest) chest->SetActive(true);
     if (auto* b = dailyTaskChest.Get()) b->SetInteractable(!TheSave().isClaimDailyTaskReward);
 }

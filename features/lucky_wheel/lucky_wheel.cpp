@@ -118,8 +118,8 @@ void LuckyWheel::Show() {
 
 void LuckyWheel::Init() {
     const bool freeSpin = Store::GetFreeTimes() > 0;
-    if (auto* a = ads.Get()) a->SetActive(!freeSpin);
-    if (auto* f = free.Get()) f->SetActive(freeSpin);
+    engine::SetActive(ads, !freeSpin);
+    engine::SetActive(free, freeSpin);
     const auto& rows = Rows();
     for (size_t i = 0; i < rewardList.size(); ++i) {
         const Slot& slot = rewardList[i];
@@ -129,12 +129,12 @@ void LuckyWheel::Init() {
             go->SetActive(false);
         }
     }
-    if (auto* b = startButton.Get()) b->GetGameObject().SetActive(CanReceiveRewards() && !rows.empty() && !spinning_);
+    engine::SetActive(startButton, CanReceiveRewards() && !rows.empty() && !spinning_);
 }
 
 void LuckyWheel::OnSpinClick() {
     if (spinning_) return;
-    if (auto* b = startButton.Get()) b->GetGameObject().SetActive(false);
+    engine::SetActive(startButton, false);
     const int total = Store::GetTotalTimes();
     if (total <= 0) return;
     if (Rows().empty()) {

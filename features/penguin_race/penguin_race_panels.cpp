@@ -26,12 +26,6 @@ namespace UI::Panel {
 
 using Manager::PenguinRace;
 
-namespace {
-void SetActive(const engine::Ref<engine::GameObject>& ref, bool on) {
-    if (engine::GameObject* go = ref.Get()) go->SetActive(on);
-}
-}  // namespace
-
 // ---- the entry panel ----
 
 void PenguinComeHomePanel::BindLook() {
@@ -42,8 +36,8 @@ void PenguinComeHomePanel::BindLook() {
     // The start button gets its action once it has popped in (BtnAddEvent).
     if (engine::ui::Bind(startBtn, root, "Popup/Start")) btnList.push_back(startBtn);
     Common::BindButton(continueBtn, *this, "Matching/Continue", [this] { OnContinue(); });
-    Common::BindButton(helpBtn, *this, "Popup/Help", [this] { SetActive(helpPanel, true); });
-    Common::BindButton(helpCloseBtn, *this, "HelpPanel/Close", [this] { SetActive(helpPanel, false); });
+    Common::BindButton(helpBtn, *this, "Popup/Help", [this] { engine::SetActive(helpPanel, true); });
+    Common::BindButton(helpCloseBtn, *this, "HelpPanel/Close", [this] { engine::SetActive(helpPanel, false); });
     engine::ui::Bind(countdownText, root, "Popup/Countdown");
     engine::ui::Bind(waitText, root, "Popup/Wait");
     engine::ui::Bind(penguinMatchingPanel, root, "Matching");
@@ -58,8 +52,8 @@ bool PenguinComeHomePanel::Matching() const {
 }
 
 void PenguinComeHomePanel::Show() {
-    SetActive(helpPanel, false);
-    SetActive(penguinMatchingPanel, false);
+    engine::SetActive(helpPanel, false);
+    engine::SetActive(penguinMatchingPanel, false);
     Common::Panel::Show();
 }
 
@@ -122,7 +116,7 @@ void PenguinComeHomePanel::UpdateCountdownText() {
         t->SetText(PenguinRace::CountdownText(left));
         t->GetGameObject().SetActive(locked);
     }
-    if (engine::Text* w = waitText.Get()) w->GetGameObject().SetActive(locked);
+    engine::SetActive(waitText, locked);
     if (engine::Button* b = startBtn.Get()) b->SetInteractable(!locked);
 }
 
@@ -134,7 +128,7 @@ void PenguinComeHomePanel::OnStart() {
         return;
     }
     matching->SetActive(true);
-    if (engine::Button* b = continueBtn.Get()) b->GetGameObject().SetActive(false);
+    engine::SetActive(continueBtn, false);
     engine::Ref<PenguinComeHomePanel> self(this);
     auto counted = std::make_shared<float>(0.f);
     engine::Tween count = engine::Tween::To([counted] { return *counted; },
@@ -149,12 +143,12 @@ void PenguinComeHomePanel::OnStart() {
                                             50.f, kMatchSeconds);
     count.SetEase(engine::Ease::OutCirc).SetTarget(*matching).OnComplete([self] {
         if (PenguinComeHomePanel* p = self.Get())
-            if (engine::Button* b = p->continueBtn.Get()) b->GetGameObject().SetActive(true);
+            engine::SetActive(p->continueBtn, true);
     });
 }
 
 void PenguinComeHomePanel::OnContinue() {
-    SetActive(penguinMatchingPanel, false);
+    engine::SetActive(penguinMatchingPanel, false);
     Hide();
     Common::PanelManager::Instance().Show<PenguinRacePanel>(PenguinRaceParam{});
     Common::Services::Get<UI::IMainMenuTargets>().InitPenguinComeHomeBtn();
@@ -167,8 +161,8 @@ void PenguinRacePanel::BindLook() {
     Common::BindButton(closeBtn, *this, "Popup/Close", [this] {
         if (!IsPenguinRaceFail) Hide();
     });
-    Common::BindButton(helpBtn, *this, "Popup/Help", [this] { SetActive(helpPanel, true); });
-    Common::BindButton(helpCloseBtn, *this, "HelpPanel/Close", [this] { SetActive(helpPanel, false); });
+    Common::BindButton(helpBtn, *this, "Popup/Help", [this] { engine::SetActive(helpPanel, true); });
+    Common::BindButton(helpCloseBtn, *this, "HelpPanel/Close", [this] { engine::SetActive(helpPanel, false); });
     engine::ui::Bind(countdownText, root, "Popup/Countdown");
     engine::ui::Bind(levelText, root, "Popup/Level");
     engine::ui::Bind(penguinText, root, "Popup/Penguins");
@@ -204,7 +198,7 @@ engine::Vec3 PenguinRacePanel::GetMidpointPos(int level) const {
 }
 
 void PenguinRacePanel::Init(const PenguinRaceParam& param) {
-    SetActive(helpPanel, false);
+    engine::SetActive(helpPanel, false);
     IsPenguinRaceFail = false;
     fallDone_ = false;
     // A lost race has already been reset; its floe comes with the parameter.
@@ -212,8 +206,8 @@ void PenguinRacePanel::Init(const PenguinRaceParam& param) {
     const int n = !param.showResult ? PenguinRace::GetPenguins()
                   : param.penguins > 0 ? param.penguins
                                        : PenguinRace::LastLostPenguins();
-    if (engine::Text* t = levelText.Get()) t->SetText(std::to_string(p) + "/7");
-    if (engine::Text* t = penguinText.Get()) t->SetText(std::to_string(n) + "/50");
+    engine::SetText(levelText, std::to_string(p) + "/7");
+    engine::SetText(penguinText, std::to_string(n) + "/50");
     for (int k = 0; k < kFloes; ++k)
         if (engine::GameObject* f = Floe(k)) f->SetActive(k >= p);
     const float face = p % 2 == 0 ? 1.f : -1.f;
@@ -324,17 +318,16 @@ void PenguinRacePanel::FallOff(int floe) {
 void PenguinRacePanel::SetPenguinRaceFail() {
     IsPenguinRaceFail = true;
     ++generation_;
-    if (engine::Text* t = countdownText.Get()) t->SetText("--:--:--");
+    engine::SetText(countdownText, "--:--:--");
 }
 
 void PenguinRacePanel::PenguinRaceFail() {
     if (!IsPenguinRaceFail) return;
     fallDone_ = true;
     ++generation_;
-    if (engine::Text* t = countdownText.Get()) t->SetText("--:--:--");
+    engine::SetText(countdownText, "--:--:--");
     if (engine::Button* b = closeBtn.Get()) {
-        b->onClick.RemoveAllListeners();
-        Common::WireButton(b, *this, [this] {
+        Common::RewireButton(b, *this, [this] {
             Hide();
             Common::Util::LoadMain(true);
         });

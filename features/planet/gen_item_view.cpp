@@ -6,6 +6,7 @@
 #include "engine/ui/ui_look.h"
 #include "engine/ui/ui_tweens.h"
 #include "features/planet/guard_bubble_planet_manager.h"
+#include "ui/panel.h"
 
 namespace UI::Panel {
 
@@ -30,18 +31,12 @@ void GenItemView::Bind(Manager::ItemType type) {
 void GenItemView::SetUpOnClickAction(ClickAction callback) {
     callback_ = std::move(callback);
     Refresh();
-    if (engine::Button* b = btn.Get()) {
-        b->onClick.RemoveAllListeners();
-        b->onClick.AddListener(*this, [this] {
-            if (callback_) callback_(itemType, itemState);
-        });
-    }
-    if (engine::Button* b = upgradeBtn.Get()) {
-        b->onClick.RemoveAllListeners();
-        b->onClick.AddListener(*this, [this] {
-            if (callback_) callback_(itemType, ItemState::Upgrade);
-        });
-    }
+    Common::RewireButton(btn, *this, [this] {
+        if (callback_) callback_(itemType, itemState);
+    });
+    Common::RewireButton(upgradeBtn, *this, [this] {
+        if (callback_) callback_(itemType, ItemState::Upgrade);
+    });
 }
 
 const std::string& GenItemView::IconOf(Manager::ItemType type) const {
@@ -62,13 +57,13 @@ std::string GenItemView::LevelText(int level) {
 
 void GenItemView::Refresh() {
     const auto info = Planet().GetGenInfoByItemType(itemType);
-    if (engine::GameObject* g = lockedGo.Get()) g->SetActive(info.locked);
-    if (engine::GameObject* g = unlockedGo.Get()) g->SetActive(!info.locked);
+    engine::SetActive(lockedGo, info.locked);
+    engine::SetActive(unlockedGo, !info.locked);
     engine::ui::Image* image = icon.Get();
     if (image) image->SetSprite(IconOf(itemType));
     if (info.locked) {
         if (engine::Button* b = btn.Get()) b->SetInteractable(false);
-        if (engine::Text* t = lockLevelText.Get()) t->SetText("Lv" + std::to_string(info.unlockLevel));
+        engine::SetText(lockLevelText, "Lv" + std::to_string(info.unlockLevel));
         itemState = ItemState::Locked;
         if (image) image->SetSprite("");
         return;
@@ -94,10 +89,10 @@ void GenItemView::Refresh() {
         itemState = ItemState::Locked;
         if (image) image->GetGameObject().SetActive(false);
     }
-    if (engine::GameObject* g = breakGo.Get()) g->SetActive(info.genlevel == 0);
-    if (engine::GameObject* g = fixedGo.Get()) g->SetActive(info.genlevel > 0);
-    if (engine::Button* b = upgradeBtn.Get()) b->GetGameObject().SetActive(info.genlevel >= 1 && info.genlevel <= 4);
-    if (engine::Text* t = genLevelText.Get()) t->SetText(LevelText(info.genlevel));
+    engine::SetActive(breakGo, info.genlevel == 0);
+    engine::SetActive(fixedGo, info.genlevel > 0);
+    engine::SetActive(upgradeBtn, info.genlevel >= 1 && info.genlevel <= 4);
+    engine::SetText(genLevelText, LevelText(info.genlevel));
 }
 
 void GenItemView::Update() {

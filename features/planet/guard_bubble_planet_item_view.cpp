@@ -16,9 +16,9 @@ void GuardBubblePlanetItemView::Bind(Manager::ItemType type) {
 
 void GuardBubblePlanetItemView::Refresh() {
     const auto unlock = Manager::GuardBubblePlanetManager::Instance().IsUnlockProp(itemType);
-    if (engine::GameObject* g = lockGo.Get()) g->SetActive(unlock.isLock);
-    if (engine::GameObject* g = unlockGo.Get()) g->SetActive(!unlock.isLock);
-    if (engine::Text* t = countText.Get()) t->SetText(std::to_string(unlock.count));
+    engine::SetActive(lockGo, unlock.isLock);
+    engine::SetActive(unlockGo, !unlock.isLock);
+    engine::SetText(countText, std::to_string(unlock.count));
 }
 
 }  // namespace UI::Panel

@@ -41,10 +41,6 @@ void PlaySound(Common::MusicName name) {
     if (auto* audio = Common::Global::Object::audioManager.Get()) audio->PlaySounds(name);
 }
 
-void SetText(const engine::Ref<engine::Text>& ref, std::string text) {
-    if (engine::Text* t = ref.Get()) t->SetText(std::move(text));
-}
-
 int* ItemCounter(ItemType type) {
     Common::Save& save = Common::Global::Config::save;
     switch (type) {
@@ -142,7 +138,7 @@ void GuardBubblePlanetPanel::BindLook() {
     });
     Common::BindButton(fireBtn, *this, "Popup/Fire", [this] { TryFire(0); });
     Common::BindButton(tipBtn, *this, "Tip/Button", [this] {
-        if (engine::GameObject* t = tipPanel.Get()) t->SetActive(false);
+        engine::SetActive(tipPanel, false);
         if (engine::Button* close = closeBtn.Get()) close->Click();
     });
     PlayUfoClip(0.f);
@@ -207,9 +203,9 @@ void GuardBubblePlanetPanel::OnDestroy() {
 
 void GuardBubblePlanetPanel::Show() {
     if (!Planet().PlayerInfo) Planet().Init();
-    if (engine::GameObject* t = tipPanel.Get()) t->SetActive(false);
-    if (GuardPopPanel* p = guardPopPanel.Get()) p->GetGameObject().SetActive(false);
-    if (GuardBulletView* b = bullet.Get()) b->GetGameObject().SetActive(false);
+    engine::SetActive(tipPanel, false);
+    engine::SetActive(guardPopPanel, false);
+    engine::SetActive(bullet, false);
     Init();
     Common::Panel::Show();
 }
@@ -234,13 +230,13 @@ void GuardBubblePlanetPanel::HurtLook(int currentHP, int maxHP) {
 void GuardBubblePlanetPanel::Refresh() {
     if (!Planet().PlayerInfo) return;
     const auto wc = Planet().GetWrenchAndCoin();
-    SetText(wrenchText, std::to_string(wc.wrench));
-    SetText(coinText, std::to_string(wc.coin));
+    engine::SetText(wrenchText, std::to_string(wc.wrench));
+    engine::SetText(coinText, std::to_string(wc.coin));
     const auto hp = Planet().GetUfoHp();
-    SetText(ufoHpText, std::to_string(hp.currentHP) + "/" + std::to_string(hp.maxHP));
+    engine::SetText(ufoHpText, std::to_string(hp.currentHP) + "/" + std::to_string(hp.maxHP));
     HurtLook(hp.currentHP, hp.maxHP);
     ShowBar(hp.maxHP > 0 ? std::clamp(static_cast<float>(hp.currentHP) / static_cast<float>(hp.maxHP), 0.f, 1.f) : 0.f);
-    SetText(starText, std::to_string(Planet().GetStar()));
+    engine::SetText(starText, std::to_string(Planet().GetStar()));
     for (auto& ref : itemViews)
         if (GuardBubblePlanetItemView* view = ref.Get()) view->Refresh();
     for (auto& ref : genItemViews)
@@ -277,7 +273,7 @@ bool GuardBubblePlanetPanel::TryFire(int testDamage) {
     if (!canFire || !Planet().PlayerInfo) return false;
     const int stars = Planet().GetStar();
     if (stars < GuardBubblePlanetConfig::EveryShotExpendsStars) {
-        if (engine::GameObject* t = tipPanel.Get()) t->SetActive(true);
+        engine::SetActive(tipPanel, true);
         return false;
     }
     canFire = false;
@@ -289,7 +285,7 @@ bool GuardBubblePlanetPanel::TryFire(int testDamage) {
     if (engine::Text* label = starText.Get()) {
         engine::Ref<engine::Text> ref(label);
         engine::Tween::Value<int>(stars, stars - GuardBubblePlanetConfig::EveryShotExpendsStars, 1.f, [ref](int v) {
-            if (engine::Text* t = ref.Get()) t->SetText(std::to_string(v));
+            engine::SetText(ref, std::to_string(v));
         }).SetTarget(label->GetGameObject());
     }
     engine::Spawn(*this, Fire(testDamage)).Forget();
@@ -307,7 +303,7 @@ engine::Task<> GuardBubblePlanetPanel::Fire(int testDamage) {
     Common::GuardBubblePlanetInfo& info = *Planet().PlayerInfo;
     // The console's shot skips the star test; the count never goes below 0.
     info.star = std::max(0, info.star - GuardBubblePlanetConfig::EveryShotExpendsStars);
-    SetText(starText, std::to_string(info.star));
+    engine::SetText(starText, std::to_string(info.star));
     const int damage = testDamage > 0 ? testDamage : Planet().GetAttack();
     if (GuardBulletView* b = bullet.Get()) {
         engine::Transform& t = b->GetTransform();
@@ -318,7 +314,7 @@ engine::Task<> GuardBubblePlanetPanel::Fire(int testDamage) {
         co_await engine::TweenMove(t, to, 1.1f).SetEase(engine::Ease::InOutSine).SetTarget(b->GetGameObject());
     }
     const auto hp = Planet().ChangeHp(-damage);
-    SetText(ufoHpText, std::to_string(hp.currentHP) + "/" + std::to_string(hp.maxHP));
+    engine::SetText(ufoHpText, std::to_string(hp.currentHP) + "/" + std::to_string(hp.maxHP));
     if (engine::RectTransform* fill = ufoHpBarRect.Get(); fill && ufoHpBarParentRect) {
         const float ratio = hp.maxHP > 0 ? std::clamp(static_cast<float>(hp.currentHP) / static_cast<float>(hp.maxHP), 0.f, 1.f) : 0.f;
         engine::TweenAnchorPosX(*fill, -(ufoHpBarParentRect->Size().x * (1.f - ratio)), 0.5f)
@@ -338,7 +334,7 @@ engine::Task<> GuardBubblePlanetPanel::Fire(int testDamage) {
     // Rolled now: against the hit points after the hit, or the new UFO's full ones.
     co_await DropItem();
     Common::Global::Config::save.WriteData();
-    if (GuardBulletView* b = bullet.Get()) b->GetGameObject().SetActive(false);
+    engine::SetActive(bullet, false);
     canFire = true;
 }
 
@@ -473,7 +469,7 @@ engine::Task<> GuardBubblePlanetPanel::DoAnimation(int count, engine::GameObject
         engine::Ref<engine::Text> ref(label);
         const float rollSeconds = delayBetweenCoins * static_cast<float>(icons);
         engine::Tween::Value<int>(from, to, rollSeconds, [ref, to](int v) {
-            if (engine::Text* t = ref.Get()) t->SetText(Scrambled(v, to));
+            engine::SetText(ref, Scrambled(v, to));
         })
             .SetDelay(moveTime + 1.f)
             .SetTarget(label->GetGameObject());

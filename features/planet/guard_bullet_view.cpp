@@ -12,7 +12,7 @@ void GuardBulletView::Init(const std::string& damage) {
     engine::Transform& t = GetTransform();
     t.SetLocalScale({0.6f, 0.6f, 1.f});
     t.SetLocalEulerZ(0.f);
-    if (engine::Text* text = damageText.Get()) text->SetText(damage);
+    engine::SetText(damageText, damage);
     anim = engine::TweenScale(t, 1.f, 0.3f).SetEase(engine::Ease::OutBack).SetTarget(GetGameObject());
 }
 

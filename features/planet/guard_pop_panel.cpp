@@ -27,14 +27,6 @@ void PlaySound(Common::MusicName name) {
     if (auto* audio = Common::Global::Object::audioManager.Get()) audio->PlaySounds(name);
 }
 
-void SetActive(const engine::Ref<engine::GameObject>& ref, bool on) {
-    if (engine::GameObject* g = ref.Get()) g->SetActive(on);
-}
-
-void SetText(const engine::Ref<engine::Text>& ref, std::string text) {
-    if (engine::Text* t = ref.Get()) t->SetText(std::move(text));
-}
-
 void SetSprite(const engine::Ref<engine::ui::Image>& ref, const std::string& sprite) {
     if (engine::ui::Image* i = ref.Get()) i->SetSprite(sprite);
 }
@@ -62,11 +54,9 @@ std::string Span(int64_t ticks) {
     return text;
 }
 
+// Claim, repair and upgrade each play a sound of their own, then the close's click.
 void Rebind(const engine::Ref<engine::Button>& ref, const engine::Object& owner, std::function<void()> action) {
-    if (engine::Button* b = ref.Get()) {
-        b->onClick.RemoveAllListeners();
-        b->onClick.AddListener(owner, std::move(action));
-    }
+    Common::RewireButton(ref, owner, std::move(action), Common::ClickSound::Silent);
 }
 
 }  // namespace
@@ -110,9 +100,9 @@ void GuardPopPanel::CancelCountdown() {
 void GuardPopPanel::ShowPopupPanel(ItemType itemType, ItemState itemState) {
     GetGameObject().SetActive(true);
     shownType_ = itemType;
-    SetActive(fixFrame, false);
-    SetActive(upgradeFrame, false);
-    SetActive(claimFrame, false);
+    engine::SetActive(fixFrame, false);
+    engine::SetActive(upgradeFrame, false);
+    engine::SetActive(claimFrame, false);
     if (static_cast<int>(itemType) >= 1 && static_cast<int>(itemType) <= 4) {
         const std::string& sprite = SpriteOf(itemType);
         for (auto* icon : {&fixItemIcon, &claimItemIcon, &claimItemIcon2, &upgradeOldItemIcon, &upgradeNewItemIcon})
@@ -125,30 +115,30 @@ void GuardPopPanel::ShowPopupPanel(ItemType itemType, ItemState itemState) {
     case ItemState::Claim:
     case ItemState::Wait: {
         CancelCountdown();
-        SetActive(claimFrame, true);
+        engine::SetActive(claimFrame, true);
         if (engine::Button* b = claimBtn.Get()) b->SetInteractable(itemState == ItemState::Claim);
         Rebind(claimBtn, *this, [this, itemType] { Claim(itemType); });
-        SetText(AllAttackText, engine::Localization::Get("ATK") + " +" +
+        engine::SetText(AllAttackText, engine::Localization::Get("ATK") + " +" +
                                    std::to_string(level * GuardBubblePlanetConfig::GeneratorAttackAdd));
         if (itemState == ItemState::Wait) {
             claimCts.emplace();
             countdown_ = engine::Spawn(*this, WaitForClaim(itemType, claimCts->Token()));
         } else {
-            SetText(claimTipOrGetText, "Get       x" + std::to_string(level));
+            engine::SetText(claimTipOrGetText, "Get       x" + std::to_string(level));
         }
         break;
     }
     case ItemState::Locked:
-        SetActive(fixFrame, true);
+        engine::SetActive(fixFrame, true);
         if (engine::Button* b = fixBtn.Get()) b->SetInteractable(wrench >= 100);
         Rebind(fixBtn, *this, [this, itemType] { Repair(itemType); });
         break;
     case ItemState::Upgrade: {
-        SetActive(upgradeFrame, true);
+        engine::SetActive(upgradeFrame, true);
         const int cost = UpgradeCost(level);
-        SetText(upgradeOldText, std::to_string(level));
-        SetText(upgradeNewText, std::to_string(level + 1));
-        SetText(upgradeText, std::to_string(cost));
+        engine::SetText(upgradeOldText, std::to_string(level));
+        engine::SetText(upgradeNewText, std::to_string(level + 1));
+        engine::SetText(upgradeText, std::to_string(cost));
         if (engine::Button* b = upgradeBtn.Get()) b->SetInteractable(level >= 1 && level <= 4 && wrench >= cost);
         Rebind(upgradeBtn, *this, [this, itemType] { Upgrade(itemType); });
         break;
@@ -161,7 +151,7 @@ engine::Task<> GuardPopPanel::WaitForClaim(ItemType itemType, engine::Cancellati
         const int level = Planet().GetItemGenLevel(itemType);
         while (true) {
             const int64_t remaining = Planet().GetRemainingTime(itemType);
-            SetText(claimTipOrGetText,
+            engine::SetText(claimTipOrGetText,
                     engine::Localization::Get("to generate", {Span(remaining), "x" + std::to_string(level)}));
             co_await engine::Delay(1000, token);
             if (remaining <= 0) {

@@ -61,7 +61,7 @@ void PlantRewardItem::Init(const Common::RewardInfo& info, PlantRewardController
     num = info.num;
     typeIndex = info.type;
     if (engine::ui::Image* img = icon.Get()) img->SetSprite(RewardIcon(typeIndex, num));
-    if (engine::Text* t = numText.Get()) t->SetText("+" + std::to_string(num));
+    engine::SetText(numText, "+" + std::to_string(num));
     engine::Ref<PlantRewardController> controller(&owner);
     Common::WireButton(rewardBtn, *this, [this, controller] {
         if (claimed_) return;
@@ -82,9 +82,9 @@ void PlantRewardItem::Start() {
 void PlantRewardItem::DestroyAnim() {
     claimed_ = true;
     engine::TweenManager::Kill(GetGameObject());
-    if (engine::GameObject* b = bubble.Get()) b->SetActive(false);
+    engine::SetActive(bubble, false);
     if (engine::Button* btn = rewardBtn.Get()) btn->SetInteractable(false);
-    if (engine::ui::Image* img = icon.Get()) img->GetGameObject().SetActive(false);
+    engine::SetActive(icon, false);
     engine::Text* label = numText.Get();
     if (!label) {
         engine::Destroy(GetGameObject());
@@ -118,7 +118,7 @@ void PlantRewardController::Init(engine::DateTime startDateTime) {
 }
 
 void PlantRewardController::Apply() {
-    if (engine::Button* b = collectBtn.Get()) b->GetGameObject().SetActive(schedule_->CollectShown());
+    engine::SetActive(collectBtn, schedule_->CollectShown());
     if (auto end = schedule_->CountdownEnd()) StartCountdown(*end);
 }
 
@@ -235,8 +235,8 @@ void PlantFlowerSkeleton::ApplyPose() {
 void PlantFlowerController::Init(int level) {
     // The second edition kind grows a lily; the others a rose.
     const bool lily = Common::Global::abSwitches.plantConfig == 2;
-    if (PlantFlowerSkeleton* rose = roseSkeleton.Get()) rose->GetGameObject().SetActive(!lily);
-    if (PlantFlowerSkeleton* l = lilySkeleton.Get()) l->GetGameObject().SetActive(lily);
+    engine::SetActive(roseSkeleton, !lily);
+    engine::SetActive(lilySkeleton, lily);
     shown_ = lily ? lilySkeleton : roseSkeleton;
     if (PlantFlowerSkeleton* skeleton = shown_.Get())
         skeleton->AnimationState().SetAnimation(0, IdleName(std::clamp(level, 1, kStages)), true);
@@ -248,9 +248,9 @@ void PlantFlowerController::UpdateProgress(int level, bool isAnim) {
     const Config::PlantConfig& config = Global::Config::plantConfig;
     const auto [inside, stepWater] = PlantTable::GetCurLevelExp(config, Global::Config::save.plantExp);
     const float d = isAnim ? 0.5f : 0.f;
-    if (engine::Text* t = curLevelText.Get()) t->SetText(std::to_string(level));
-    if (engine::Text* t = nextLevelText.Get()) t->SetText(std::to_string(level + 1));
-    if (engine::Text* t = progressText.Get()) t->SetText(std::to_string(inside) + "/" + std::to_string(stepWater));
+    engine::SetText(curLevelText, std::to_string(level));
+    engine::SetText(nextLevelText, std::to_string(level + 1));
+    engine::SetText(progressText, std::to_string(inside) + "/" + std::to_string(stepWater));
     if (engine::GameObject* p = progressContainer.Get())
         p->SetActive(level < static_cast<int>(config.reward_config.size()));
     const float ratio = stepWater > 0 ? std::clamp(static_cast<float>(inside) / static_cast<float>(stepWater), 0.f, 1.f) : 1.f;
@@ -271,7 +271,7 @@ void PlantFlowerController::UpdateProgress(int level, bool isAnim) {
             seq.SetTarget(f->GetGameObject());
         }
     }
-    if (engine::Text* t = waterNum.Get()) t->SetText(std::to_string(Global::Config::save.plantStoreWater));
+    engine::SetText(waterNum, std::to_string(Global::Config::save.plantStoreWater));
     curLevel = std::max(curLevel, level);
 }
 
@@ -293,8 +293,8 @@ void PlantFlowerController::Watering() {
     Common::AddTo(save.plantExp, save.plantStoreWater);
     save.plantStoreWater = 0;
     save.WriteData();
-    if (engine::GameObject* badge = waterBadge.Get()) badge->SetActive(false);
-    if (engine::GameObject* f = feedAnim.Get()) f->SetActive(true);
+    engine::SetActive(waterBadge, false);
+    engine::SetActive(feedAnim, true);
     pouring_ = true;
     engine::Ref<PlantFlowerController> self(this);
     engine::Sequence seq = engine::Sequence::Create();
@@ -303,9 +303,9 @@ void PlantFlowerController::Watering() {
         PlantFlowerController* c = self.Get();
         if (!c) return;
         c->pouring_ = false;
-        if (engine::GameObject* f = c->feedAnim.Get()) f->SetActive(false);
-        if (engine::Text* t = c->waterNum.Get()) t->SetText("0");
-        if (engine::GameObject* badge = c->waterBadge.Get()) badge->SetActive(true);
+        engine::SetActive(c->feedAnim, false);
+        engine::SetText(c->waterNum, "0");
+        engine::SetActive(c->waterBadge, true);
         const int stage = PlantTable::GetCurPlantRewardLevel(Global::Config::plantConfig, Global::Config::save.plantExp);
         if (c->curLevel < stage) c->ChangeFlowerState(stage);
         c->UpdateProgress(stage, true);
@@ -352,10 +352,10 @@ void PlantLevelItem::ScrollCellIndex(int idx) {
             seq.SetTarget(iconImg->GetGameObject());
         }
     }
-    if (engine::ui::Image* l = left.Get()) l->GetGameObject().SetActive(cur >= number && idx > 0);
+    engine::SetActive(left, cur >= number && idx > 0);
     if (rightImg) rightImg->GetGameObject().SetActive(number < cur);
     if (iconImg) iconImg->SetSprite(number < cur ? completeSprite : number == cur ? selectSprite : unselectSprite);
-    if (engine::Text* t = text.Get()) t->SetText(std::to_string(number));
+    engine::SetText(text, std::to_string(number));
 }
 
 void PlantLevelController::Init() {
@@ -465,13 +465,13 @@ void PlantPanel::Init() {
     plantLevel = PlantTable::GetCurPlantRewardLevel(Global::Config::plantConfig, save.plantExp);
     if (PlantFlowerController* f = plantFlowerController.Get()) f->Init(plantLevel);
     const bool allDone = save.curPlantLevelId > Common::Constant::GamePlayConfig::MaxPlantLevel;
-    if (engine::Button* b = levelBtn.Get()) b->GetGameObject().SetActive(!allDone);
+    engine::SetActive(levelBtn, !allDone);
     if (engine::Text* t = completeAllLevelText.Get()) {
         t->GetGameObject().SetActive(allDone);
         if (allDone) t->SetText(engine::Localization::Get("All challenges completed!"));
     }
-    if (engine::Text* t = levelLabel.Get()) t->SetText(engine::Localization::Get("Level", {std::to_string(save.curPlantLevelId)}));
-    if (engine::Text* t = coinText.Get()) t->SetText(std::to_string(save.coin));
+    engine::SetText(levelLabel, engine::Localization::Get("Level", {std::to_string(save.curPlantLevelId)}));
+    engine::SetText(coinText, std::to_string(save.coin));
 }
 
 void PlantPanel::Hide() {

@@ -95,7 +95,7 @@ void StageRewards::Init() {
         DrawSlots(curStageRewardList, *currentRewardData);
     }
     if (nextRewardData) {
-        if (auto* t = nextStageTarget.Get()) t->SetText("x" + std::to_string(nextRewardData->star));
+        engine::SetText(nextStageTarget, "x" + std::to_string(nextRewardData->star));
         DrawSlots(nextStageRewardList, *nextRewardData);
     }
 }

@@ -26,10 +26,10 @@ void WowChallengePanel::BindLook() {
     Common::BindButton(playBtn, *this, "Popup/Play", [this] { OnPlay(); });
     Common::BindButton(getCoinBtn, *this, "Popup/GetCoin", [this] { OnGetCoin(); });
     Common::BindButton(helpBtn, *this, "Popup/Help", [this] {
-        if (engine::GameObject* h = helpPanel.Get()) h->SetActive(true);
+        engine::SetActive(helpPanel, true);
     });
     Common::BindButton(helpCloseBtn, *this, "HelpPanel/Close", [this] {
-        if (engine::GameObject* h = helpPanel.Get()) h->SetActive(false);
+        engine::SetActive(helpPanel, false);
     });
     engine::ui::Bind(levelText, root, "Popup/Title");
     engine::ui::Bind(countdownBox, root, "Popup/Countdown");
@@ -52,7 +52,7 @@ void WowChallengePanel::Clear() {
 }
 
 void WowChallengePanel::Init(const int& process) {
-    if (engine::GameObject* h = helpPanel.Get()) h->SetActive(false);
+    engine::SetActive(helpPanel, false);
     const int p = std::clamp(process, 0, WowChallenge::Stages);
     currentProcess = p;
     ++entrance_;  // a pop-in still pending belongs to the last opening
@@ -63,12 +63,12 @@ void WowChallengePanel::Init(const int& process) {
             if (t.GetChild(i).ChildCount() > 0) t.GetChild(i).GetChild(0).GetGameObject().SetActive(true);
     }
     const bool complete = p == WowChallenge::Stages;
-    if (engine::GameObject* w = winPanel.Get()) w->SetActive(complete);
-    if (engine::Button* b = getCoinBtn.Get()) b->GetGameObject().SetActive(complete);
-    if (engine::Button* b = playBtn.Get()) b->GetGameObject().SetActive(!complete);
+    engine::SetActive(winPanel, complete);
+    engine::SetActive(getCoinBtn, complete);
+    engine::SetActive(playBtn, !complete);
     // A completed run has no level to take boosters into.
-    if (engine::GameObject* g = boostersBox.Get()) g->SetActive(!complete);
-    if (engine::GameObject* g = boostersTitle.Get()) g->SetActive(!complete);
+    engine::SetActive(boostersBox, !complete);
+    engine::SetActive(boostersTitle, !complete);
     if (complete) {
         currentProcess = 0;
         return;
@@ -92,7 +92,7 @@ void WowChallengePanel::Show() {
 }
 
 void WowChallengePanel::Entrance() {
-    if (engine::Button* b = playBtn.Get()) b->GetGameObject().SetActive(false);
+    engine::SetActive(playBtn, false);
     engine::Spawn(*this, PopPlayButton(++entrance_));
 }
 
@@ -148,8 +148,8 @@ void WowChallengePanel::UpdateCountdownText() {
         t->SetText(text);
     }
     if (engine::Button* b = playBtn.Get()) b->SetInteractable(!locked);
-    if (engine::GameObject* box = countdownBox.Get()) box->SetActive(locked);
-    if (engine::Text* w = waitText.Get()) w->GetGameObject().SetActive(locked);
+    engine::SetActive(countdownBox, locked);
+    engine::SetActive(waitText, locked);
 }
 
 void WowChallengePanel::OnPlay() {

@@ -45,12 +45,6 @@ Common::GameMode PlayedMode() {
     Battle::Battle* battle = CurrentBattle();
     return battle ? battle->levelData.mode : BD::GameMode;
 }
-void SetText(const engine::Ref<engine::Text>& text, const std::string& value) {
-    if (engine::Text* t = text.Get()) t->SetText(value);
-}
-void SetActive(const engine::Ref<engine::GameObject>& go, bool on) {
-    if (engine::GameObject* g = go.Get()) g->SetActive(on);
-}
 bool LivesLeft() {
     if (UI::Item::HealthSystem::Instance().Health() > 0) return true;
     UI::Panel::OpenHealthPanel();
@@ -89,8 +83,8 @@ void LevelPausePanel::BindLook() {
 void LevelPausePanel::Init() {
     isHaveBgm = Common::MusicSwitch();
     isHaveSound = Common::SoundSwitch();
-    SetActive(StopBgmImage, !isHaveBgm);
-    SetActive(StopsoundImage, !isHaveSound);
+    engine::SetActive(StopBgmImage, !isHaveBgm);
+    engine::SetActive(StopsoundImage, !isHaveSound);
     GetTransform().SetAsLastSibling();
     Show();
 }
@@ -119,7 +113,7 @@ void LevelPausePanel::BgmController() {
     Battle::PlaySound(Common::MusicName::Button);
     Common::SetMusicSwitch(!Common::MusicSwitch());
     isHaveBgm = Common::MusicSwitch();
-    SetActive(StopBgmImage, !isHaveBgm);
+    engine::SetActive(StopBgmImage, !isHaveBgm);
 }
 
 void LevelPausePanel::SoundController() {
@@ -127,7 +121,7 @@ void LevelPausePanel::SoundController() {
     Battle::PlaySound(Common::MusicName::Button);
     Common::SetSoundSwitch(!Common::SoundSwitch());
     isHaveSound = Common::SoundSwitch();
-    SetActive(StopsoundImage, !isHaveSound);
+    engine::SetActive(StopsoundImage, !isHaveSound);
 }
 
 void GuidePanel::BindLook() { Common::BindButton(closeButton, *this, "Popup/Close", [this] { Hide(); }); }
@@ -145,8 +139,8 @@ void ContinuePanel::BindLook() {
 
 void ContinuePanel::Init() {
     ++openCount;
-    SetText(coinText, Coins());
-    SetText(costText, std::to_string(Cost()));
+    engine::SetText(coinText, Coins());
+    engine::SetText(costText, std::to_string(Cost()));
     const bool affordable = Common::Global::Config::save.coin >= Cost();
     if (engine::Button* b = playOnCoinsBtn.Get()) b->SetInteractable(affordable);
     if (!affordable) platform::Analytics::LogEvent("Bankrupt");
@@ -159,7 +153,7 @@ void ContinuePanel::PlayOnCoins() {
     if (save.coin < Cost()) return;
     save.coin -= Cost();
     save.WriteData();
-    SetText(coinText, Coins());
+    engine::SetText(coinText, Coins());
     if (Battle::Battle* battle = CurrentBattle(); battle && battle->playerBubbles.Live())
         battle->playerBubbles->AddPlayerBubbles(5);
     TrackLevelContinue();
@@ -216,13 +210,13 @@ void RetryPanel::BindLook() {
     Common::BindButton(closeBtn, *this, "Popup/Close", [this] { OnClose(); });
     shootingPropContant = BindBoosterSlots(*this);
     Common::EventCenter::AddEventListener<int>(Common::EventType::UpdateCoin, *this,
-                                               [this](const int& coins) { SetText(coinText, std::to_string(coins)); });
+                                               [this](const int& coins) { engine::SetText(coinText, std::to_string(coins)); });
 }
 
 void RetryPanel::Init() {
-    SetText(coinText, Coins());
+    engine::SetText(coinText, Coins());
     leveId = BD::levelId;
-    SetText(levelText, BD::isWowchallenge ? engine::Localization::Get("Wow Challenge")
+    engine::SetText(levelText, BD::isWowchallenge ? engine::Localization::Get("Wow Challenge")
                                           : engine::Localization::Get("Level", {std::to_string(leveId)}));
     GetTransform().SetAsLastSibling();
     Show();
@@ -307,10 +301,10 @@ void WinPanel::Init(const ::WinPanel::LevelWinResult& result) {
     adWait_ = -1.f;
     buttonsIn_ = false;
     pending_.Kill();
-    SetText(coinText, Coins());
-    SetText(levelText, engine::Localization::Get("Level", {std::to_string(leveId)}));
-    SetText(addCoinCount, "0");
-    SetText(scoresText, "0");
+    engine::SetText(coinText, Coins());
+    engine::SetText(levelText, engine::Localization::Get("Level", {std::to_string(leveId)}));
+    engine::SetText(addCoinCount, "0");
+    engine::SetText(scoresText, "0");
     Battle::PlaySound(Common::MusicName::ScoreUpdate);
     if (engine::Text* score = scoresText.Get()) {
         const StarAmi* ami = starAmi.Get();
@@ -322,7 +316,7 @@ void WinPanel::Init(const ::WinPanel::LevelWinResult& result) {
     if (BD::isWowchallenge) {
         BD::isWowchallenge = false;
         Common::Services::Get<Shell::IEventProgress>().OnWowLevelWon();
-        SetText(levelText, engine::Localization::Get("Wow Challenge"));
+        engine::SetText(levelText, engine::Localization::Get("Wow Challenge"));
     } else if (BD::isPenguinComeHome) {
         Common::Services::Get<Shell::IEventProgress>().OnRaceLevelWon();
     }
@@ -425,7 +419,7 @@ void WinPanel::Pay(int coins) {
         Common::Save& save = Common::Global::Config::save;
         Common::AddTo(save.coin, coins);
         save.WriteData();
-        SetText(coinText, Coins());
+        engine::SetText(coinText, Coins());
     }
     engine::Ref<WinPanel> self(this);
     pending_.Kill();
@@ -445,7 +439,7 @@ void WinPanel::ButtonCoinAmi(engine::GameObject& coinStart, int addcount) {
     engine::Text* label = coinText.Get();
     engine::GameObject* target = coin.Get();
     if (label && target) SceneAmi().ButtonCoinAmi(coinStart, *target, *label, addcount, {});
-    else SetText(coinText, Coins());
+    else engine::SetText(coinText, Coins());
 }
 
 void WinPanel::JumpScene() {
@@ -475,9 +469,9 @@ void SpecialVictoryPanel::Init(const int& mode) {
         Common::Global::Misc::isPlantLevel = true;
         Common::Global::Misc::playPlantAnim = true;
     }
-    SetActive(coinsIcon, coins);
-    SetActive(dropsIcon, !coins);
-    SetText(rewardNum, "x" + std::to_string(coins ? Common::Constant::GameRewardConfig::ChallengeModeRewardCount
+    engine::SetActive(coinsIcon, coins);
+    engine::SetActive(dropsIcon, !coins);
+    engine::SetText(rewardNum, "x" + std::to_string(coins ? Common::Constant::GameRewardConfig::ChallengeModeRewardCount
                                                   : Common::Constant::GameRewardConfig::PlantModeRewardCount));
     const Battle::PrefabMap* map = Battle::PrefabMap::Current();
     const Battle::PrefabMap::GameModeIconMap icons = map ? map->gameModeIconMap : Battle::PrefabMap::GameModeIconMap{};
@@ -501,7 +495,7 @@ void SpecialVictoryPanel::Init(const int& mode) {
         seq.Append(engine::TweenScale(t, 1.f, 0.2f).SetEase(engine::Ease::OutBack));
     }
     seq.SetLink(*this);
-    SetText(coinText, Coins());
+    engine::SetText(coinText, Coins());
     GetTransform().SetAsLastSibling();
     Show();
 }

@@ -102,14 +102,14 @@ void BoosterItem::Show(int level) {
     }
     isLock = true;
     isGet = false;
-    if (engine::GameObject* g = lockedFace.Get()) g->SetActive(true);
-    if (engine::GameObject* g = unlockedFace.Get()) g->SetActive(false);
+    engine::SetActive(lockedFace, true);
+    engine::SetActive(unlockedFace, false);
 }
 
 void BoosterItem::Unlock() {
     isLock = false;
-    if (engine::GameObject* g = lockedFace.Get()) g->SetActive(false);
-    if (engine::GameObject* g = unlockedFace.Get()) g->SetActive(true);
+    engine::SetActive(lockedFace, false);
+    engine::SetActive(unlockedFace, true);
     UnGet();
     if (const Config::UnlockPropData* row = RowOf(assistType); row && image.Get()) image->SetSprite(PropSprite(*row));
     if (int* counter = AssistCounter(assistType)) count = *counter;
@@ -118,23 +118,23 @@ void BoosterItem::Unlock() {
 
 void BoosterItem::ShowCount() {
     const bool none = count <= 0;
-    if (engine::Button* b = addBtn.Get()) b->GetGameObject().SetActive(none && !isGet);
-    if (engine::GameObject* g = countbackImage.Get()) g->SetActive(!none && !isGet);
-    if (engine::Text* t = countText.Get()) t->SetText(std::to_string(count));
+    engine::SetActive(addBtn, none && !isGet);
+    engine::SetActive(countbackImage, !none && !isGet);
+    engine::SetText(countText, std::to_string(count));
 }
 
 void BoosterItem::Get() {
     isGet = true;
-    if (engine::Button* b = addBtn.Get()) b->GetGameObject().SetActive(false);
-    if (engine::GameObject* g = countbackImage.Get()) g->SetActive(false);
-    if (engine::GameObject* g = getImage1.Get()) g->SetActive(true);
-    if (engine::GameObject* g = getImage2.Get()) g->SetActive(true);
+    engine::SetActive(addBtn, false);
+    engine::SetActive(countbackImage, false);
+    engine::SetActive(getImage1, true);
+    engine::SetActive(getImage2, true);
 }
 
 void BoosterItem::UnGet() {
     isGet = false;
-    if (engine::GameObject* g = getImage1.Get()) g->SetActive(false);
-    if (engine::GameObject* g = getImage2.Get()) g->SetActive(false);
+    engine::SetActive(getImage1, false);
+    engine::SetActive(getImage2, false);
     ShowCount();
 }
 
@@ -200,10 +200,10 @@ void ShoppingPanel::Init(Battle::IPropInfo& prop) {
     propOwner_ = dynamic_cast<engine::Component*>(&prop);
     itemType = prop.GetPropTypeString();
     if (engine::ui::Image* i = showImage.Get()) i->SetSprite(prop.GetIcon());
-    if (engine::Text* t = fiveGoldPriceText.Get()) t->SetText(std::to_string(fiveGoldPrice));
-    if (engine::Text* t = threeGoldPriceText.Get()) t->SetText(std::to_string(threeGoldPrice));
+    engine::SetText(fiveGoldPriceText, std::to_string(fiveGoldPrice));
+    engine::SetText(threeGoldPriceText, std::to_string(threeGoldPrice));
     const int coins = Common::Global::Config::save.coin;
-    if (engine::Text* t = coinText.Get()) t->SetText(std::to_string(coins));
+    engine::SetText(coinText, std::to_string(coins));
     for (auto [button, price] : {std::pair{fiveGoldBtn.Get(), fiveGoldPrice}, std::pair{threeGoldBtn.Get(), threeGoldPrice}}) {
         if (!button) continue;
         const bool affordable = price <= coins;
@@ -232,7 +232,7 @@ bool ShoppingPanel::UpdateCount(int price, int count) {
     save.coin -= price;
     prop->AddCount(count);
     save.WriteData();
-    if (engine::Text* t = coinText.Get()) t->SetText(std::to_string(save.coin));
+    engine::SetText(coinText, std::to_string(save.coin));
     Common::EventCenter::Broadcast<int>(Common::EventType::UpdateCoin, save.coin);
     return true;
 }

@@ -124,9 +124,9 @@ std::string HealthView::FormatCountdown(int seconds) {
 
 void HealthView::OnHealthChange(int health) {
     const bool missing = health < Common::Constant::GamePlayConfig::MaxHealth;
-    if (engine::Text* c = countdown.Get()) c->GetGameObject().SetActive(missing);
-    if (engine::Button* b = addBtn.Get()) b->GetGameObject().SetActive(missing);
-    if (engine::Text* t = healthText.Get()) t->SetText(missing ? std::to_string(health) : engine::Localization::Get("Max"));
+    engine::SetActive(countdown, missing);
+    engine::SetActive(addBtn, missing);
+    engine::SetText(healthText, missing ? std::to_string(health) : engine::Localization::Get("Max"));
     shownSeconds_ = -1;
 }
 
@@ -140,7 +140,7 @@ void HealthView::Start() {
 void HealthView::OnOneSecondPass(int seconds) {
     if (seconds == shownSeconds_) return;
     shownSeconds_ = seconds;
-    if (engine::Text* c = countdown.Get()) c->SetText(FormatCountdown(seconds));
+    engine::SetText(countdown, FormatCountdown(seconds));
 }
 
 void HealthView::OnDestroy() {
@@ -173,8 +173,8 @@ void HealthPanel::Init() {
         b->GetGameObject().SetActive(!full);
         b->SetInteractable(Common::Global::Config::save.coin >= Common::Constant::GamePlayConfig::HealthRestorationCoin);
     }
-    if (engine::Button* b = adsBtn.Get()) b->GetGameObject().SetActive(!full);
-    if (engine::Text* t = text.Get()) t->SetText(engine::Localization::Get(full ? "Max Health!" : "Get a life"));
+    engine::SetActive(adsBtn, !full);
+    engine::SetText(text, engine::Localization::Get(full ? "Max Health!" : "Get a life"));
 }
 
 void HealthPanel::OnCoinBtnClick() {

@@ -104,10 +104,10 @@ void PlayPanel::Init(const int& param) {
     const Common::GameMode gameMode = Common::Global::BattleData::GameMode;
     int fileMode = static_cast<int>(gameMode);
     if (auto level = Config::LevelConfigTable::GetLevelData(levelId, gameMode)) fileMode = level->mode;
-    if (engine::Text* t = description.Get()) t->SetText(Battle::GameModeBanner::GetGameModeDescription(fileMode));
-    if (engine::GameObject* g = modeIcon.Get()) g->SetActive(fileMode == 4);
-    if (engine::GameObject* g = starsContainer.Get()) g->SetActive(fileMode != 4);
-    if (engine::Text* t = levelText.Get()) t->SetText(engine::Localization::Get("Level", {std::to_string(levelId)}));
+    engine::SetText(description, Battle::GameModeBanner::GetGameModeDescription(fileMode));
+    engine::SetActive(modeIcon, fileMode == 4);
+    engine::SetActive(starsContainer, fileMode != 4);
+    engine::SetText(levelText, engine::Localization::Get("Level", {std::to_string(levelId)}));
     // Looked up by id: a save brought from elsewhere need not hold every level in order.
     int stars = 0;
     for (const auto& level : Common::Global::Config::save.levelData)
@@ -117,7 +117,7 @@ void PlayPanel::Init(const int& param) {
     InitShoitingPropBtn();
     // The start buttons come in once the panel has popped in.
     for (const auto& b : btnList)
-        if (engine::Button* button = b.Get()) button->GetGameObject().SetActive(false);
+        engine::SetActive(b, false);
     popIn_ = Duration > 0.f ? Duration : duration;
 }
 
@@ -136,7 +136,7 @@ void PlayPanel::InitShoitingPropBtn() { ShowBoosterSlots(shootingPropContant, le
 void PlayPanel::BtnAddEvent(int currentLevel) {
     const bool plain = currentLevel < Common::Constant::GamePlayConfig::OpenAddFiveBubbleBtnLv;
     auto show = [](const engine::Ref<engine::Button>& b, bool on) {
-        if (engine::Button* button = b.Get()) button->GetGameObject().SetActive(on);
+        engine::SetActive(b, on);
     };
     show(btnList[kPlain], plain);
     show(btnList[kStart], !plain);

@@ -146,11 +146,11 @@ void StreakBonusView::Start() {
         if (StreakBonusItem* item = streakBonusItems[i].Get()) item->Init(static_cast<int>(i) < count);
     OnStreakCountChange(count);
     if (count <= 0)
-        if (engine::Text* t = countdownText.Get()) t->SetText(std::string());
+        engine::SetText(countdownText, std::string());
 }
 
 void StreakBonusView::OnStreakCountChange(int count) {
-    if (engine::Text* t = streakCountText.Get()) t->SetText("Lv." + std::to_string(count));
+    engine::SetText(streakCountText, "Lv." + std::to_string(count));
 }
 
 void StreakBonusView::OnAddStreakCount(int count) {
@@ -165,14 +165,14 @@ void StreakBonusView::OnStreakBonusComplete(int count) {
         if (StreakBonusItem* item = streakBonusItems[i].Get()) item->LostBonus();
     // With no streak left nothing counts down.
     if (count <= 0)
-        if (engine::Text* t = countdownText.Get()) t->SetText(std::string());
+        engine::SetText(countdownText, std::string());
     shownSeconds_ = -1;
 }
 
 void StreakBonusView::OnOneSecondPass(int seconds) {
     if (seconds == shownSeconds_) return;
     shownSeconds_ = seconds;
-    if (engine::Text* t = countdownText.Get()) t->SetText(FormatCountdown(seconds));
+    engine::SetText(countdownText, FormatCountdown(seconds));
 }
 
 }  // namespace UI

@@ -102,16 +102,16 @@ void LoadingProgress::Awake() {
     Bind(privacy, *this, "Privacy");
     Bind(noThanks, *this, "Privacy/Popup/NoThanks");
     Bind(accept, *this, "Privacy/Popup/Accept");
-    if (engine::GameObject* s = splashScreen.Get()) s->SetActive(false);
-    if (engine::GameObject* p = privacy.Get()) p->SetActive(false);
+    engine::SetActive(splashScreen, false);
+    engine::SetActive(privacy, false);
 }
 
 void LoadingProgress::Start() {
-    if (engine::Text* t = num.Get()) t->SetText("0%");
+    engine::SetText(num, "0%");
     if (engine::ui::Image* f = fill.Get()) ShowLoadingShare(*f, 0.f);
     if (Setting().preinstalled) {
         engine::Log::Info("is PreInstalled");
-        if (engine::GameObject* s = splashScreen.Get()) s->SetActive(true);
+        engine::SetActive(splashScreen, true);
         StartRoutine(Splash());
     } else {
         engine::Log::Info("is NonPreInstalled");
@@ -126,7 +126,7 @@ engine::Task<> LoadingProgress::Splash() {
         co_await engine::EndOfFrame();
         timer += engine::Time::DeltaTime();
     }
-    if (engine::GameObject* s = splashScreen.Get()) s->SetActive(false);
+    engine::SetActive(splashScreen, false);
     if (Setting().preinstalled) PrivacyInit();
     StartRoutine(Load());
     StartRoutine(LoadScene());
@@ -138,7 +138,7 @@ void LoadingProgress::PrivacyInit() {
     const int consent = engine::KeyValueStore::GetInt("Consent", 0);
     engine::Log::Info("Consent=" + std::to_string(consent));
     if (consent != 1) {
-        if (engine::GameObject* p = privacy.Get()) p->SetActive(true);
+        engine::SetActive(privacy, true);
         // The bar counts scaled time, so it waits here until the player answers.
         engine::Time::SetTimeScale(0.f);
     } else {
@@ -155,7 +155,7 @@ void LoadingProgress::Accept() {
     engine::KeyValueStore::Save();
     SpawnGameStart();
     engine::Time::SetTimeScale(1.f);
-    if (engine::GameObject* p = privacy.Get()) p->SetActive(false);
+    engine::SetActive(privacy, false);
 }
 
 void LoadingProgress::Nothanks() {
@@ -175,7 +175,7 @@ engine::Task<> LoadingProgress::Load() {
         counting = true;
         const float p = LoadingShare(timer, duration);
         if (engine::ui::Image* f = fill.Get()) ShowLoadingShare(*f, p);
-        if (engine::Text* t = num.Get()) t->SetText(PercentText(p));
+        engine::SetText(num, PercentText(p));
         if (p >= 1.f) break;
         co_await engine::EndOfFrame();
     }
@@ -279,14 +279,14 @@ void Login::Awake() {
 
 void Login::ActivateGameStart() {
     for (const auto& ref : gameStart)
-        if (engine::GameObject* go = ref.Get()) go->SetActive(true);
+        engine::SetActive(ref, true);
 }
 
 void Login::Accept() {
     engine::KeyValueStore::SetInt("Consent", 1);
     engine::KeyValueStore::Save();
     ActivateGameStart();
-    if (engine::GameObject* p = privacy.Get()) p->SetActive(false);
+    engine::SetActive(privacy, false);
 }
 
 StartScreen StartScreenOf(const engine::GameObject& loadingScreen) {

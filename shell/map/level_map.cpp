@@ -94,11 +94,9 @@ void LevelItem::Show(int i, int maxLevel) {
         return;
     }
     GetGameObject().SetActive(true);
-    if (engine::Button* b = btn.Get()) {
-        b->onClick.RemoveAllListeners();
-        b->onClick.AddListener(*this, [this] { OpenPlayPanel(); });
-    }
-    if (engine::Text* t = text.Get()) t->SetText(std::to_string(tid));
+    // A locked level's tap is silent, so OpenPlayPanel plays the click itself.
+    Common::RewireButton(btn, *this, [this] { OpenPlayPanel(); }, Common::ClickSound::Silent);
+    engine::SetText(text, std::to_string(tid));
 }
 
 void LevelItem::UpdateState(int endLevelId, bool isShowPropAnim, bool isNextLevelAnim) {
@@ -303,7 +301,7 @@ void LevelScroll::StepUp() {
     const int next = top->index + 1;
     const bool shown = next >= 0;
     row->GetGameObject().SetActive(shown);
-    if (engine::GameObject* p = line.path.Get()) p->SetActive(shown);
+    engine::SetActive(line.path, shown);
     row->index = next;
     if (shown) {
         row->Show(next, kMaxLevel);
@@ -329,10 +327,10 @@ void LevelScroll::StepDown() {
     row->index = prev;
     if (prev < 0) {
         row->GetGameObject().SetActive(false);
-        if (engine::GameObject* p = line.path.Get()) p->SetActive(false);
+        engine::SetActive(line.path, false);
     } else {
         row->GetGameObject().SetActive(true);
-        if (engine::GameObject* p = line.path.Get()) p->SetActive(true);
+        engine::SetActive(line.path, true);
         row->Show(prev, kMaxLevel);
         row->UpdateStatus(bottom->index * LevelMapLayout::kLevelsPerRow, false, false);
     }

@@ -144,7 +144,7 @@ void Main::Awake() {
     Bind(exitPage, *this, "ExitPage");
     Bind(exitPageButton, *this, "ExitPage/Popup/Quit");
     Bind(exitPageCancel, *this, "ExitPage/Popup/Cancel");
-    if (engine::GameObject* page = exitPage.Get()) page->SetActive(false);
+    engine::SetActive(exitPage, false);
 
     // The bars.
     engine::Ref<engine::GameObject> bars;
@@ -255,8 +255,7 @@ void Main::MainBtnInit() {
         engine::Button* button = ButtonOf(b);
         if (!button) return;
         button->GetGameObject().SetActive(ButtonShown(b, cur));
-        button->onClick.RemoveAllListeners();
-        Common::WireButton(button, *this, [feature] { OpenFeature(feature); });
+        Common::RewireButton(button, *this, [feature] { OpenFeature(feature); });
     };
     wire(Button::DailyBonus, MenuFeature::DailyBonus);
     wire(Button::LuckyWheel, MenuFeature::LuckyWheel);
@@ -282,8 +281,7 @@ void Main::MainBtnInit() {
     }
     if (engine::Button* wow = ButtonOf(Button::WowChallenge)) {
         wow->GetGameObject().SetActive(ButtonShown(Button::WowChallenge, cur));
-        wow->onClick.RemoveAllListeners();
-        Common::WireButton(wow, *this, [] {
+        Common::RewireButton(wow, *this, [] {
             const engine::DateTime end = StoredDate("WowChallengeEndTime", engine::DateTime::MinValue());
             if (end < engine::WallClock::Now()) engine::KeyValueStore::SetInt("WowChallengProcess", 0);
             OpenFeature(MenuFeature::WowChallenge, engine::KeyValueStore::GetInt("WowChallengProcess", 0));
@@ -297,10 +295,8 @@ void Main::MainBtnInit() {
     if (engine::Button* collect = ButtonOf(Button::CollectBubbles); collect && ButtonShown(Button::CollectBubbles, cur))
         Common::Services::Get<Shell::IMenuButtonViews>().DrawButton(MenuFeature::CollectBubbles, *collect);
     wire(Button::GuardBubblePlanet, MenuFeature::GuardBubblePlanet);
-    if (engine::Button* quit = exitPageButton.Get()) {
-        quit->onClick.RemoveAllListeners();
-        quit->onClick.AddListener(*this, [] { engine::Application::Quit(); });
-    }
+    // Quitting is silent: the sound would be cut off by the quit.
+    Common::RewireButton(exitPageButton, *this, [] { engine::Application::Quit(); }, Common::ClickSound::Silent);
     Common::WireButton(exitPageCancel, *this, [this] { ChangeExitPage(false); });
     InitPlantBtn();
 }
@@ -323,11 +319,11 @@ void Main::InitPlantBtn() {
                 if (plant) {
                     plant->GetGameObject().SetActive(true);
                     engine::TweenScale(plant->GetTransform(), 0.9f, 1.f).SetLoops(-1, engine::LoopType::Yoyo).SetLink(*plant);
-                    plant->onClick.RemoveAllListeners();
-                    plant->onClick.AddListener(*this, [] {
+                    // The plant button opens its panel without a click sound.
+                    Common::RewireButton(plant, *this, [] {
                         Store::SetDate("lastPlantLogin", engine::WallClock::Now());
                         OpenFeature(MenuFeature::Plant);
-                    });
+                    }, Common::ClickSound::Silent);
                     const engine::TimeSpan left = end - engine::WallClock::Now();
                     if (engine::Text* label = plantText.Get())
                         label->SetText(std::to_string(left.Days()) + "d " + std::to_string(left.Hours()) + "h");
@@ -484,9 +480,9 @@ void Main::UpdateMainBtn() {
     SetBadge(ButtonOf(Button::LuckyWheel), features.BadgeDue(MenuFeature::LuckyWheel));
     SetBadge(ButtonOf(Button::DailyTask), features.BadgeDue(MenuFeature::DailyTask));
     const std::string coinsLeft = std::to_string(engine::KeyValueStore::GetInt(Store::DailyCoinsCount, 5));
-    if (engine::Text* count = getCoinsCountText.Get()) count->SetText(coinsLeft);
+    engine::SetText(getCoinsCountText, coinsLeft);
     if (auto* shop = dynamic_cast<UI::Panel::ShopPanel*>(Common::PanelManager::Instance().Find(Common::PanelType::ShopPanel)))
-        if (engine::Text* label = shop->viewsLeftText.Get()) label->SetText(coinsLeft);
+        engine::SetText(shop->viewsLeftText, coinsLeft);
     UpdateDailyTaskBtn();
     SetBadge(ButtonOf(Button::WowChallenge), !engine::KeyValueStore::HasKey("WowChallengeEndTime"));
     SetBadge(ButtonOf(Button::PenguinComeHome), !engine::KeyValueStore::HasKey("PenguinComeHomeEndTime"));
@@ -552,8 +548,7 @@ void Main::InitDailyCoinsBtn() {
 void Main::StartDailyCoinsCountdown(engine::DateTime from, bool localisedTip) {
     engine::Button* button = ButtonOf(Button::GetCoins);
     if (!button) return;
-    button->onClick.RemoveAllListeners();
-    Common::WireButton(button, *this, [localisedTip] {
+    Common::RewireButton(button, *this, [localisedTip] {
         static constexpr const char* kMinting = "Coins are being minted, please try later!";
         ShowTip(localisedTip ? engine::Localization::Get(kMinting) : std::string(kMinting));
     });
@@ -565,15 +560,14 @@ void Main::StartDailyCoinsCountdown(engine::DateTime from, bool localisedTip) {
         [self, sign](const std::string& text) {
             Main* me = self.Get();
             if (!me || me->countdownSign_ != sign) return;
-            if (engine::Text* t = me->getCoinsTimerText.Get()) t->SetText(text);
+            engine::SetText(me->getCoinsTimerText, text);
         },
         [self, sign] {
             Main* me = self.Get();
             if (!me || me->countdownSign_ != sign) return;
-            if (engine::Text* t = me->getCoinsTimerText.Get()) t->SetText(std::to_string(Common::Constant::GamePlayConfig::DailyCoinsNum));
+            engine::SetText(me->getCoinsTimerText, std::to_string(Common::Constant::GamePlayConfig::DailyCoinsNum));
             if (engine::Button* b = me->ButtonOf(Button::GetCoins)) {
-                b->onClick.RemoveAllListeners();
-                Common::WireButton(b, *me, [self] {
+                Common::RewireButton(b, *me, [self] {
                     if (Main* m = self.Get()) m->OnClickGetDailyCoinsBtn();
                 });
             }
@@ -630,7 +624,7 @@ engine::Tween Main::EventCountdown(engine::Text* label, std::string_view endKey,
     auto tween = std::make_shared<engine::Tween>();
     *tween = engine::Tween::Value(0.f, 1.f, 1.f, [labelRef, end, process, penguin, tween](float) {
                  const engine::TimeSpan remaining = end - engine::WallClock::Now();
-                 if (engine::Text* t = labelRef.Get()) t->SetText(EventCountdownText(remaining));
+                 engine::SetText(labelRef, EventCountdownText(remaining));
                  if (remaining.Ticks() < 0) {
                      if (penguin) Common::Global::BattleData::isPenguinComeHome = false;
                      else Common::Global::BattleData::isWowchallenge = false;
@@ -651,8 +645,7 @@ void Main::InitPenguinComeHomeBtn() {
     penguincomehomeTweener = EventCountdown(penguinComeHomeCountdownText.Get(), "PenguinComeHomeEndTime",
                                             "PenguinComeHomeProcess", true);
     if (!button) return;
-    button->onClick.RemoveAllListeners();
-    Common::WireButton(button, *this, [] {
+    Common::RewireButton(button, *this, [] {
         const engine::DateTime end = StoredDate("PenguinComeHomeEndTime", engine::DateTime::MinValue());
         OpenFeature(end < engine::WallClock::Now() ? MenuFeature::PenguinComeHome : MenuFeature::PenguinComeHomeRacing);
     });

@@ -34,7 +34,7 @@ void SettingPanel::BindLook() {
     Bind(privacyButton, *this, "Popup/Privacy");
     Bind(privacyPanel, *this, "PrivacyPage");
     Bind(privacyCloseButton, *this, "PrivacyPage/Popup/Close");
-    if (engine::GameObject* page = privacyPanel.Get()) page->SetActive(false);
+    engine::SetActive(privacyPanel, false);
 }
 
 void SettingPanel::Start() {
@@ -120,7 +120,7 @@ void SettingPanel::PrivacyButtonOnClick() {
         close->onClick.RemoveAllListeners();
         engine::Ref<engine::GameObject> pageRef(page);
         Common::WireButton(close, *this, [pageRef] {
-            if (engine::GameObject* p = pageRef.Get()) p->SetActive(false);
+            engine::SetActive(pageRef, false);
         });
     }
 }

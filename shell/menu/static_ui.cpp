@@ -24,10 +24,6 @@ engine::RectTransform* RectOf(const engine::Ref<engine::GameObject>& ref) {
     return go ? go->GetComponent<engine::RectTransform>() : nullptr;
 }
 
-void SetShown(const engine::Ref<engine::Button>& b, bool shown) {
-    if (engine::Button* button = b.Get()) button->GetGameObject().SetActive(shown);
-}
-
 }  // namespace
 
 void StaticUI::Show() {
@@ -49,18 +45,16 @@ void StaticUI::Show() {
         if (!Common::Services::Get<Shell::IMenuFeatures>().Open(Shell::MenuFeature::Garden)) Main::FeatureMissing();
     });
     Shell::IAccount& account = Common::Services::Get<Shell::IAccount>();
-    SetShown(loginBtn, !account.AuthState());
+    engine::SetActive(loginBtn, !account.AuthState());
     if (engine::Button* b = loginBtn.Get()) {
-        b->onClick.RemoveAllListeners();
-        Common::WireButton(b, *this, [] {
+        Common::RewireButton(b, *this, [] {
             Shell::IAccount& a = Common::Services::Get<Shell::IAccount>();
             if (!a.AuthState()) a.GoogleLogin();
         });
     }
-    SetShown(loginOutBtn, account.AuthState());
+    engine::SetActive(loginOutBtn, account.AuthState());
     if (engine::Button* b = loginOutBtn.Get()) {
-        b->onClick.RemoveAllListeners();
-        Common::WireButton(b, *this, [] {
+        Common::RewireButton(b, *this, [] {
             engine::Log::Info("Start LoginOut");
             Shell::IAccount& a = Common::Services::Get<Shell::IAccount>();
             if (a.AuthState()) {
@@ -93,7 +87,7 @@ void StaticUI::InitPos() {
 }
 
 void StaticUI::UpdateCoinText(int coins) {
-    if (engine::Text* t = coinText.Get()) t->SetText(std::to_string(coins));
+    engine::SetText(coinText, std::to_string(coins));
 }
 
 void StaticUI::UpdateLevelText(int level) {
@@ -177,13 +171,13 @@ void StaticUI::RestoreHighlightCoinObj() {
 }
 
 void StaticUI::LoginSuccessCallback() {
-    SetShown(loginBtn, false);
-    SetShown(loginOutBtn, true);
+    engine::SetActive(loginBtn, false);
+    engine::SetActive(loginOutBtn, true);
 }
 
 void StaticUI::LoginoutSuccessCallback() {
-    SetShown(loginBtn, true);
-    SetShown(loginOutBtn, false);
+    engine::SetActive(loginBtn, true);
+    engine::SetActive(loginOutBtn, false);
 }
 
 void StaticUI::Start() {

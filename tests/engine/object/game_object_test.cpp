@@ -169,6 +169,29 @@ TEST_F(ObjectTest, HandleToReusedSlotStaysEmpty) {
     EXPECT_EQ(Ref<GameObject>(fresh).Get(), &fresh);
 }
 
+// Showing and hiding through a handle reaches the object while it exists (also while it is
+// being destroyed) and nothing else: not an empty handle, not a later object in its slot.
+TEST_F(ObjectTest, SetActiveThroughAHandleReachesOnlyItsObject) {
+    auto& go = GameObject::Create("a");
+    auto& probe = go.AddComponent<Probe>("p");
+    engine::SetActive(Ref<GameObject>(go), false);
+    EXPECT_FALSE(go.IsActiveSelf());
+    engine::SetActive(Ref<Probe>(probe), true);
+    EXPECT_TRUE(go.IsActiveSelf()) << "a component's handle shows its object";
+    engine::SetActive(Ref<GameObject>(), false);
+    engine::SetActive(Ref<Probe>(), false);
+
+    Destroy(go);
+    engine::SetActive(Ref<GameObject>(go), false);
+    EXPECT_FALSE(go.IsActiveSelf()) << "an object being destroyed still takes it";
+
+    Ref<GameObject> gone(GameObject::Create("gone"));
+    DestroyImmediate(*gone.Get());
+    auto& fresh = GameObject::Create("fresh");
+    engine::SetActive(gone, false);
+    EXPECT_TRUE(fresh.IsActiveSelf());
+}
+
 TEST_F(ObjectTest, DelayedDestroyUsesScaledTime) {
     Ref<GameObject> ref(GameObject::Create("a"));
     Destroy(*ref.Get(), 0.5f);
