@@ -75,7 +75,7 @@ protected:
 
 private:
     void WireShopping();
-    Common::EventCenter::ListenerToken guideToken_ = 0;
+    engine::ListenerId guideToken_ = engine::kNoListener;
 };
 
 // Lifts an item button over its dim mask and puts it back.
