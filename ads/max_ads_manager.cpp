@@ -274,8 +274,8 @@ void MAXAdsManager::InitializeBannerAds() {
         MediationSdk::SetBannerBackgroundColor(bannerAppid, true);
     }
     MediationSdk::HideBanner(bannerAppid);
-    if (sceneToken_ < 0) {
-        sceneToken_ = engine::SceneManager::AddSceneLoadedListener([this](const std::string&) { OnSceneLoaded(); });
+    if (sceneToken_ == engine::kNoListener) {
+        sceneToken_ = engine::SceneManager::AddSceneLoadedListener(*this, [this](const std::string&) { OnSceneLoaded(); });
     }
     engine::Log::Info("InitializeBannerAds Success!");
 }
@@ -510,6 +510,6 @@ void MAXAdsManager::OnAdRevenuePaid(MediationFormat format, const MediationAdInf
 
 void MAXAdsManager::OnDestroy() {
     if (listener_) listener_->Cut();
-    if (sceneToken_ >= 0) engine::SceneManager::RemoveSceneLoadedListener(sceneToken_);
-    sceneToken_ = -1;
+    engine::SceneManager::RemoveSceneLoadedListener(sceneToken_);
+    sceneToken_ = engine::kNoListener;
 }

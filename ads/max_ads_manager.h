@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "ads/base_ads_manager.h"
+#include "engine/base/listeners.h"
 #include "engine/task/task.h"
 #include "platform/mediation_sdk.h"
 
@@ -139,5 +140,5 @@ private:
     std::shared_ptr<Listener> listener_;
     std::atomic<bool> rewardOpen_{false};
     std::vector<float> scheduledRetries_;
-    int sceneToken_ = -1;
+    engine::ListenerId sceneToken_ = engine::kNoListener;
 };

@@ -139,7 +139,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    int listener_ = 0;
+    engine::ListenerId listener_ = engine::kNoListener;
 };
 
 }  // namespace Battle

@@ -21,13 +21,11 @@ Hand::Hand(int bubbles, const std::vector<BubbleType>& levelDataHandOrder, Conte
     : currentBubbles(std::max(0, bubbles)),
       handOrder(levelDataHandOrder.begin(), levelDataHandOrder.end()),
       context_(std::move(context)) {
-    winToken_ = Common::EventCenter::AddEventListener<WinPanel::LevelWinResult>(
+    win_ = Common::EventCenter::Subscribe<WinPanel::LevelWinResult>(
         Common::EventType::LevelWin, [this](const WinPanel::LevelWinResult&) { OnWin(); });
 }
 
-Hand::~Hand() {
-    if (winToken_ != 0) Common::EventCenter::RemoveListener(Common::EventType::LevelWin, winToken_);
-}
+Hand::~Hand() = default;
 
 void Hand::SetCurrentBubbles(int value) {
     currentBubbles = std::max(0, value);

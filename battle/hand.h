@@ -72,7 +72,7 @@ private:
     BubbleType preBubbleType = BubbleType::None;
     bool isWin = false;
     Context context_;
-    Common::EventCenter::ListenerToken winToken_ = 0;
+    engine::Subscription win_;  // the hand is no engine object: the handle ends its listener
 };
 
 }  // namespace Battle

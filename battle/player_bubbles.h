@@ -137,7 +137,7 @@ private:
     engine::Task<> PowerMove(engine::Tween move, engine::Ref<engine::GameObject> slot, MaskScope held);
     void StopListening();
 
-    std::vector<std::pair<Common::EventType, Common::EventCenter::ListenerToken>> tokens_;
+    std::vector<std::pair<Common::EventType, engine::ListenerId>> tokens_;
     static inline engine::Ref<PlayerBubbles> current_;
 };
 

@@ -1,5 +1,7 @@
 #include "core/event_center.h"
 
+#include <exception>
+
 #include "engine/base/log.h"
 
 namespace Common {
@@ -28,47 +30,37 @@ EventCenter::State& EventCenter::GetState() {
     return state;
 }
 
-bool EventCenter::Listener::OwnerGone() const {
-    if (owner.IsNull()) return false;
-    const engine::Object* o = engine::ObjectRegistry::Resolve(owner);
-    return o == nullptr || o->IsMarkedForDestroy();
-}
-
-void EventCenter::Prune(Chain& chain) {
-    std::erase_if(chain.listeners, [](const std::shared_ptr<Listener>& l) {
-        if (!l->OwnerGone()) return false;
-        l->removed = true;
-        return true;
-    });
-}
-
-EventCenter::ListenerToken EventCenter::Add(EventType type, std::type_index argType, std::shared_ptr<void> fn,
-                                            bool valid, engine::ObjectId owner) {
-    if (!valid) {
+engine::ListenerId EventCenter::Add(EventType type, std::type_index argType, Erased fn, const engine::Object* owner) {
+    if (!fn) {
         engine::Log::Error(std::string("Add event error! Event ") + EventTypeName(type) + " got an empty callback");
-        return 0;
+        return engine::kNoListener;
     }
     State& s = GetState();
     s.tableCreated = true;
-    auto [it, inserted] = s.table.try_emplace(type);
-    Chain& chain = it->second;
-    Prune(chain);
-    if (inserted || chain.listeners.empty()) {
-        chain.argType = argType;
-    } else if (chain.argType != argType) {
+    std::shared_ptr<Chain>& chain = s.table[type];
+    if (!chain) chain = std::make_shared<Chain>();
+    if (chain->listeners.Empty()) {
+        chain->argType = argType;
+    } else if (chain->argType != argType) {
         engine::Log::Error(std::string("Add event error! Event ") + EventTypeName(type) +
                            " has listeners of another type");
-        return 0;
+        return engine::kNoListener;
     }
-    auto listener = std::make_shared<Listener>();
-    listener->token = s.nextToken++;
-    listener->fn = std::move(fn);
-    listener->owner = owner;
-    chain.listeners.push_back(listener);
-    return listener->token;
+    // A listener that throws is logged and the rest of the chain still runs.
+    Erased guarded = [type, fn = std::move(fn)](const void* arg) {
+        try {
+            fn(arg);
+        } catch (const std::exception& e) {
+            engine::Log::Error(std::string("[EventCenter] a listener of ") + EventTypeName(type) +
+                               " failed: " + e.what());
+        } catch (...) {
+            engine::Log::Error(std::string("[EventCenter] a listener of ") + EventTypeName(type) + " failed");
+        }
+    };
+    return owner ? chain->listeners.Add(*owner, std::move(guarded)) : chain->listeners.Add(std::move(guarded));
 }
 
-void EventCenter::Run(EventType type, std::type_index argType, const std::function<void(const void*)>& call) {
+void EventCenter::Run(EventType type, std::type_index argType, const void* arg) {
     State& s = GetState();
     if (!s.tableCreated) return;
     bool& busy = s.busy[type];
@@ -84,46 +76,28 @@ void EventCenter::Run(EventType type, std::type_index argType, const std::functi
     } reset{s, type};
 
     auto it = s.table.find(type);
-    if (it == s.table.end() || it->second.argType != argType) return;
-    Prune(it->second);
-    // Listeners may change the chain while it runs: work on a copy of the handles.
-    std::vector<std::shared_ptr<Listener>> snapshot = it->second.listeners;
-    for (const std::shared_ptr<Listener>& listener : snapshot) {
-        if (listener->removed) continue;
-        // An earlier listener of this run may have destroyed this one's owner.
-        if (listener->OwnerGone()) {
-            listener->removed = true;
-            continue;
-        }
-        try {
-            call(listener->fn.get());
-        } catch (const std::exception& e) {
-            engine::Log::Error(std::string("[EventCenter] a listener of ") + EventTypeName(type) +
-                               " failed: " + e.what());
-        } catch (...) {
-            engine::Log::Error(std::string("[EventCenter] a listener of ") + EventTypeName(type) + " failed");
-        }
-    }
+    if (it == s.table.end() || it->second->argType != argType) return;
+    const std::shared_ptr<Chain> chain = it->second;
+    chain->listeners.Invoke(arg);
 }
 
-void EventCenter::RemoveListener(EventType type, ListenerToken token) {
+engine::Subscription EventCenter::Hold(EventType type, engine::ListenerId id) {
+    State& s = GetState();
+    auto it = s.table.find(type);
+    return it == s.table.end() ? engine::Subscription{} : it->second->listeners.Hold(id);
+}
+
+void EventCenter::RemoveListener(EventType type, engine::ListenerId id) {
     State& s = GetState();
     auto it = s.table.find(type);
     if (it == s.table.end()) return;
-    auto& listeners = it->second.listeners;
-    for (auto l = listeners.begin(); l != listeners.end(); ++l) {
-        if ((*l)->token != token) continue;
-        (*l)->removed = true;
-        listeners.erase(l);
-        break;
-    }
-    if (listeners.empty()) s.table.erase(it);
+    it->second->listeners.Remove(id);
+    if (it->second->listeners.Empty()) s.table.erase(it);
 }
 
 void EventCenter::Clear() {
     State& s = GetState();
-    for (auto& [type, chain] : s.table)
-        for (auto& listener : chain.listeners) listener->removed = true;
+    for (auto& [type, chain] : s.table) chain->listeners.Clear();
     s.table.clear();
 }
 
@@ -131,8 +105,7 @@ size_t EventCenter::ListenerCount(EventType type) {
     State& s = GetState();
     auto it = s.table.find(type);
     if (it == s.table.end()) return 0;
-    Prune(it->second);
-    return it->second.listeners.size();
+    return it->second->listeners.Count();
 }
 
 bool EventCenter::IsBusy(EventType type) {

@@ -13,8 +13,6 @@
 // broadcast, listeners removed meanwhile are not called. A listener that throws is logged and
 // the rest still run; the busy mark is always reset. Main thread only.
 
-#include <cstdint>
-#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,6 +21,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/base/listeners.h"
 #include "engine/base/object.h"
 
 namespace Common {
@@ -54,47 +53,49 @@ struct LevelWinResult {
 
 class EventCenter {
 public:
-    // Identifies one added listener; 0 is never handed out.
-    using ListenerToken = uint64_t;
     using Callback = std::function<void()>;
     template <class T>
     using CallbackT = std::function<void(const T&)>;
 
-    // Appends a listener; returns its token, or 0 (logged) when the event's chain holds
-    // listeners of another argument type or the callback is empty.
-    static ListenerToken AddEventListener(EventType type, Callback callback) {
-        bool valid = static_cast<bool>(callback);
-        return Add(type, typeid(void), std::make_shared<Callback>(std::move(callback)), valid, {});
+    // Appends a listener; returns its id, or engine::kNoListener (logged) when the event's
+    // chain holds listeners of another argument type or the callback is empty.
+    static engine::ListenerId AddEventListener(EventType type, Callback callback) {
+        return Add(type, typeid(void), Erase(std::move(callback)), nullptr);
     }
     template <class T>
-    static ListenerToken AddEventListener(EventType type, CallbackT<T> callback) {
-        bool valid = static_cast<bool>(callback);
-        return Add(type, typeid(T), std::make_shared<CallbackT<T>>(std::move(callback)), valid, {});
+    static engine::ListenerId AddEventListener(EventType type, CallbackT<T> callback) {
+        return Add(type, typeid(T), Erase<T>(std::move(callback)), nullptr);
     }
     // A listener bound to an owner: once the owner is destroyed (or marked for it) the
     // listener is never called again and leaves the chain.
-    static ListenerToken AddEventListener(EventType type, const engine::Object& owner, Callback callback) {
-        bool valid = static_cast<bool>(callback);
-        return Add(type, typeid(void), std::make_shared<Callback>(std::move(callback)), valid, owner.GetObjectId());
+    static engine::ListenerId AddEventListener(EventType type, const engine::Object& owner, Callback callback) {
+        return Add(type, typeid(void), Erase(std::move(callback)), &owner);
     }
     template <class T>
-    static ListenerToken AddEventListener(EventType type, const engine::Object& owner, CallbackT<T> callback) {
-        bool valid = static_cast<bool>(callback);
-        return Add(type, typeid(T), std::make_shared<CallbackT<T>>(std::move(callback)), valid, owner.GetObjectId());
+    static engine::ListenerId AddEventListener(EventType type, const engine::Object& owner, CallbackT<T> callback) {
+        return Add(type, typeid(T), Erase<T>(std::move(callback)), &owner);
     }
 
-    static void Broadcast(EventType type) {
-        Run(type, typeid(void), [](const void* fn) { (*static_cast<const Callback*>(fn))(); });
+    // For a holder that is not an engine object: the listener lives as long as the handle
+    // (and at most until the hub is cleared). Empty when the listener was refused.
+    [[nodiscard]] static engine::Subscription Subscribe(EventType type, Callback callback) {
+        return Hold(type, AddEventListener(type, std::move(callback)));
     }
     template <class T>
+    [[nodiscard]] static engine::Subscription Subscribe(EventType type, CallbackT<T> callback) {
+        return Hold(type, AddEventListener<T>(type, std::move(callback)));
+    }
+
+    static void Broadcast(EventType type) { Run(type, typeid(void), nullptr); }
+    template <class T>
     static void Broadcast(EventType type, const T& arg) {
-        Run(type, typeid(T), [&arg](const void* fn) { (*static_cast<const CallbackT<T>*>(fn))(arg); });
+        Run(type, typeid(T), &arg);
     }
     static void TriggerEvent(EventType type) { Broadcast(type); }
 
-    // Removes the listener with this token from the event's chain; an unknown token changes
+    // Removes the listener with this id from the event's chain; an unknown id changes
     // nothing. The event's key goes when its chain is empty.
-    static void RemoveListener(EventType type, ListenerToken token);
+    static void RemoveListener(EventType type, engine::ListenerId id);
     // Drops every listener of every event (each scene switch). Busy marks stay.
     static void Clear();
 
@@ -103,30 +104,33 @@ public:
     static bool IsBusy(EventType type);
 
 private:
-    struct Listener {
-        ListenerToken token = 0;
-        std::shared_ptr<void> fn;
-        engine::ObjectId owner;  // null: the listener has no owner
-        bool removed = false;
-        bool OwnerGone() const;
-    };
+    // A chain's listeners take the broadcast argument as an untyped pointer; the chain's
+    // argument type makes the casts below sound.
+    using Erased = engine::Listeners<const void*>::Fn;
     struct Chain {
         std::type_index argType = typeid(void);
-        std::vector<std::shared_ptr<Listener>> listeners;
+        engine::Listeners<const void*> listeners;
     };
     struct State {
         bool tableCreated = false;
-        std::map<EventType, Chain> table;
+        // Shared so a chain outlives its key while it runs (a listener may remove the last one).
+        std::map<EventType, std::shared_ptr<Chain>> table;
         std::map<EventType, bool> busy;
-        ListenerToken nextToken = 1;
     };
     static State& GetState();
 
-    static ListenerToken Add(EventType type, std::type_index argType, std::shared_ptr<void> fn, bool valid,
-                             engine::ObjectId owner);
-    // Drops the listeners of the chain whose owner is gone.
-    static void Prune(Chain& chain);
-    static void Run(EventType type, std::type_index argType, const std::function<void(const void*)>& call);
+    static Erased Erase(Callback callback) {
+        if (!callback) return {};
+        return [callback = std::move(callback)](const void*) { callback(); };
+    }
+    template <class T>
+    static Erased Erase(CallbackT<T> callback) {
+        if (!callback) return {};
+        return [callback = std::move(callback)](const void* arg) { callback(*static_cast<const T*>(arg)); };
+    }
+    static engine::ListenerId Add(EventType type, std::type_index argType, Erased fn, const engine::Object* owner);
+    static void Run(EventType type, std::type_index argType, const void* arg);
+    static engine::Subscription Hold(EventType type, engine::ListenerId id);
 };
 
 }  // namespace Common

@@ -61,11 +61,9 @@ void GPUMemoryManager::Log(const std::string& message) { engine::Log::Info("[GPU
 void GPUMemoryManager::Awake() { engine::DontDestroyOnLoad(GetGameObject()); }
 
 void GPUMemoryManager::OnEnable() {
-    engine::Ref<GPUMemoryManager> self(this);
-    sceneListener = engine::SceneManager::AddSceneLoadedListener([self](const std::string& scene) {
-        if (GPUMemoryManager* m = self.Get()) m->OnSceneChanged({}, scene);
-    });
-    listening = true;
+    engine::SceneManager::RemoveSceneLoadedListener(sceneListener);
+    sceneListener = engine::SceneManager::AddSceneLoadedListener(
+        *this, [this](const std::string& scene) { OnSceneChanged({}, scene); });
 }
 
 void GPUMemoryManager::StopWorker() {
@@ -75,8 +73,8 @@ void GPUMemoryManager::StopWorker() {
     _hasPendingForceRequest = false;
     _pendingRequestFrame = -1;
     _isCleanupRunning = false;
-    if (listening) engine::SceneManager::RemoveSceneLoadedListener(sceneListener);
-    listening = false;
+    engine::SceneManager::RemoveSceneLoadedListener(sceneListener);
+    sceneListener = engine::kNoListener;
 }
 
 void GPUMemoryManager::OnDisable() { StopWorker(); }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/listeners.h"
 #include "engine/object/component.h"
 #include "engine/task/task.h"
 
@@ -82,8 +83,7 @@ private:
     engine::Task<> RunCleanup();
 
     engine::RoutineHandle worker;
-    int sceneListener = 0;
-    bool listening = false;
+    engine::ListenerId sceneListener = engine::kNoListener;
 
     bool _isCleanupRunning = false;
     float _lastCleanupTime = 0.f;

@@ -55,7 +55,7 @@ public:
 private:
     struct Step {
         engine::Ref<engine::Button> button;
-        engine::ListenerId id = 0;
+        engine::ListenerId id = engine::kNoListener;
     };
     void Wire(engine::Button* button, void (GardenNewbieGuide::*step)());
     void Unwire(engine::Button* button);

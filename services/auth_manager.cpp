@@ -158,8 +158,8 @@ void AuthManager::OnInit() {
     _auth = &CloudAuth::DefaultInstance();
     _login = _auth->CurrentUser().has_value();
     state_ = _login ? State::SignedIn : State::SignedOut;
-    successToken_ = AuthGoogle::LoginGoogleSuccessEvent.AddListener([] { LoginGoogleSuccessCallback(); });
-    failureToken_ = AuthGoogle::LoginGoogleFailureEvent.AddListener([] { LoginGoogleFailureCallback(); });
+    success_ = AuthGoogle::LoginGoogleSuccessEvent.Subscribe([] { LoginGoogleSuccessCallback(); });
+    failure_ = AuthGoogle::LoginGoogleFailureEvent.Subscribe([] { LoginGoogleFailureCallback(); });
     AuthGoogle::OnInit();
     _init = true;
 }
@@ -203,9 +203,8 @@ std::optional<CloudSession> AuthManager::CurrentSession() {
 }
 
 void AuthManager::Shutdown() {
-    AuthGoogle::LoginGoogleSuccessEvent.RemoveListener(successToken_);
-    AuthGoogle::LoginGoogleFailureEvent.RemoveListener(failureToken_);
-    successToken_ = failureToken_ = 0;
+    success_.Reset();
+    failure_.Reset();
 }
 
 void AuthManager::ResetForTests() {

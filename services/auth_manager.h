@@ -133,8 +133,7 @@ private:
     static inline bool _login = false;
     static inline bool _init = false;
     static inline State state_ = State::SignedOut;
-    static inline engine::ListenerId successToken_ = 0;
-    static inline engine::ListenerId failureToken_ = 0;
+    static inline engine::Subscription success_, failure_;
 };
 
 // The scene component that starts the sign-in state and survives scene changes.

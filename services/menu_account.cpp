@@ -13,13 +13,8 @@ namespace {
 class CloudAccount final : public Shell::IAccount {
 public:
     CloudAccount()
-        : signIn_(AuthGoogle::LoginGoogleSuccessEvent.AddListener([this] { Notify(true); })),
-          logout_(AuthManager::LogoutEvent.AddListener([this] { Notify(false); })) {}
-    // The events are static and outlive the registry that owns this account.
-    ~CloudAccount() override {
-        AuthGoogle::LoginGoogleSuccessEvent.RemoveListener(signIn_);
-        AuthManager::LogoutEvent.RemoveListener(logout_);
-    }
+        : signIn_(AuthGoogle::LoginGoogleSuccessEvent.Subscribe([this] { Notify(true); })),
+          logout_(AuthManager::LogoutEvent.Subscribe([this] { Notify(false); })) {}
     CloudAccount(const CloudAccount&) = delete;
     CloudAccount& operator=(const CloudAccount&) = delete;
     bool AuthState() override { return AuthManager::AuthState(); }
@@ -27,8 +22,9 @@ public:
     void Logout() override { AuthManager::Logout(); }
 
 private:
-    engine::ListenerId signIn_;
-    engine::ListenerId logout_;
+    // The events are static and outlive the registry that owns this account.
+    engine::Subscription signIn_;
+    engine::Subscription logout_;
 };
 
 }  // namespace

@@ -22,7 +22,7 @@ void CoinsView::OnEnable() {
 }
 
 void CoinsView::OnDisable() {
-    if (token != 0) EventCenter::RemoveListener(EventType::UpdateCoin, token);
+    EventCenter::RemoveListener(EventType::UpdateCoin, token);
     token = 0;
 }
 

@@ -18,7 +18,7 @@ protected:
     void OnDisable() override;
 
 private:
-    Common::EventCenter::ListenerToken token = 0;
+    engine::ListenerId token = engine::kNoListener;
 };
 
 }  // namespace UI

@@ -135,20 +135,4 @@ void IAccount::Logout() {
     Notify(false);
 }
 
-int IAccount::AddListener(std::function<void(bool)> listener) {
-    const int token = nextToken_++;
-    listeners_.emplace_back(token, std::move(listener));
-    return token;
-}
-
-void IAccount::RemoveListener(int token) {
-    std::erase_if(listeners_, [token](const auto& entry) { return entry.first == token; });
-}
-
-void IAccount::Notify(bool signedIn) {
-    const auto snapshot = listeners_;
-    for (const auto& [token, listener] : snapshot)
-        if (listener) listener(signedIn);
-}
-
 }  // namespace Shell

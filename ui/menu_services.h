@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/listeners.h"
 #include "engine/base/math.h"
 
 namespace engine {
@@ -119,17 +120,21 @@ public:
     virtual bool AuthState() { return signedIn_; }
     virtual void GoogleLogin();
     virtual void Logout();
-    // Listeners of sign-in and sign-out; the token removes one.
-    int AddListener(std::function<void(bool signedIn)> listener);
-    void RemoveListener(int token);
+    // Listeners of sign-in and sign-out (the argument: signed in).
+    engine::ListenerId AddListener(std::function<void(bool signedIn)> listener) {
+        return listeners_.Add(std::move(listener));
+    }
+    engine::ListenerId AddListener(const engine::Object& owner, std::function<void(bool signedIn)> listener) {
+        return listeners_.Add(owner, std::move(listener));
+    }
+    void RemoveListener(engine::ListenerId id) { listeners_.Remove(id); }
 
 protected:
-    void Notify(bool signedIn);
+    void Notify(bool signedIn) { listeners_.Invoke(signedIn); }
 
 private:
     bool signedIn_ = false;
-    int nextToken_ = 1;
-    std::vector<std::pair<int, std::function<void(bool)>>> listeners_;
+    engine::Listeners<bool> listeners_;
 };
 
 }  // namespace Shell

@@ -149,20 +149,12 @@ void IconAds::Start() {
     }
     WaitForSecondsToShowOppoAds(kFirstLoadMs, false);
     engine::StartRoutine(GetObjectId(), Cycle());
-    sceneToken_ = engine::SceneManager::AddSceneLoadedListener(
-        [ref = engine::Ref<IconAds>(this)](const std::string& name) {
-            if (auto* self = ref.Get()) self->OnSceneChanged(name);
-        });
+    engine::SceneManager::AddSceneLoadedListener(*this, [this](const std::string& name) { OnSceneChanged(name); });
 }
 
 void IconAds::Update() {
     // Waits count game time spent in battles only.
     if (InBattle()) battleClock_ += engine::Time::DeltaTime();
-}
-
-void IconAds::OnDestroy() {
-    if (sceneToken_) engine::SceneManager::RemoveSceneLoadedListener(sceneToken_);
-    sceneToken_ = 0;
 }
 
 void IconAds::WaitForSecondsToShowOppoAds(int durationMs, bool isShowDifferent) {

@@ -103,7 +103,6 @@ public:
 protected:
     void Start() override;
     void Update() override;
-    void OnDestroy() override;
 
 private:
     static bool InBattle();
@@ -127,7 +126,6 @@ private:
     bool isLoaded_ = false;
     bool impressionFired_ = true;
     int failures_ = 0;
-    int sceneToken_ = 0;
 };
 
 // Builds the icon ad from its look "UI/IconAds" on a persistent object (once per process;

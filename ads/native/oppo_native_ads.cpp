@@ -80,7 +80,7 @@ void OppoNativeAds::LoadData(const std::string& titleText, SpritePtr image, AdsA
 }
 
 void OppoNativeAds::AddDownloadCallback(AdsAction callback) {
-    if (callback) downloadCallback.push_back(std::move(callback));
+    downloadCallback.Add(std::move(callback));
 }
 
 void OppoNativeAds::HideBanner() {
@@ -94,10 +94,7 @@ void OppoNativeAds::ResumeBanner() {
 }
 
 void OppoNativeAds::Click() {
-    auto callbacks = downloadCallback;
-    for (auto& c : callbacks) {
-        if (c) c();
-    }
+    downloadCallback.Invoke();
     if (auto single = downloadSingleCallback) single();
 }
 

@@ -29,7 +29,7 @@ public:
     engine::Ref<engine::Text> title;
     engine::Ref<engine::Button> download;
     engine::Ref<engine::ui::Image> content;
-    std::vector<AdsAction> downloadCallback;
+    engine::Listeners<> downloadCallback;
     AdsAction downloadSingleCallback;
     bool unableShow = false;
 

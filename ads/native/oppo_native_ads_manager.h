@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ads/native/oppo_native_ads_core.h"
+#include "engine/base/listeners.h"
 #include "engine/base/object.h"
 #include "engine/object/game_object.h"
 #include "engine/task/task.h"
@@ -34,36 +35,9 @@ struct OppoAdsErrorInfo {
     operator const std::string&() const { return errorInof; }  // NOLINT
 };
 
-namespace detail {
-// Handler ids are unique across all the manager's events, so one Remove serves them all.
-inline int nextNativeAdsEventId = 0;
-}  // namespace detail
-
 // A multicast event: handlers run in the order they were added.
 template <class... Args>
-class NativeAdsEvent {
-public:
-    using Handler = std::function<void(Args...)>;
-    int Add(Handler handler) {
-        const int id = ++detail::nextNativeAdsEventId;
-        handlers_.emplace_back(id, std::move(handler));
-        return id;
-    }
-    void Remove(int id) {
-        std::erase_if(handlers_, [id](const auto& h) { return h.first == id; });
-    }
-    void Invoke(Args... args) const {
-        auto copy = handlers_;
-        for (auto& [id, h] : copy) {
-            if (h) h(args...);
-        }
-    }
-    size_t Count() const { return handlers_.size(); }
-    void Clear() { handlers_.clear(); }
-
-private:
-    std::vector<std::pair<int, Handler>> handlers_;
-};
+using NativeAdsEvent = engine::Listeners<Args...>;
 
 using AdsAction = std::function<void()>;
 

@@ -45,8 +45,8 @@ protected:
 private:
     void FireRay();
 
-    Common::EventCenter::ListenerToken playEndToken_ = 0;
-    Common::EventCenter::ListenerToken chargeToken_ = 0;
+    engine::ListenerId playEndToken_ = engine::kNoListener;
+    engine::ListenerId chargeToken_ = engine::kNoListener;
     bool firing_ = false;
 };
 

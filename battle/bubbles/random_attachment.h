@@ -24,8 +24,8 @@ protected:
     void OnDestroy() override;
 
 private:
-    Common::EventCenter::ListenerToken playEndToken_ = 0;
-    Common::EventCenter::ListenerToken chargeToken_ = 0;
+    engine::ListenerId playEndToken_ = engine::kNoListener;
+    engine::ListenerId chargeToken_ = engine::kNoListener;
 };
 
 }  // namespace Battle::Bubble

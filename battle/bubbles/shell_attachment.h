@@ -55,8 +55,8 @@ private:
     void PlayFlip(bool opening);
     engine::Task<> SwapBack(uint32_t serial);
 
-    Common::EventCenter::ListenerToken playEndToken_ = 0;
-    Common::EventCenter::ListenerToken chargeToken_ = 0;
+    engine::ListenerId playEndToken_ = engine::kNoListener;
+    engine::ListenerId chargeToken_ = engine::kNoListener;
     uint32_t flipSerial_ = 0;
 };
 

@@ -49,8 +49,8 @@ protected:
     void OnDestroy() override;
 
 private:
-    Common::EventCenter::ListenerToken turnEndToken_ = 0;
-    Common::EventCenter::ListenerToken chargeToken_ = 0;
+    engine::ListenerId turnEndToken_ = engine::kNoListener;
+    engine::ListenerId chargeToken_ = engine::kNoListener;
     bool listening_ = false;
 };
 

@@ -193,7 +193,7 @@ void PlayMain::Start() {
 }
 
 void PlayMain::OnDestroy() {
-    if (bubblesToken_ != 0) Common::EventCenter::RemoveListener(Common::EventType::PlayerBubblesChange, bubblesToken_);
+    Common::EventCenter::RemoveListener(Common::EventType::PlayerBubblesChange, bubblesToken_);
 }
 
 void PlayMain::SetPercent(float value) {

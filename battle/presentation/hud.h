@@ -96,7 +96,7 @@ protected:
 private:
     void OpenMask();
     void HideMask();
-    Common::EventCenter::ListenerToken bubblesToken_ = 0;
+    engine::ListenerId bubblesToken_ = engine::kNoListener;
 };
 
 }  // namespace Battle

@@ -145,7 +145,7 @@ void Item::AddCount(int count) {
 }
 
 void Item::OnDestroy() {
-    if (guideToken_ != 0) Common::EventCenter::RemoveListener(Common::EventType::NewbieGuideClose, guideToken_);
+    Common::EventCenter::RemoveListener(Common::EventType::NewbieGuideClose, guideToken_);
 }
 
 void NewbieGuide::StartItemGuide(engine::Transform& itemTrans) {

@@ -74,7 +74,7 @@ protected:
 
 private:
     void WireShopping();
-    Common::EventCenter::ListenerToken guideToken_ = 0;
+    engine::ListenerId guideToken_ = engine::kNoListener;
 
 protected:
     // Binds the button's parts below its own object.

@@ -67,10 +67,6 @@ SkeletonAnimationState::EntryPtr SkeletonAnimationState::GetCurrent(int track) c
     return tracks_[static_cast<size_t>(track)].current;
 }
 
-void SkeletonAnimationState::AddCompleteListener(std::function<void(SkeletonTrackEntry&)> listener) {
-    listeners_.push_back(std::move(listener));
-}
-
 void SkeletonAnimationState::Update(float dt) {
     std::vector<EntryPtr> completed;  // callbacks run after the tracks are consistent
     for (size_t ti = 0; ti < tracks_.size(); ++ti) {
@@ -112,11 +108,8 @@ void SkeletonAnimationState::Update(float dt) {
             cb(*e);
             if (!*alive) return;
         }
-        auto listeners = listeners_;
-        for (auto& l : listeners) {
-            l(*e);
-            if (!*alive) return;
-        }
+        listeners_.Invoke(*e);
+        if (!*alive) return;
     }
 }
 

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/listeners.h"
 #include "engine/base/math.h"
 #include "engine/render/world_renderer.h"
 
@@ -78,7 +79,13 @@ public:
     void ClearTracks();
     EntryPtr GetCurrent(int track) const;
     // Runs on every completion of any entry.
-    void AddCompleteListener(std::function<void(SkeletonTrackEntry&)> listener);
+    ListenerId AddCompleteListener(std::function<void(SkeletonTrackEntry&)> listener) {
+        return listeners_.Add(std::move(listener));
+    }
+    ListenerId AddCompleteListener(const Object& owner, std::function<void(SkeletonTrackEntry&)> listener) {
+        return listeners_.Add(owner, std::move(listener));
+    }
+    void RemoveCompleteListener(ListenerId id) { listeners_.Remove(id); }
     // The animations the state plays, for a state driven without the world component (a
     // skeleton drawn on a canvas); they must outlive the state's use of them.
     void UseAnimations(const std::vector<SkeletonAnimationData>* animations) { animations_ = animations; }
@@ -100,7 +107,7 @@ private:
 
     const std::vector<SkeletonAnimationData>* animations_ = nullptr;
     std::vector<Track> tracks_;
-    std::vector<std::function<void(SkeletonTrackEntry&)>> listeners_;
+    Listeners<SkeletonTrackEntry&> listeners_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // a callback may destroy the owner
 };
 

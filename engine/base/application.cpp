@@ -23,8 +23,7 @@ struct AppState {
     bool quitRequested = false;
     bool paused = false;
     bool focused = true;
-    std::vector<std::pair<Application::ListenerToken, Application::NoticeListener>> listeners;
-    Application::ListenerToken nextToken = 1;
+    Listeners<AppNotice, bool> listeners;  // main thread only: not under the mutex
 };
 
 AppState& State() {
@@ -49,24 +48,7 @@ std::string WithoutTrailingSlash(std::string path) {
     return path;
 }
 
-void Dispatch(AppNotice notice, bool value) {
-    std::vector<std::pair<Application::ListenerToken, Application::NoticeListener>> copy;
-    {
-        std::lock_guard lock(State().mutex);
-        copy = State().listeners;
-    }
-    for (auto& entry : copy) {
-        // A listener removed by an earlier one in this round is skipped.
-        const Application::ListenerToken token = entry.first;
-        bool stillThere;
-        {
-            std::lock_guard lock(State().mutex);
-            auto& ls = State().listeners;
-            stillThere = std::any_of(ls.begin(), ls.end(), [token](const auto& l) { return l.first == token; });
-        }
-        if (stillThere) entry.second(notice, value);
-    }
-}
+void Dispatch(AppNotice notice, bool value) { State().listeners.Invoke(notice, value); }
 
 }  // namespace
 
@@ -187,19 +169,13 @@ bool Application::IsFocused() {
     return State().focused;
 }
 
-Application::ListenerToken Application::AddNoticeListener(NoticeListener listener) {
-    AppState& s = State();
-    std::lock_guard lock(s.mutex);
-    ListenerToken token = s.nextToken++;
-    s.listeners.emplace_back(token, std::move(listener));
-    return token;
+ListenerId Application::AddNoticeListener(NoticeListener listener) { return State().listeners.Add(std::move(listener)); }
+
+ListenerId Application::AddNoticeListener(const Object& owner, NoticeListener listener) {
+    return State().listeners.Add(owner, std::move(listener));
 }
 
-void Application::RemoveNoticeListener(ListenerToken token) {
-    AppState& s = State();
-    std::lock_guard lock(s.mutex);
-    std::erase_if(s.listeners, [&](const auto& l) { return l.first == token; });
-}
+void Application::RemoveNoticeListener(ListenerId id) { State().listeners.Remove(id); }
 
 void Application::RaisePause(bool paused) {
     {

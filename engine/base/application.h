@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/base/listeners.h"
+
 namespace engine {
 
 enum class AppNotice { Pause, Focus, LowMemory, Quit };
@@ -41,8 +43,7 @@ SystemLanguage LanguageFromLocale(std::string_view locale);
 
 class Application {
 public:
-    using NoticeListener = std::function<void(AppNotice notice, bool value)>;
-    using ListenerToken = uint64_t;
+    using NoticeListener = Listeners<AppNotice, bool>::Fn;
 
     // The per-user data folder, created on first use, without a trailing slash:
     // SetDataPath, else $BUBBLE_DATA_DIR, else $XDG_DATA_HOME/bubble-shooter,
@@ -66,8 +67,10 @@ public:
     static bool IsFocused();
 
     // The listener gets (Pause, paused), (Focus, focused), (LowMemory, true), (Quit, true).
-    static ListenerToken AddNoticeListener(NoticeListener listener);
-    static void RemoveNoticeListener(ListenerToken token);
+    // Main thread only, like the notices.
+    static ListenerId AddNoticeListener(NoticeListener listener);
+    static ListenerId AddNoticeListener(const Object& owner, NoticeListener listener);
+    static void RemoveNoticeListener(ListenerId id);
 
     // Each notice goes out only when the state changes (two pauses in a row send one).
     static void RaisePause(bool paused);

@@ -309,7 +309,7 @@ std::optional<fs::path> KeyValueFile::File() const {
 
 bool KeyValueStore::Open(std::filesystem::path file) {
     // Mobile players leave by pausing; what they did before must be on disk by then.
-    static const Application::ListenerToken token = Application::AddNoticeListener([](AppNotice notice, bool value) {
+    static const ListenerId token = Application::AddNoticeListener([](AppNotice notice, bool value) {
         if ((notice == AppNotice::Pause && value) || notice == AppNotice::Quit) Instance().Save();
     });
     (void)token;

@@ -36,7 +36,7 @@ struct LoopState {
     Engine::FrameClock clock;
     std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
     bool initialised = false;
-    Application::ListenerToken noticeToken{};
+    ListenerId noticeToken = kNoListener;
     int64_t frames = 0;
 };
 

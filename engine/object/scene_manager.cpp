@@ -21,8 +21,7 @@ struct Entry {
 
 struct State {
     std::vector<Entry> scenes;
-    std::map<int, SceneManager::LoadedListener> listeners;
-    int nextToken = 1;
+    Listeners<const std::string&> listeners;
     const Entry* pending = nullptr;
     std::shared_ptr<AsyncOperation> pendingAsync;
 };
@@ -51,8 +50,7 @@ void Load(const Entry& entry) {
     Redraw::Mark();
     World::ReplaceActiveScene(copy.name, copy.buildIndex);
     if (copy.builder) copy.builder();
-    auto listeners = S().listeners;  // listeners may remove themselves
-    for (auto& [token, fn] : listeners) fn(copy.name);
+    S().listeners.Invoke(copy.name);
 }
 
 }  // namespace
@@ -120,13 +118,13 @@ bool SceneManager::LoadSceneNow(std::string_view name) {
 std::string SceneManager::ActiveSceneName() { return World::ActiveScene().Name(); }
 int SceneManager::ActiveSceneBuildIndex() { return World::ActiveScene().BuildIndex(); }
 
-int SceneManager::AddSceneLoadedListener(LoadedListener listener) {
-    int token = S().nextToken++;
-    S().listeners.emplace(token, std::move(listener));
-    return token;
+ListenerId SceneManager::AddSceneLoadedListener(LoadedListener listener) { return S().listeners.Add(std::move(listener)); }
+
+ListenerId SceneManager::AddSceneLoadedListener(const Object& owner, LoadedListener listener) {
+    return S().listeners.Add(owner, std::move(listener));
 }
 
-void SceneManager::RemoveSceneLoadedListener(int token) { S().listeners.erase(token); }
+void SceneManager::RemoveSceneLoadedListener(ListenerId id) { S().listeners.Remove(id); }
 
 void SceneManager::ForEachRootObject(const std::function<void(GameObject&)>& fn) { World::ForEachRoot(fn); }
 

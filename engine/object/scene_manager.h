@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/base/listeners.h"
+
 namespace engine {
 
 class GameObject;
@@ -49,8 +51,10 @@ public:
     static std::string ActiveSceneName();
     static int ActiveSceneBuildIndex();
 
-    static int AddSceneLoadedListener(LoadedListener listener);
-    static void RemoveSceneLoadedListener(int token);
+    // Called after each load with the new scene's name.
+    static ListenerId AddSceneLoadedListener(LoadedListener listener);
+    static ListenerId AddSceneLoadedListener(const Object& owner, LoadedListener listener);
+    static void RemoveSceneLoadedListener(ListenerId id);
 
     // Roots of the active scene, then of the surviving objects, in order.
     static void ForEachRootObject(const std::function<void(GameObject&)>& fn);

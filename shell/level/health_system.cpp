@@ -88,21 +88,13 @@ void HealthSystem::Awake() {
     // again after each load, and in this scene too, so the first battle's give-up costs its
     // life; it never holds more than one listener.
     ListenForGiveUps();
-    engine::Ref<HealthSystem> self = this;
-    sceneToken_ = engine::SceneManager::AddSceneLoadedListener([self](const std::string&) {
-        if (HealthSystem* keeper = self.Get()) keeper->ListenForGiveUps();
-    });
+    engine::SceneManager::AddSceneLoadedListener(*this, [this](const std::string&) { ListenForGiveUps(); });
 }
 
 void HealthSystem::ListenForGiveUps() {
     // A token the hub has dropped is unknown to it, and removing it changes nothing.
-    if (retryToken_ != 0) Common::EventCenter::RemoveListener(Common::EventType::LevelRetry, retryToken_);
+    Common::EventCenter::RemoveListener(Common::EventType::LevelRetry, retryToken_);
     retryToken_ = Common::EventCenter::AddEventListener(Common::EventType::LevelRetry, *this, [this] { OnLevelRetry(); });
-}
-
-void HealthSystem::OnDestroy() {
-    if (sceneToken_ != 0) engine::SceneManager::RemoveSceneLoadedListener(sceneToken_);
-    sceneToken_ = 0;
 }
 
 void HealthSystem::Update() {
@@ -133,7 +125,7 @@ void HealthView::OnHealthChange(int health) {
 void HealthView::Start() {
     Common::EventCenter::AddEventListener<int>(Common::EventType::HealthChange, *this, [this](const int& h) { OnHealthChange(h); });
     OnHealthChange(Item::HealthSystem::Instance().Health());
-    secondsListener_ = Item::HealthSystem::OnOneSecondPassEvent.AddListener(*this, [this](int s) { OnOneSecondPass(s); });
+    Item::HealthSystem::OnOneSecondPassEvent.AddListener(*this, [this](int s) { OnOneSecondPass(s); });
     Common::WireButton(addBtn, *this, [] { Panel::OpenHealthPanel(); });
 }
 
@@ -141,11 +133,6 @@ void HealthView::OnOneSecondPass(int seconds) {
     if (seconds == shownSeconds_) return;
     shownSeconds_ = seconds;
     engine::SetText(countdown, FormatCountdown(seconds));
-}
-
-void HealthView::OnDestroy() {
-    if (secondsListener_ != 0) Item::HealthSystem::OnOneSecondPassEvent.RemoveListener(secondsListener_);
-    secondsListener_ = 0;
 }
 
 }  // namespace UI

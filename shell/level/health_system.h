@@ -44,13 +44,11 @@ public:
 protected:
     void Awake() override;
     void Update() override;
-    void OnDestroy() override;
 
 private:
     void ListenForGiveUps();
     engine::DateTime IntervalStart() const;
-    int sceneToken_ = 0;
-    uint64_t retryToken_ = 0;
+    engine::ListenerId retryToken_ = engine::kNoListener;
 };
 
 }  // namespace UI::Item
@@ -71,11 +69,9 @@ public:
 
 protected:
     void Start() override;
-    void OnDestroy() override;
 
 private:
     int shownSeconds_ = -1;
-    engine::ListenerId secondsListener_ = 0;
 };
 
 }  // namespace UI

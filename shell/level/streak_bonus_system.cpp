@@ -122,18 +122,10 @@ std::string StreakBonusView::FormatCountdown(int seconds) {
 
 void StreakBonusView::Awake() {
     using S = Common::StreakBonusSystem;
-    listeners_[0] = S::OnStreakCountChange.AddListener(*this, [this](int c) { OnStreakCountChange(c); });
-    listeners_[1] = S::OnAddStreakCount.AddListener(*this, [this](int c) { OnAddStreakCount(c); });
-    listeners_[2] = S::OnStreakBonusComplete.AddListener(*this, [this](int c) { OnStreakBonusComplete(c); });
-    listeners_[3] = S::OnOneSecondPassEvent.AddListener(*this, [this](int s) { OnOneSecondPass(s); });
-}
-
-void StreakBonusView::OnDestroy() {
-    using S = Common::StreakBonusSystem;
-    S::OnStreakCountChange.RemoveListener(listeners_[0]);
-    S::OnAddStreakCount.RemoveListener(listeners_[1]);
-    S::OnStreakBonusComplete.RemoveListener(listeners_[2]);
-    S::OnOneSecondPassEvent.RemoveListener(listeners_[3]);
+    S::OnStreakCountChange.AddListener(*this, [this](int c) { OnStreakCountChange(c); });
+    S::OnAddStreakCount.AddListener(*this, [this](int c) { OnAddStreakCount(c); });
+    S::OnStreakBonusComplete.AddListener(*this, [this](int c) { OnStreakBonusComplete(c); });
+    S::OnOneSecondPassEvent.AddListener(*this, [this](int s) { OnOneSecondPass(s); });
 }
 
 void StreakBonusView::Start() {

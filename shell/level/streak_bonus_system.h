@@ -97,10 +97,8 @@ public:
 protected:
     void Awake() override;
     void Start() override;
-    void OnDestroy() override;
 
 private:
-    engine::ListenerId listeners_[4] = {};
     int shownSeconds_ = -1;
 };
 

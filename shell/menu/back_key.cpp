@@ -79,10 +79,9 @@ void AndroidInputHandler::Start() {
     engine::DontDestroyOnLoad(GetGameObject());
     auto callback = std::make_shared<HostCallback>(engine::Ref<AndroidInputHandler>(this));
     callback_ = callback;
-    engine::Ref<AndroidInputHandler> self(this);
-    noticeToken_ = engine::Application::AddNoticeListener([self, callback](engine::AppNotice notice, bool value) {
+    engine::Application::AddNoticeListener(*this, [this, callback](engine::AppNotice notice, bool value) {
         if (notice != engine::AppNotice::Pause) return;
-        if (AndroidInputHandler* me = self.Get()) me->isInBackGround_ = value;
+        isInBackGround_ = value;
         callback->SetBackground(value);
     });
     try {
@@ -96,10 +95,6 @@ void AndroidInputHandler::Start() {
     } catch (const std::exception& e) {
         engine::Log::Error(std::string("setHostCallBack exception: ") + e.what());
     }
-}
-
-void AndroidInputHandler::OnDestroy() {
-    if (noticeToken_ != 0) engine::Application::RemoveNoticeListener(noticeToken_);
 }
 
 void AndroidInputHandler::Update() {

@@ -29,11 +29,9 @@ public:
 protected:
     void Start() override;
     void Update() override;
-    void OnDestroy() override;
 
 private:
     std::atomic<bool> isInBackGround_{false};
-    int noticeToken_ = 0;
     std::shared_ptr<platform::JavaProxy> callback_;
 };
 

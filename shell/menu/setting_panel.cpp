@@ -38,9 +38,8 @@ void SettingPanel::BindLook() {
 }
 
 void SettingPanel::Start() {
-    engine::Ref<SettingPanel> self(this);
-    accountToken_ = Common::Services::Get<IAccount>().AddListener([self](bool signedIn) {
-        if (SettingPanel* me = self.Get(); me && signedIn) me->SetCloudButton();
+    Common::Services::Get<IAccount>().AddListener(*this, [this](bool signedIn) {
+        if (signedIn) SetCloudButton();
     });
     for (engine::Button* b : {bgm.Get(), sound.Get(), language.Get(), closeBtn.Get(), privacyButton.Get()})
         if (b) b->onClick.RemoveAllListeners();
@@ -51,10 +50,6 @@ void SettingPanel::Start() {
     });
     Common::WireButton(closeBtn, *this, [this] { ClosePanel(*this); });
     Common::WireButton(privacyButton, *this, [this] { PrivacyButtonOnClick(); });
-}
-
-void SettingPanel::OnDestroy() {
-    if (accountToken_ != 0) Common::Services::Get<IAccount>().RemoveListener(accountToken_);
 }
 
 void SettingPanel::SetImage(const engine::Ref<engine::Button>& button, size_t sprite) {

@@ -35,12 +35,10 @@ public:
 protected:
     void BindLook() override;
     void Start() override;
-    void OnDestroy() override;
 
 private:
     void SetImage(const engine::Ref<engine::Button>& button, size_t sprite);
     void SetCloudButton();
-    int accountToken_ = 0;
 };
 
 class LocalizationPanel final : public Common::PanelOf<void> {

@@ -181,15 +181,8 @@ void StaticUI::LoginoutSuccessCallback() {
 }
 
 void StaticUI::Start() {
-    engine::Ref<StaticUI> self(this);
-    accountToken_ = Common::Services::Get<Shell::IAccount>().AddListener([self](bool signedIn) {
-        StaticUI* me = self.Get();
-        if (!me) return;
-        if (signedIn) me->LoginSuccessCallback();
-        else me->LoginoutSuccessCallback();
+    Common::Services::Get<Shell::IAccount>().AddListener(*this, [this](bool signedIn) {
+        if (signedIn) LoginSuccessCallback();
+        else LoginoutSuccessCallback();
     });
-}
-
-void StaticUI::OnDestroy() {
-    if (accountToken_ != 0) Common::Services::Get<Shell::IAccount>().RemoveListener(accountToken_);
 }

@@ -44,10 +44,8 @@ public:
 
 protected:
     void Start() override;
-    void OnDestroy() override;
 
 private:
     void InitPos();
     void MoveTo(bool out);
-    int accountToken_ = 0;
 };

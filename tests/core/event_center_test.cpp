@@ -91,7 +91,7 @@ TEST_F(EventCenterTest, ClearDropsListenersAndLeavesNoBusyMark) {
 }
 
 TEST_F(EventCenterTest, ListenersChangingTheChainDuringABroadcast) {
-    EventCenter::ListenerToken late = 0;
+    engine::ListenerId late = engine::kNoListener;
     EventCenter::AddEventListener(EventType::PlayEnd, [&] {
         calls.push_back("a");
         EventCenter::RemoveListener(EventType::PlayEnd, late);  // removed before its turn: not called

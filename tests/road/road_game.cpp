@@ -392,10 +392,10 @@ void RoadGame::WriteScreen(const std::string& name) const {
 
 bool RoadGame::PlayBattle(double maxSeconds) {
     int ends = 0;
-    const Common::EventCenter::ListenerToken win =
+    const engine::ListenerId win =
         Common::EventCenter::AddEventListener<WinPanel::LevelWinResult>(
             Common::EventType::LevelWin, [&ends](const WinPanel::LevelWinResult&) { ++ends; });
-    const Common::EventCenter::ListenerToken lost =
+    const engine::ListenerId lost =
         Common::EventCenter::AddEventListener(Common::EventType::LevelContinue, [&ends] { ++ends; });
     auto done = [&] {
         Common::EventCenter::RemoveListener(Common::EventType::LevelWin, win);

@@ -150,6 +150,23 @@ TEST_F(AuthTest, SignInStateMachine) {
     }
 }
 
+// Each set-up of the sign-in listens to the sign-in results once, and a shut-down one
+// leaves no listener behind.
+TEST_F(AuthTest, EachSetUpListensOnceAndAShutDownOneNotAtAll) {
+    AuthManager::ResetForTests();
+    const size_t success = AuthGoogle::LoginGoogleSuccessEvent.ListenerCount();
+    const size_t failure = AuthGoogle::LoginGoogleFailureEvent.ListenerCount();
+    for (int round = 0; round < 2; ++round) {
+        AuthManager::OnInit();
+        AuthManager::OnInit();
+        EXPECT_EQ(AuthGoogle::LoginGoogleSuccessEvent.ListenerCount(), success + 1) << round;
+        EXPECT_EQ(AuthGoogle::LoginGoogleFailureEvent.ListenerCount(), failure + 1) << round;
+        AuthManager::ResetForTests();
+        EXPECT_EQ(AuthGoogle::LoginGoogleSuccessEvent.ListenerCount(), success) << round;
+        EXPECT_EQ(AuthGoogle::LoginGoogleFailureEvent.ListenerCount(), failure) << round;
+    }
+}
+
 TEST_F(AuthTest, NoTokenAccountOrUserIdReachesTheLog) {
     ASSERT_TRUE(SignIn("alice-7c1"));
     auto session = *AuthManager::CurrentSession();

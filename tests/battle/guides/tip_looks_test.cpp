@@ -61,7 +61,7 @@ protected:
     engine::test::HeadlessEngine eng;
     GameObject* canvas = nullptr;
     NewbieTipsManager* manager = nullptr;
-    Common::EventCenter::ListenerToken closeToken = 0;
+    engine::ListenerId closeToken = engine::kNoListener;
     int closes = 0;
 };
 

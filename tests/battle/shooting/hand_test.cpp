@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -146,6 +147,23 @@ TEST_F(HandTest, WinFlightTakesOneShotEachUntilNone) {
 TEST_F(HandTest, DestroyedHandStopsListening) {
     { Hand hand(1, {}); }
     EXPECT_EQ(EventCenter::ListenerCount(EventType::LevelWin), 0u);
+}
+
+// A scene switch clears the hub while the old battle's hand still lives; the next battle's
+// listeners must survive that hand going afterwards, and it must hear the next win no more.
+TEST_F(HandTest, AHandOutlivingAHubClearLeavesTheNextListenersAlone) {
+    auto hand = std::make_unique<Hand>(1, std::vector<BubbleType>{});
+    EventCenter::Clear();
+    int heard = 0;
+    Hand next(1, {});
+    EventCenter::AddEventListener<WinPanel::LevelWinResult>(EventType::LevelWin,
+                                                           [&](const WinPanel::LevelWinResult&) { ++heard; });
+    EXPECT_EQ(EventCenter::ListenerCount(EventType::LevelWin), 2u);
+    hand.reset();
+    EXPECT_EQ(EventCenter::ListenerCount(EventType::LevelWin), 2u);
+    EventCenter::Broadcast(EventType::LevelWin, WinPanel::LevelWinResult{3, 100});
+    EXPECT_EQ(heard, 1);
+    EXPECT_TRUE(next.IsWin());
 }
 
 }  // namespace

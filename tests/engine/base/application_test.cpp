@@ -104,7 +104,7 @@ TEST(ApplicationTest, NoticesReachListenersOncePerChange) {
 TEST(ApplicationTest, ListenerMayRemoveAnotherDuringDispatch) {
     Application::ResetState();
     int secondCalls = 0;
-    Application::ListenerToken second = 0;
+    ListenerId second = kNoListener;
     auto first = Application::AddNoticeListener([&](AppNotice, bool) { Application::RemoveNoticeListener(second); });
     second = Application::AddNoticeListener([&](AppNotice, bool) { ++secondCalls; });
     Application::RaiseLowMemory();
