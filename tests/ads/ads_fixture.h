@@ -16,6 +16,7 @@
 #include "engine/base/kv_store.h"
 #include "engine/base/log.h"
 #include "engine/base/time.h"
+#include "engine/loop/engine.h"
 #include "engine/loop/headless.h"
 #include "engine/object/game_object.h"
 #include "engine/object/scene_manager.h"
@@ -26,6 +27,7 @@
 #include "platform/java_bridge.h"
 #include "platform/mediation_sdk.h"
 #include "services/oppo_game_analytics_manager.h"
+#include "tests/support/test_world.h"
 
 namespace ads_test {
 
@@ -54,10 +56,9 @@ private:
     std::vector<std::string> lines_;
 };
 
-class AdsFixture : public ::testing::Test {
+class AdsFixture : public test_world::WorldTest {
 protected:
     void SetUp() override {
-        Clean();
         engine::SceneManager::Register("Main", 1, [] {});
         engine::SceneManager::Register("Battle", 2, [] {});
         engine::SceneManager::LoadSceneNow("Main");
@@ -66,25 +67,13 @@ protected:
         log = std::make_shared<LogCapture>();
         engine::Log::AddSink(log);
     }
-    void TearDown() override {
-        engine::Log::RemoveSink(log);
-        Clean();
-    }
+    void TearDown() override { engine::Log::RemoveSink(log); }
+    // Starts a case of a table over: a clean world, the frame loop at its fixed step again.
     void Clean() {
-        platform::MediationSdk::Reset();
-        platform::JavaBridge::WaitJavaThreadIdle();
-        platform::ClearJavaCallFailures();
-        OppoGameAnalyticsManager::ResetForTests();
-        engine::World::Clear();
-        engine::SceneManager::Reset();
-        BaseAdsManager::ResetForTests();
-        ThreadedCallbackManager::Clear();
-        FirebaseTrack::ResetForTests();
-        Rizor::RizorAdsBase::SetSetting(std::nullopt);
-        engine::KeyValueStore::DeleteAll();
-        platform::Analytics::Clear();
-        platform::JavaBridge::Reset();
-        engine::Time::SetTimeScale(1.f);
+        engine::Log::RemoveSink(log);
+        test_world::TestWorld::Reset();
+        engine::Engine::Init();
+        engine::Engine::UseFixedStep(eng.FrameSeconds());
     }
 
     template <class T>

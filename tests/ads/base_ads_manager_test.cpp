@@ -12,6 +12,7 @@
 #include "engine/object/game_object.h"
 #include "engine/object/world.h"
 #include "engine/task/main_thread_queue.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
@@ -53,22 +54,7 @@ T& AddProvider() {
     return engine::GameObject::Create("AdsManager").AddComponent<T>();
 }
 
-class BaseAdsManagerTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        BaseAdsManager::ResetForTests();
-        Rizor::RizorAdsBase::SetSetting(std::nullopt);
-        engine::KeyValueStore::DeleteAll();
-        engine::Time::Reset();
-    }
-    void TearDown() override {
-        engine::World::Clear();
-        BaseAdsManager::ResetForTests();
-        Rizor::RizorAdsBase::SetSetting(std::nullopt);
-        engine::KeyValueStore::DeleteAll();
-        engine::Time::Reset();
-    }
-};
+class BaseAdsManagerTest : public test_world::WorldTest {};
 
 TEST_F(BaseAdsManagerTest, RewardCallbacksWaitForAnAdManager) {
     int paid = 0;

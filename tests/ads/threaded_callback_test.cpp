@@ -10,16 +10,11 @@
 #include <vector>
 
 #include "engine/base/log.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
-class ThreadedCallbackTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ThreadedCallback::Clear();
-        ThreadedCallbackManager::Clear();
-    }
-};
+class ThreadedCallbackTest : public test_world::WorldTest {};
 
 TEST_F(ThreadedCallbackTest, NothingQueuedRunsNothing) {
     EXPECT_EQ(ThreadedCallback::ImplementRewardCallBack(), 0u);

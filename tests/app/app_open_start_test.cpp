@@ -32,6 +32,7 @@
 #include "platform/ad_screen.h"
 #include "platform/analytics.h"
 #include "platform/mediation_sdk.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ namespace fs = std::filesystem;
 using platform::MediationFormat;
 using platform::MediationSdk;
 
-class AppOpenStartTest : public ::testing::Test {
+class AppOpenStartTest : public test_world::WorldTest {
 protected:
     void SetUp() override {
         data = fs::temp_directory_path() / ("app_open_start_" + std::to_string(::getpid()));
@@ -47,29 +48,14 @@ protected:
         fs::create_directories(data);
         engine::Resources::SetRoot(fs::path(BUBBLE_SOURCE_DIR) / "resources");
         engine::Application::SetDataPath(data);
-        Reset();
+        engine::ui::ClearLookCache();
         engine::Canvas::SetScreenSize({1080.f, 1920.f});
     }
+    // The world resets what the game touched before the folder goes.
     void TearDown() override {
-        Reset();
-        engine::KeyValueStore::Close();
-        engine::Application::ResetDataPath();
-        fs::remove_all(data);
-    }
-    static void Reset() {
-        engine::TweenManager::KillAll(false);
-        platform::MediationSdk::Reset();
-        engine::World::Clear();
-        engine::SceneManager::Reset();
-        engine::Templates::Clear();
+        test_world::TestWorld::Reset();
         engine::ui::ClearLookCache();
-        BaseAdsManager::ResetForTests();
-        Rizor::RizorAdsBase::SetSetting(std::nullopt);
-        Common::EventCenter::Clear();
-        Common::Services::ResetAll();
-        platform::Analytics::Clear();
-        engine::Time::SetTimeScale(1.f);
-        Common::Global::Config::save = Common::Save{};
+        fs::remove_all(data);
     }
     // The game as a fresh install starts it, with the loading bar protecting the start.
     void StartGame(const std::string& adsMode) {

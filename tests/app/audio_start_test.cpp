@@ -23,12 +23,13 @@
 #include "engine/tween/tween.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_look.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class AudioStartTest : public ::testing::Test {
+class AudioStartTest : public test_world::WorldTest {
 protected:
     void SetUp() override {
         data = fs::temp_directory_path() / ("audio_start_" + std::to_string(::getpid()));
@@ -36,19 +37,13 @@ protected:
         fs::create_directories(data);
         engine::Resources::SetRoot(fs::path(BUBBLE_SOURCE_DIR) / "resources");
         engine::Application::SetDataPath(data);
-        engine::SceneManager::Reset();
-        engine::Templates::Clear();
         engine::ui::ClearLookCache();
         engine::Canvas::SetScreenSize({1080.f, 1920.f});
         engine::Audio::Init(engine::AudioBackendKind::Null);
     }
+    // The world resets what the game touched before the folder goes.
     void TearDown() override {
-        engine::TweenManager::KillAll(false);
-        engine::World::Clear();
-        engine::SceneManager::Reset();
-        engine::Templates::Clear();
-        engine::Audio::Shutdown();
-        engine::Application::ResetDataPath();
+        test_world::TestWorld::Reset();
         fs::remove_all(data);
     }
 

@@ -31,13 +31,14 @@
 #include "tests/core/fake_services.h"
 #include "ui/panel_manager.h"
 #include "ui/reward_panel.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using UI::Panel::RewardPanel;
 
-class DevStartCreditTest : public ::testing::Test {
+class DevStartCreditTest : public test_world::WorldTest {
 protected:
     void SetUp() override {
         data = fs::temp_directory_path() / ("dev_start_credit_" + std::to_string(::getpid()));
@@ -46,20 +47,11 @@ protected:
         engine::Resources::SetRoot(fs::path(BUBBLE_SOURCE_DIR) / "resources");
         engine::Application::SetDataPath(data);
         engine::WallClock::SetOverride(engine::DateTime(2024, 3, 12, 18, 0, 0));
-        engine::SceneManager::Reset();
-        engine::Templates::Clear();
         engine::ui::ClearLookCache();
         engine::Canvas::SetScreenSize({1080.f, 1920.f});
     }
     void TearDown() override {
-        engine::TweenManager::KillAll(false);
-        engine::World::Clear();
-        engine::SceneManager::Reset();
-        engine::Templates::Clear();
-        engine::KeyValueStore::Close();
-        engine::WallClock::ResetOverride();
-        Common::Global::Config::save = Common::Save{};
-        engine::Application::ResetDataPath();
+        test_world::TestWorld::Reset();
         fs::remove_all(data);
     }
     // Starts the game in a development scene, as --scene does.

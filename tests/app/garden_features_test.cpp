@@ -6,6 +6,7 @@
 
 #include "core/services.h"
 #include "ui/menu_services.h"
+#include "tests/support/test_world.h"
 
 namespace app {
 namespace {
@@ -15,7 +16,7 @@ using Shell::MenuFeature;
 // Other features' entries beside the garden's, registered after it: the table answers each
 // feature by its own entry whatever the order of set-up.
 TEST(GardenFeatures, AnswersOnlyTheGardenAndLeavesTheRestToTheirEntries) {
-    Common::Services::ResetAll();
+    test_world::TestWorld world;
     UI::NurturingSystem::ProvideGardenMenuEntry();
     std::vector<MenuFeature> opened;
     Shell::IMenuFeatures& table = Shell::MenuTable();
@@ -35,7 +36,6 @@ TEST(GardenFeatures, AnswersOnlyTheGardenAndLeavesTheRestToTheirEntries) {
     // Without a live menu there is nowhere to open the garden; no other entry is asked.
     EXPECT_FALSE(features.Open(MenuFeature::Garden));
     EXPECT_EQ(opened, (std::vector<MenuFeature>{MenuFeature::CloudSave, MenuFeature::LuckyWheel}));
-    Common::Services::ResetAll();
 }
 
 }  // namespace

@@ -29,31 +29,22 @@
 #include "tests/core/core_test_support.h"
 #include "tests/core/fake_services.h"
 #include "ui/reward_panel.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
 using UI::NurturingSystem::GardenNewbieGuide;
 using UI::NurturingSystem::NurturingMainPanel;
 
-class GardenMenuGuideTest : public ::testing::Test {
+class GardenMenuGuideTest : public test_world::WorldTest {
 protected:
     void SetUp() override {
         engine::WallClock::SetOverride(*engine::DateTime::TryCreate(2026, 3, 10, 12, 0, 0));
-        engine::SceneManager::Reset();
-        engine::Templates::Clear();
         engine::ui::RegisterLooks();
         ASSERT_TRUE(Common::Loader::LoadConfig());
         Shell::InstallShell();
         Daily::ProvideDailyFeatures();
         UI::NurturingSystem::ProvideGardenMenuEntry();
-    }
-    void TearDown() override {
-        engine::TweenManager::KillAll(false);
-        engine::World::Clear();
-        engine::SceneManager::Reset();
-        engine::Templates::Clear();
-        engine::WallClock::SetOverride(std::nullopt);
-        Common::Global::Config::save = Common::Save{};
     }
     void Player(int level, int gardenNewbie) {
         engine::KeyValueStore::SetInt("init", 1);

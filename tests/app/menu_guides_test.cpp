@@ -33,17 +33,16 @@
 #include "tests/core/core_test_support.h"
 #include "tests/core/fake_services.h"
 #include "ui/panel_manager.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
 using MenuButton = Main::Button;
 
-class MenuGuidesTest : public ::testing::Test {
+class MenuGuidesTest : public test_world::WorldTest {
 protected:
     void SetUp() override {
         engine::WallClock::SetOverride(*engine::DateTime::TryCreate(2026, 3, 10, 12, 0, 0));
-        engine::SceneManager::Reset();
-        engine::Templates::Clear();
         engine::ui::RegisterLooks();
         ASSERT_TRUE(Common::Loader::LoadConfig());
         Shell::InstallShell();
@@ -51,12 +50,6 @@ protected:
         UI::NurturingSystem::ProvideGardenMenuEntry();
     }
     void TearDown() override {
-        engine::TweenManager::KillAll(false);
-        engine::World::Clear();
-        engine::SceneManager::Reset();
-        engine::Templates::Clear();
-        engine::WallClock::SetOverride(std::nullopt);
-        Common::Global::Config::save = Common::Save{};
         BaseAdsManager::ABTEST_SWITCH = abTestSwitch_;
         Main::LuckyWheelOpenLv = 12;
         Main::DailyCoinsOpenLv = 23;

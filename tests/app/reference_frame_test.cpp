@@ -15,13 +15,13 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "tests/support/test_world.h"
 
 namespace app {
 namespace {
 
 TEST(ReferenceFrame, AWindowSizedRunSavesTheReferenceSize) {
-    engine::World::Clear();
-    engine::RenderPipeline::ResetOverlayPasses();
+    test_world::TestWorld world;
     // As the window loop leaves them: everything sized for a 518 x 921 window.
     engine::Camera::SetScreenSize({518, 921});
     engine::Canvas::SetScreenSize({518, 921});
@@ -58,8 +58,6 @@ TEST(ReferenceFrame, AWindowSizedRunSavesTheReferenceSize) {
     EXPECT_EQ(engine::Camera::ScreenSize(), (engine::Vec2{518, 921}));
     EXPECT_EQ(engine::Canvas::ScreenSize(), (engine::Vec2{518, 921}));
     std::filesystem::remove(file);
-    engine::World::Clear();
-    engine::RenderPipeline::ResetOverlayPasses();
 }
 
 }  // namespace

@@ -45,13 +45,14 @@
 #include "ui/reward_panel.h"
 #include "ui/reward_services.h"
 #include "ui/tip_manager.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Common::RewardsPropType;
 
-class GameRoadTest : public ::testing::Test {
+class GameRoadTest : public test_world::WorldTest {
 protected:
     void SetUp() override {
         data = fs::temp_directory_path() / ("rewards_coins_" + std::to_string(::getpid()));
@@ -60,8 +61,6 @@ protected:
         engine::Resources::SetRoot(fs::path(BUBBLE_SOURCE_DIR) / "resources");
         engine::Application::SetDataPath(data);
         engine::WallClock::SetOverride(*engine::DateTime::TryCreate(2026, 3, 10, 12, 0, 0));
-        engine::SceneManager::Reset();
-        engine::Templates::Clear();
         engine::ui::ClearLookCache();
         engine::Canvas::SetScreenSize({1080.f, 1920.f});
         // The menu and battle scenes load straight away here, so no loading bar closes the
@@ -75,13 +74,7 @@ protected:
     }
     void TearDown() override {
         ads.reset();
-        engine::TweenManager::KillAll(false);
-        engine::World::Clear();
-        engine::SceneManager::Reset();
-        engine::Templates::Clear();
-        engine::WallClock::SetOverride(std::nullopt);
-        Common::Global::Config::save = Common::Save{};
-        engine::Application::ResetDataPath();
+        test_world::TestWorld::Reset();
         fs::remove_all(data);
     }
 

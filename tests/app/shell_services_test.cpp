@@ -5,6 +5,7 @@
 #include "core/services.h"
 #include "services/auth_manager.h"
 #include "ui/menu_services.h"
+#include "tests/support/test_world.h"
 
 namespace app {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 // The account the menu sees hears the sign-in events of the services; after the registry
 // is reset those events must reach nothing that is gone, and a new set-up hears them once.
 TEST(ShellServices, AccountListenersEndWithTheRegistry) {
-    Common::Services::ResetAll();
+    test_world::TestWorld world;
     const size_t signInBefore = AuthGoogle::LoginGoogleSuccessEvent.ListenerCount();
     const size_t logoutBefore = AuthManager::LogoutEvent.ListenerCount();
 
@@ -31,7 +32,6 @@ TEST(ShellServices, AccountListenersEndWithTheRegistry) {
 
     ::Services::ProvideMenuAccount();
     EXPECT_EQ(AuthGoogle::LoginGoogleSuccessEvent.ListenerCount(), signInBefore + 1);
-    Common::Services::ResetAll();
 }
 
 }  // namespace

@@ -56,12 +56,13 @@
 #include "ui/tip_manager.h"
 #include "ui/tip_panel.h"
 #include "ui/util.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class StartupTest : public ::testing::Test {
+class StartupTest : public test_world::WorldTest {
 protected:
     void SetUp() override {
         data = fs::temp_directory_path() / ("startup_" + std::to_string(::getpid()));
@@ -69,17 +70,11 @@ protected:
         fs::create_directories(data);
         engine::Resources::SetRoot(fs::path(BUBBLE_SOURCE_DIR) / "resources");
         engine::Application::SetDataPath(data);
-        engine::SceneManager::Reset();
-        engine::Templates::Clear();
         engine::ui::ClearLookCache();
         engine::Canvas::SetScreenSize({1080.f, 1920.f});
     }
     void TearDown() override {
-        engine::TweenManager::KillAll(false);
-        engine::World::Clear();
-        engine::SceneManager::Reset();
-        engine::Templates::Clear();
-        engine::Application::ResetDataPath();
+        test_world::TestWorld::Reset();
         fs::remove_all(data);
     }
 

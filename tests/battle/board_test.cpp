@@ -13,6 +13,7 @@
 #include "engine/object/templates.h"
 #include "engine/object/world.h"
 #include "tests/battle/fake_battle_services.h"
+#include "tests/support/test_world.h"
 
 namespace battle_test {
 namespace {
@@ -42,23 +43,17 @@ Config::LevelInfo Info() {
     return info;
 }
 
-class BoardBuild : public ::testing::Test {
+class BoardBuild : public test_world::WorldTest {
 protected:
     static constexpr float kAnchorY = -3.f;
     static constexpr float kTopLineAbove = 4.2f;
 
     void SetUp() override {
         Battle::Bubble::RegisterBubbleTemplates();
-        BubbleMatrix::Instance().Clear();
         Common::Global::BattleData::levelId = 7;
         tracking->start = [this](int id) { tracked.push_back(id); };
         taskSink->fn = [this](const Manager::TaskEventArg& e) { tasks.push_back(e); };
     }
-    void TearDown() override {
-        BubbleMatrix::Instance().Clear();
-        engine::World::Clear();
-    }
-
     Board& MakeBoard() {
         auto& anchor = engine::GameObject::Create("boardPos");
         auto& hudAnchor = engine::GameObject::Create("hudBoardPos");

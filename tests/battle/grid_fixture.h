@@ -10,6 +10,7 @@
 #include "battle/bubbles/bubble_kinds.h"
 #include "engine/object/game_object.h"
 #include "engine/object/world.h"
+#include "tests/support/test_world.h"
 
 namespace battle_test {
 
@@ -19,13 +20,8 @@ using Battle::MapPos;
 using Battle::Bubble::Bubble;
 using Battle::Bubble::BubbleColor;
 
-class GridTest : public ::testing::Test {
+class GridTest : public test_world::WorldTest {
 protected:
-    void SetUp() override { matrix().Clear(); }
-    void TearDown() override {
-        matrix().Clear();
-        engine::World::Clear();
-    }
 
     static BubbleMatrix& matrix() { return BubbleMatrix::Instance(); }
 

@@ -12,6 +12,7 @@
 #include "engine/base/time.h"
 #include "engine/object/game_object.h"
 #include "scene_support.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
@@ -20,15 +21,11 @@ using Common::AudioManager;
 using Common::MusicName;
 using Common::ObjectPool;
 
-class AudioManagerTest : public ::testing::Test {
+class AudioManagerTest : public test_world::WorldTest {
 protected:
     void SetUp() override {
         engine::Audio::Init(engine::AudioBackendKind::Null);
         scenes.withAudio = true;
-    }
-    void TearDown() override {
-        engine::World::Clear();
-        engine::Audio::Shutdown();
     }
     static Common::AudioClipPtr Clip(std::string name, float length) {
         return engine::AudioClip::Create(std::move(name), length);

@@ -1,15 +1,15 @@
 #pragma once
-// A private data folder and settings store per test, removed afterwards.
+// A private data folder and settings store per test, removed afterwards, in a clean test
+// world (tests/support/test_world.h).
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "core/save.h"
-#include "core/services.h"
 #include "engine/base/application.h"
 #include "engine/base/file_util.h"
 #include "engine/base/kv_store.h"
+#include "tests/support/test_world.h"
 
 namespace core_test {
 
@@ -21,14 +21,11 @@ public:
         path_ = made ? made : pattern;
         engine::Application::SetDataPath(path_);
         engine::KeyValueStore::Open(path_ / "prefs.json");
-        Common::Services::ResetAll();
-        Common::Save::ForgetUnwrittenProgress();
     }
+    // The store and the data path go with their folder; the world resets the rest.
     ~TempDataDir() {
-        Common::Save::ForgetUnwrittenProgress();
         engine::KeyValueStore::Close();
         engine::Application::ResetDataPath();
-        Common::Services::ResetAll();
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
     }
@@ -40,6 +37,7 @@ public:
     std::string ReadSaveText() const { return engine::ReadFile(SaveFile()).value_or(""); }
 
 private:
+    test_world::TestWorld world_;
     std::filesystem::path path_;
 };
 

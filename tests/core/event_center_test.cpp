@@ -9,16 +9,15 @@
 #include "engine/base/log.h"
 #include "engine/object/game_object.h"
 #include "engine/object/world.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
 using Common::EventCenter;
 using Common::EventType;
 
-class EventCenterTest : public ::testing::Test {
+class EventCenterTest : public test_world::WorldTest {
 protected:
-    void SetUp() override { EventCenter::Clear(); }
-    void TearDown() override { EventCenter::Clear(); }
     std::vector<std::string> calls;
 };
 
@@ -142,10 +141,6 @@ TEST_F(EventCenterTest, RecordArguments) {
 // Listeners bound to an owner never run once the owner is gone, whoever destroyed it.
 class OwnedListenerTest : public EventCenterTest {
 protected:
-    void TearDown() override {
-        EventCenterTest::TearDown();
-        engine::World::Clear();
-    }
     engine::GameObject& Owner(const char* name) { return engine::GameObject::Create(name); }
 };
 

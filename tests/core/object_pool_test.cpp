@@ -6,13 +6,14 @@
 #include "engine/object/game_object.h"
 #include "engine/object/templates.h"
 #include "scene_support.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
 using Common::ObjectPool;
 using Common::PooledObject;
 
-class ObjectPoolTest : public ::testing::Test {
+class ObjectPoolTest : public test_world::WorldTest {
 protected:
     void SetUp() override {
         engine::Templates::Register("Test/Player", [this](engine::GameObject* parent) -> engine::GameObject& {

@@ -1,5 +1,5 @@
 #pragma once
-// A clean world with a stepped frame clock and two empty scenes, for component tests.
+// A clean test world with a stepped frame clock and two empty scenes, for component tests.
 
 #include "engine/audio/audio.h"
 #include "engine/base/time.h"
@@ -7,26 +7,19 @@
 #include "engine/object/templates.h"
 #include "engine/object/world.h"
 #include "engine/task/main_thread_queue.h"
+#include "tests/support/test_world.h"
 
 namespace core_test {
 
 class SceneFixture {
 public:
     SceneFixture() {
-        engine::World::Clear();
-        engine::SceneManager::Reset();
-        engine::Templates::Clear();
-        engine::Time::Reset();
         engine::SceneManager::Register("Main", 1, [] {});
         engine::SceneManager::Register("Battle", 2, [] {});
         engine::SceneManager::LoadSceneNow("Main");
     }
-    ~SceneFixture() {
-        engine::World::Clear();
-        engine::SceneManager::Reset();
-        engine::Templates::Clear();
-        engine::Time::Reset();
-    }
+    // Its scenes end with it, also inside a world that outlives it.
+    ~SceneFixture() { test_world::Reset(test_world::EngineScene()); }
     SceneFixture(const SceneFixture&) = delete;
     SceneFixture& operator=(const SceneFixture&) = delete;
 
@@ -51,6 +44,9 @@ public:
         engine::SceneManager::LoadScene(name);
         Step();
     }
+
+private:
+    test_world::TestWorld world_;
 };
 
 }  // namespace core_test

@@ -27,7 +27,6 @@ public:
 // A scene object provides a service for as long as it lives, and no longer.
 TEST(Services, AnObjectProviderEndsWithTheObject) {
     core_test::SceneFixture scene;
-    Common::Services::ResetAll();
     engine::GameObject& go = engine::GameObject::Create("Greeter");
     Common::Services::ProvideObject<IGreeter>(go.AddComponent<GreeterComponent>());
     EXPECT_EQ(Common::Services::Get<IGreeter>().Greet(), 7);
@@ -35,14 +34,12 @@ TEST(Services, AnObjectProviderEndsWithTheObject) {
     engine::DestroyImmediate(go);
     EXPECT_FALSE(Common::Services::IsProvided<IGreeter>());
     EXPECT_EQ(Common::Services::Get<IGreeter>().Greet(), 0);
-    Common::Services::ResetAll();
 }
 
 // A test's scope over an object provider restores it, and a later provider is not dropped
 // with the object it replaced.
 TEST(Services, ScopesAndLaterProvidersOutliveAnObjectProvider) {
     core_test::SceneFixture scene;
-    Common::Services::ResetAll();
     engine::GameObject& go = engine::GameObject::Create("Greeter");
     Common::Services::ProvideObject<IGreeter>(go.AddComponent<GreeterComponent>());
     FixedGreeter fixed;
@@ -55,7 +52,6 @@ TEST(Services, ScopesAndLaterProvidersOutliveAnObjectProvider) {
     Common::Services::Provide<IGreeter, FixedGreeter>();
     engine::DestroyImmediate(go);
     EXPECT_EQ(Common::Services::Get<IGreeter>().Greet(), 3);
-    Common::Services::ResetAll();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/base/log.h"
 #include "engine/object/game_object.h"
 #include "scene_support.h"
+#include "tests/support/test_world.h"
 
 namespace test_services {
 
@@ -46,7 +47,7 @@ namespace {
 
 using test_services::PanelService;
 
-class SingletonTest : public ::testing::Test {
+class SingletonTest : public test_world::WorldTest {
 protected:
     core_test::SceneFixture scenes;
 };

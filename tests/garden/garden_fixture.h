@@ -28,6 +28,7 @@
 #include "ui/reward_panel.h"
 #include "ui/tip_manager.h"
 #include "ui/tip_panel.h"
+#include "tests/support/test_world.h"
 
 namespace garden_test {
 
@@ -38,28 +39,21 @@ using Config::FlowerPotState;
 
 inline const engine::DateTime kNow{2026, 5, 10, 12, 0, 0};
 
-class GardenFixture : public ::testing::Test {
+class GardenFixture : public test_world::WorldTest {
 protected:
     void SetUp() override {
         engine::WallClock::SetOverride(kNow);
-        Global::Config::save = Common::Save{};
         auto table = Config::NurturingConfigTable::Load();
         ASSERT_TRUE(table.has_value());
         Global::Config::nurturingConfigTable = *table;
-        Global::Misc::firstHarvestFlowerId = -1;
-        platform::Analytics::Clear();
         engine::ui::RegisterLooks();
         canvas = &engine::GameObject::Create("Canvas");
         canvas->AddComponent<engine::Canvas>();
         engine::GameObject::Create("Ami", canvas).AddComponent<Common::Ami>();
         Common::PanelManager::Instance().Init(*canvas);
     }
-    void TearDown() override {
-        engine::TweenManager::KillAll(false);
-        engine::WallClock::ResetOverride();
-        Global::Config::nurturingConfigTable = {};
-        Global::Misc::firstHarvestFlowerId = -1;
-    }
+    // The table is this fixture's own; the world resets the rest.
+    void TearDown() override { Global::Config::nurturingConfigTable = {}; }
 
     // The garden screen, shown (its pots built from the save as it stands now).
     NurturingMainPanel& OpenGarden() {

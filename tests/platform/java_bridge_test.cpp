@@ -6,20 +6,14 @@
 #include <thread>
 
 #include "platform/desktop_java_classes.h"
+#include "tests/support/test_world.h"
 
 namespace platform {
 namespace {
 
-class JavaBridgeTest : public ::testing::Test {
+class JavaBridgeTest : public test_world::WorldTest {
 protected:
-    void SetUp() override {
-        JavaBridge::Reset();
-        RegisterDesktopJavaClasses();
-    }
-    void TearDown() override {
-        JavaBridge::WaitJavaThreadIdle();
-        JavaBridge::Reset();
-    }
+    void SetUp() override { RegisterDesktopJavaClasses(); }
 };
 
 TEST_F(JavaBridgeTest, UnknownClassThrowsClassNotFoundAndIsRecorded) {

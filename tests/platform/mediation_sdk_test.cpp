@@ -11,6 +11,7 @@
 #include "engine/object/world.h"
 #include "engine/ui/button.h"
 #include "platform/ad_screen.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
@@ -52,21 +53,14 @@ public:
     double lastRevenue = 0.0;
 };
 
-class MediationSdkTest : public ::testing::Test {
+class MediationSdkTest : public test_world::WorldTest {
 protected:
     void SetUp() override {
-        engine::World::Clear();
-        engine::SceneManager::Reset();
         engine::SceneManager::Register("Main", 1, [] {});
         engine::SceneManager::LoadSceneNow("Main");
         MediationSdk::Reset();
         recorder = std::make_shared<Recorder>();
         MediationSdk::AddListener(recorder);
-    }
-    void TearDown() override {
-        MediationSdk::Reset();
-        engine::World::Clear();
-        engine::SceneManager::Reset();
     }
     bool Has(const std::string& e) const {
         return std::find(recorder->events.begin(), recorder->events.end(), e) != recorder->events.end();

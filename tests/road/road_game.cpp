@@ -38,6 +38,7 @@
 #include "platform/http_client.h"
 #include "shell/level/battle_panels.h"
 #include "tools/level_solver/level_solver.h"
+#include "tests/support/test_world.h"
 
 namespace road {
 
@@ -219,18 +220,8 @@ RoadGame::~RoadGame() {
     engine::KeyValueStore::Save();
     engine::Audio::Shutdown();
     // What one game leaves in the process, for a game after it.
-    engine::TweenManager::KillAll(false);
-    Common::EventCenter::Clear();
-    engine::World::Clear();
-    engine::SceneManager::Reset();
-    engine::Templates::Clear();
+    test_world::TestWorld::Reset();
     engine::ui::ClearLookCache();
-    engine::KeyValueStore::Close();
-    engine::Input::Reset();
-    engine::Time::SetTimeScale(1.f);
-    engine::WallClock::ResetOverride();
-    engine::Application::ResetDataPath();
-    engine::Application::ResetState();
 }
 
 void RoadGame::Step(int frames) {

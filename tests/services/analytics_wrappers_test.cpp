@@ -20,6 +20,7 @@
 #include "services/rizor_ga.h"
 #include "services/vivi_bus_class.h"
 #include "services/vivi_ga_manager.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
@@ -54,19 +55,9 @@ void ExpectParams(const platform::AnalyticsEvent& event, const std::vector<Expec
     }
 }
 
-class AnalyticsWrappersTest : public ::testing::Test {
+class AnalyticsWrappersTest : public test_world::WorldTest {
 protected:
-    void SetUp() override {
-        Analytics::Clear();
-        RizorGA::ResetRun();
-        RizorGA::SetReachability(RizorGA::Reachability::LocalNetwork);
-        platform::JavaBridge::Reset();
-        RegisterVIviBusClass();
-    }
-    void TearDown() override {
-        platform::JavaBridge::Reset();
-        Analytics::Clear();
-    }
+    void SetUp() override { RegisterVIviBusClass(); }
     engine::test::HeadlessEngine engine_{0.5};
 };
 

@@ -27,6 +27,7 @@
 #include "services/realtime_database.h"
 #include "tools/cloud_service/cloud_server.h"
 #include "tools/cloud_service/sqlite_record_store.h"
+#include "tests/support/test_world.h"
 
 namespace cloud_test {
 
@@ -44,7 +45,7 @@ public:
     std::vector<std::string> lines;
 };
 
-class CloudFixture : public ::testing::Test {
+class CloudFixture : public test_world::WorldTest {
 public:
     void SetUp() override {
         root_ = std::filesystem::temp_directory_path() /
@@ -67,18 +68,13 @@ public:
         UseDevice("A");
     }
 
+    // The world goes first (the sign-in and its tasks with it), then the service and the folders.
     void TearDown() override {
-        AuthManager::ResetForTests();
-        engine::TaskScheduler::Clear();
+        test_world::TestWorld::Reset();
         engine_.reset();
         server_.reset();
         store_.reset();
         engine::Log::RemoveSink(sink_);
-        engine::KeyValueStore::Close();
-        engine::Application::ResetDataPath();
-        engine::SceneManager::Reset();
-        CloudClient::ResetSettings();
-        Common::Global::Config::save = Common::Save();
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
     }

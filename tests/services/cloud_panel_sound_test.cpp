@@ -8,6 +8,7 @@
 #include "engine/object/game_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_look.h"
+#include "tests/support/test_world.h"
 
 namespace cloud_test {
 namespace {
@@ -17,10 +18,6 @@ public:
     void SetUp() override {
         CloudFixture::SetUp();
         engine::Audio::Init(engine::AudioBackendKind::Null);
-    }
-    void TearDown() override {
-        CloudFixture::TearDown();
-        engine::Audio::Shutdown();
     }
 };
 

@@ -14,6 +14,7 @@
 #include "services/cloud_save_panel.h"
 #include "services/local_accounts.h"
 #include "tests/core/heard_sounds.h"
+#include "tests/support/test_world.h"
 
 namespace cloud_test {
 namespace {
@@ -25,10 +26,6 @@ public:
         engine::Audio::Init(engine::AudioBackendKind::Null);
         Common::CreateAudioManager();
         engine_->Step();
-    }
-    void TearDown() override {
-        CloudFixture::TearDown();
-        engine::Audio::Shutdown();
     }
     static engine::Button* ButtonAt(engine::Component& panel, const char* path) {
         engine::GameObject* node = engine::ui::FindNode(panel.GetGameObject(), path);

@@ -11,6 +11,7 @@
 #include "engine/object/world.h"
 #include "platform/desktop_java_classes.h"
 #include "platform/java_bridge.h"
+#include "tests/support/test_world.h"
 
 using platform::JavaArgs;
 using platform::JavaBridge;
@@ -66,22 +67,11 @@ void InstallStore(const StoreScript& script) {
     JavaBridge::RegisterClass(std::move(client));
 }
 
-class OppoTest : public ::testing::Test {
+class OppoTest : public test_world::WorldTest {
 protected:
     void SetUp() override {
-        Oppo::ResetForTests();
-        JavaBridge::Reset();
         platform::RegisterDesktopJavaClasses();
-        engine::Time::Reset();
-        engine::KeyValueStore::DeleteAll();
         engine::KeyValueStore::SetInt("Consent", 1);
-    }
-    void TearDown() override {
-        Oppo::ResetForTests();
-        engine::World::Clear();
-        JavaBridge::Reset();
-        engine::Time::Reset();
-        engine::KeyValueStore::DeleteAll();
     }
 
     static void Frame(double seconds = 1.0 / 60) {

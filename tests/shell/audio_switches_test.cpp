@@ -24,25 +24,19 @@
 #include "shell/menu/setting_panel.h"
 #include "tests/core/core_test_support.h"
 #include "ui/panel_manager.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
 using Common::MusicName;
 
-class AudioSwitchesTest : public ::testing::Test {
+class AudioSwitchesTest : public test_world::WorldTest {
 protected:
     void SetUp() override {
         engine::Audio::Init(engine::AudioBackendKind::Null);
-        engine::SceneManager::Reset();
         ASSERT_TRUE(Common::Loader::LoadConfig());
         engine::ui::RegisterLooks();
         OpenCanvas();
-    }
-    void TearDown() override {
-        engine::TweenManager::KillAll(false);
-        engine::World::Clear();
-        engine::SceneManager::Reset();
-        engine::Audio::Shutdown();
     }
     void OpenCanvas() {
         engine::GameObject& canvas = engine::GameObject::Create("Canvas");

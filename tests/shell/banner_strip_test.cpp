@@ -38,6 +38,7 @@
 #include "shell/shell.h"
 #include "tests/core/core_test_support.h"
 #include "ui/panel_manager.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
@@ -59,11 +60,10 @@ Placed ButtonsUnder(engine::GameObject& root) {
     return placed;
 }
 
-class BannerStripTest : public ::testing::Test {
+class BannerStripTest : public test_world::WorldTest {
 protected:
     void SetUp() override {
         engine::WallClock::SetOverride(*engine::DateTime::TryCreate(2026, 3, 10, 12, 0, 0));
-        engine::SceneManager::Reset();
         ASSERT_TRUE(Common::Loader::LoadConfig());
         engine::ui::RegisterLooks();
         Shell::InstallShell();
@@ -81,11 +81,6 @@ protected:
     void TearDown() override {
         platform::AdScreen::HideBanner();
         Common::Services::Withdraw<Common::IBannerStrip>();
-        engine::TweenManager::KillAll(false);
-        engine::World::Clear();
-        engine::SceneManager::Reset();
-        engine::WallClock::SetOverride(std::nullopt);
-        Common::Global::Config::save = Common::Save{};
     }
     // The strip the banner and its backdrop draw over.
     engine::Rect Strip() {

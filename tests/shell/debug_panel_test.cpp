@@ -17,13 +17,14 @@
 #include "engine/loop/headless.h"
 #include "engine/ui/rect_transform.h"
 #include "tests/core/core_test_support.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
 using Common::DebugPanel;
 using Common::Global;
 
-class DebugPanelTest : public ::testing::Test {
+class DebugPanelTest : public test_world::WorldTest {
 protected:
     DebugPanelTest() {
         Global::Config::save = Common::Save{};

@@ -18,24 +18,18 @@
 #include "shell/login/loading_progress.h"
 #include "shell/shell.h"
 #include "tests/core/core_test_support.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
-class LoginGateTest : public ::testing::Test {
+class LoginGateTest : public test_world::WorldTest {
 protected:
     void SetUp() override {
-        engine::SceneManager::Reset();
         Shell::InstallShell();
         Battle::RegisterBattleScene();
         platform::Analytics::Clear();
         // A returning player.
         engine::KeyValueStore::SetInt("init", 1);
-    }
-    void TearDown() override {
-        engine::TweenManager::KillAll(false);
-        engine::World::Clear();
-        engine::SceneManager::Reset();
-        Common::Global::Config::save = Common::Save{};
     }
     // The gate built in an empty scene.
     void OpenGate() {

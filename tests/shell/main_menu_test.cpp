@@ -35,6 +35,7 @@
 #include "tests/core/core_test_support.h"
 #include "ui/panel_manager.h"
 #include "ui/util.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
@@ -43,11 +44,10 @@ engine::Rect WorldRect(const engine::RectTransform& rect) {
     return engine::Rect::FromMinMax({c[0].x, c[0].y}, {c[2].x, c[2].y});
 }
 
-class MainMenuTest : public ::testing::Test {
+class MainMenuTest : public test_world::WorldTest {
 protected:
     void SetUp() override {
         engine::WallClock::SetOverride(*engine::DateTime::TryCreate(2026, 3, 10, 12, 0, 0));
-        engine::SceneManager::Reset();
         ASSERT_TRUE(Common::Loader::LoadConfig());
         Common::Global::BattleData::levelId = 0;
         Common::Global::BattleResult::levelId = 0;
@@ -56,12 +56,7 @@ protected:
         Battle::RegisterBattleScene();
     }
     void TearDown() override {
-        engine::TweenManager::KillAll(false);
-        engine::World::Clear();
-        engine::SceneManager::Reset();
         engine::Localization::SetLanguage(engine::Language::English);
-        engine::WallClock::SetOverride(std::nullopt);
-        Common::Global::Config::save = Common::Save{};
     }
     // A returning player at a level, stored the way the menu reads it back.
     void Player(int level) {

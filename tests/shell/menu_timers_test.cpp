@@ -35,16 +35,16 @@
 #include "tests/core/core_test_support.h"
 #include "tests/core/fake_services.h"
 #include "ui/panel_manager.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
 using Common::Global;
 
-class MenuTimersTest : public ::testing::Test {
+class MenuTimersTest : public test_world::WorldTest {
 protected:
     void SetUp() override {
         engine::WallClock::SetOverride(Now());
-        engine::SceneManager::Reset();
         ASSERT_TRUE(Common::Loader::LoadConfig());
         engine::ui::RegisterLooks();
         Global::BattleData::levelId = 0;
@@ -54,14 +54,8 @@ protected:
         Battle::RegisterBattleScene();
     }
     void TearDown() override {
-        engine::TweenManager::KillAll(false);
-        engine::World::Clear();
-        engine::SceneManager::Reset();
         engine::Localization::SetLanguage(engine::Language::English);
-        engine::WallClock::SetOverride(std::nullopt);
         BaseAdsManager::START_GARDEN_LV = 999;
-        Global::Config::save = Common::Save{};
-        Global::Misc::showPlaypanel = false;
     }
     static engine::DateTime Now() { return *engine::DateTime::TryCreate(2026, 3, 10, 12, 0, 0); }
     void Player(int level) {

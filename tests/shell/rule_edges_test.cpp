@@ -25,16 +25,16 @@
 #include "tests/core/core_test_support.h"
 #include "tests/core/fake_services.h"
 #include "ui/panel_manager.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
 using Streak = Common::StreakBonusSystem;
 
-class RuleEdgesTest : public ::testing::Test {
+class RuleEdgesTest : public test_world::WorldTest {
 protected:
     void SetUp() override {
         engine::WallClock::SetOverride(*engine::DateTime::TryCreate(2026, 3, 10, 12, 0, 0));
-        engine::SceneManager::Reset();
         ASSERT_TRUE(Common::Loader::LoadConfig());
         engine::ui::RegisterLooks();
         Common::Global::Config::save = Common::Save{};
@@ -42,14 +42,6 @@ protected:
         platform::Analytics::Clear();
         Common::Global::BattleData::levelId = 30;
         Common::Global::BattleData::GameMode = Common::GameMode::Normal;
-    }
-    void TearDown() override {
-        engine::TweenManager::KillAll(false);
-        Common::EventCenter::Clear();
-        engine::World::Clear();
-        engine::SceneManager::Reset();
-        engine::WallClock::SetOverride(std::nullopt);
-        Common::Global::Config::save = Common::Save{};
     }
     // The keeper as a new start of the game makes it: from what is stored, at the clock's time.
     Streak& Restart() {

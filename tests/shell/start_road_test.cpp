@@ -40,6 +40,7 @@
 #include "shell/login/loading_progress.h"
 #include "shell/shell.h"
 #include "ui/util.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ namespace fs = std::filesystem;
 using Common::EventCenter;
 using Common::EventType;
 
-class StartRoadTest : public ::testing::Test {
+class StartRoadTest : public test_world::WorldTest {
 protected:
     void SetUp() override {
         root = fs::temp_directory_path() / ("start_road_" + std::to_string(::getpid()));
@@ -56,31 +57,16 @@ protected:
         engine::Resources::SetRoot(fs::path(BUBBLE_SOURCE_DIR) / "resources");
         engine::Application::SetDataPath(root);
         engine::KeyValueStore::Open(root / "prefs.json");
-        Common::Services::ResetAll();
         engine::Camera::SetScreenSize({1080.f, 1920.f});
         engine::WallClock::SetOverride(*engine::DateTime::TryCreate(2026, 3, 10, 12, 0, 0));
-        engine::SceneManager::Reset();
-        EventCenter::Clear();
-        Common::Global::Config::save = Common::Save{};
         ASSERT_TRUE(Common::Loader::LoadConfig());
         engine::ui::RegisterLooks();
         Shell::InstallShell();
         Battle::RegisterBattleScene();
     }
+    // The world resets what the game touched before the folder goes.
     void TearDown() override {
-        engine::TweenManager::KillAll(false);
-        EventCenter::Clear();
-        engine::World::Clear();
-        engine::SceneManager::Reset();
-        engine::Templates::Clear();
-        Battle::BubbleMatrix::Instance().Clear();
-        engine::Time::SetTimeScale(1.f);
-        engine::WallClock::SetOverride(std::nullopt);
-        Common::Services::ResetAll();
-        Rizor::RizorAdsBase::SetSetting(std::nullopt);
-        engine::KeyValueStore::Close();
-        engine::Application::ResetDataPath();
-        Common::Global::Config::save = Common::Save{};
+        test_world::TestWorld::Reset();
         fs::remove_all(root);
     }
     // The keepers start before the first scene, as the game's set-up starts them.

@@ -43,6 +43,7 @@
 #include "platform/java_bridge.h"
 #include "platform/mediation_sdk.h"
 #include "ui/util.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ namespace fs = std::filesystem;
 using platform::MediationFormat;
 using platform::MediationSdk;
 
-class RewardedAdBattleTest : public ::testing::Test {
+class RewardedAdBattleTest : public test_world::WorldTest {
 protected:
     void SetUp() override {
         data = fs::temp_directory_path() / ("ads_battle_" + std::to_string(::getpid()));
@@ -59,19 +60,10 @@ protected:
         engine::Application::SetDataPath(data);
         engine::Resources::SetRoot(fs::path(BUBBLE_SOURCE_DIR) / "resources");
         engine::Camera::SetScreenSize({1080.f, 1920.f});
-        engine::World::Clear();
-        engine::SceneManager::Reset();
-        MediationSdk::Reset();
-        BaseAdsManager::ResetForTests();
-        Rizor::RizorAdsBase::SetSetting(std::nullopt);
-        engine::KeyValueStore::DeleteAll();
-        platform::JavaBridge::Reset();
         platform::RegisterDesktopJavaClasses();
         ASSERT_TRUE(Common::Loader::LoadConfig());
         Battle::RegisterBattleScene();
-        Common::EventCenter::Clear();
         // The ad service the game provides at start-up, reaching the live provider.
-        Common::Services::ResetAll();
         ads::ProvideAdService();
         // Every item is open from level 1, the power bubble among them.
         auto table = std::make_shared<Config::UnlockPropTable>();
@@ -86,20 +78,9 @@ protected:
         Common::Global::BattleData::GameMode = Common::GameMode::Normal;
         Common::Global::BattleData::levelId = 2;
     }
+    // The world resets everything the game touched before the data folder goes.
     void TearDown() override {
-        MediationSdk::Reset();
-        platform::JavaBridge::WaitJavaThreadIdle();
-        engine::TweenManager::KillAll(false);
-        Common::EventCenter::Clear();
-        engine::World::Clear();
-        engine::SceneManager::Reset();
-        engine::Templates::Clear();
-        Common::Services::ResetAll();
-        Battle::BubbleMatrix::Instance().Clear();
-        BaseAdsManager::ResetForTests();
-        platform::JavaBridge::Reset();
-        engine::Time::SetTimeScale(1.f);
-        engine::Application::ResetDataPath();
+        test_world::TestWorld::Reset();
         fs::remove_all(data);
     }
 

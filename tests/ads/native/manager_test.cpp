@@ -30,7 +30,6 @@ protected:
     void TearDown() override {
         engine::Engine::RemoveHook(pump_);
         NativeFixture::TearDown();
-        engine::Templates::Clear();
     }
     OppoNativeAds* View() {
         auto* object = OppoNativeAdsManager::Instance().NativeAdsObject();

@@ -22,10 +22,11 @@
 #include "platform/http_client.h"
 #include "platform/java_bridge.h"
 #include "tools/bid_exchange/bid_exchange.h"
+#include "tests/support/test_world.h"
 
 namespace OppoAds::testing {
 
-class NativeFixture : public ::testing::Test {
+class NativeFixture : public test_world::WorldTest {
 protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
@@ -37,24 +38,14 @@ protected:
         engine::Engine::Init();
         engine::Engine::UseFixedStep(0.1);
         ASSERT_TRUE(server_.Start());
-        platform::JavaBridge::Reset();
         platform::RegisterDesktopJavaClasses();
-        platform::Analytics::Clear();
-        LogManager::ResetForTests();
-        OppoNativeAdsManager::Instance().Reset();
         auto& core = OppoNativeAdsCore::Instance();
-        core.Reset();
-        core.settings = {};
         core.settings.UseExchange(server_.BaseUrl());
         core.settings.requestTimeoutMs = 2000;
     }
+    // The frame loop's tasks go before the exchange; the world resets the rest.
     void TearDown() override {
         engine::Engine::Shutdown();
-        OppoNativeAdsManager::Instance().Reset();
-        OppoNativeAdsCore::Instance().Reset();
-        OppoNativeAdsCore::Instance().settings = {};
-        NetWorkTool::echoAddress.clear();
-        LogManager::ResetForTests();
         server_.Stop();
         // Completions of requests still under way go nowhere.
         platform::HttpClient::Instance().WaitAndDrain(std::chrono::milliseconds(1));

@@ -7,7 +7,6 @@
 #include "ads/native/simple_mail.h"
 #include "core/global.h"
 #include "engine/object/scene_manager.h"
-#include "engine/object/templates.h"
 #include "engine/ui/rect_transform.h"
 #include "native_fixture.h"
 #include "platform/url_opener.h"
@@ -107,7 +106,6 @@ TEST_F(StartTest, OnlyAShownAdMovesTheBannerLoopOn) {
         engine::DestroyImmediate(*manager.NativeAdsObject()->Parent());
         engine::DestroyImmediate(start.GetGameObject());
     }
-    engine::Templates::Clear();
 }
 
 TEST_F(StartTest, ItsTestLinesGoToTheErrorLog) {

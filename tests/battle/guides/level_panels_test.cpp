@@ -13,6 +13,7 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
@@ -172,7 +173,7 @@ const LevelCase kLevels[] = {
     {"level3Both", [](GameObject& r) -> NewbieGuideBasePanel& { return Level3(r, true, true); }, 2.4f},
 };
 
-class LevelPanelTest : public ::testing::TestWithParam<LevelCase> {
+class LevelPanelTest : public test_world::WorldTest, public ::testing::WithParamInterface<LevelCase> {
 protected:
     void SetUp() override {
         canvas = &GameObject::Create("Canvas");
@@ -185,7 +186,6 @@ protected:
                                         return root;
                                     });
     }
-    void TearDown() override { engine::Templates::Clear(); }
 
     engine::test::HeadlessEngine eng;
     GameObject* canvas = nullptr;

@@ -14,6 +14,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ GameObject& BuildTip(GameObject* parent, const TemplateShape& shape) {
     return root;
 }
 
-class NewbieGuideTest : public ::testing::Test {
+class NewbieGuideTest : public test_world::WorldTest {
 protected:
     void SetUp() override {
         canvas = &GameObject::Create("Canvas");
@@ -87,7 +88,6 @@ protected:
     }
     void TearDown() override {
         Common::EventCenter::RemoveListener(Common::EventType::NewbieGuideClose, closeToken);
-        engine::Templates::Clear();
     }
     void Register(TemplateShape shape, int level = kLevel) {
         engine::Templates::Register(NewbieTipsManager::kTemplatePrefix + std::to_string(level),

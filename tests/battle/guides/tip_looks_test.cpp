@@ -19,6 +19,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/ui_look.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ bool HasItsClass(int level, NewbieGuideBasePanel* p) {
     }
 }
 
-class TipLooksTest : public ::testing::TestWithParam<int> {
+class TipLooksTest : public test_world::WorldTest, public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override {
         canvas = &GameObject::Create("Canvas");
@@ -55,7 +56,6 @@ protected:
     }
     void TearDown() override {
         Common::EventCenter::RemoveListener(Common::EventType::NewbieGuideClose, closeToken);
-        engine::Templates::Clear();
     }
 
     engine::test::HeadlessEngine eng;

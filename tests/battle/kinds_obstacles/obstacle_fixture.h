@@ -74,7 +74,6 @@ protected:
         engine::Layers::Add("Bubble");
     }
     void TearDown() override {
-        Battle::ScoresTextSink::SetCurrent(nullptr);
         soundScope.reset();
         TurnTest::TearDown();
     }

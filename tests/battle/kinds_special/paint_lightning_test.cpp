@@ -105,13 +105,7 @@ TEST_F(PaintTest, ASpecialBlastDestroysAnUnpaintedPaintballWithoutEffect) {
     EXPECT_FALSE((ref.Get() != nullptr));
 }
 
-class LightningTest : public SpecialTest {
-protected:
-    void TearDown() override {
-        engine::Random::ResetSource();
-        SpecialTest::TearDown();
-    }
-};
+class LightningTest : public SpecialTest {};
 
 TEST_F(LightningTest, ItCracksFirstAndStrikesAColourGroupInTheNextPass) {
     enum class How { ShotBeside, CutLoose };

@@ -41,13 +41,14 @@
 #include "tests/battle/fake_battle_services.h"
 #include "tests/core/fake_services.h"
 #include "ui/util.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // The game's resources with the fixture levels in place of the level folder.
-class BattleSceneTest : public ::testing::Test {
+class BattleSceneTest : public test_world::WorldTest {
 protected:
     void SetUp() override {
         root = fs::temp_directory_path() / ("battle_scene_" + std::to_string(::getpid()));
@@ -66,7 +67,6 @@ protected:
         fs::create_directories(root / "data");
         engine::Application::SetDataPath(root / "data");
         engine::Camera::SetScreenSize({1080.f, 1920.f});
-        engine::SceneManager::Reset();
         ASSERT_TRUE(Common::Loader::LoadConfig());
         Battle::RegisterBattleScene();
         startFailure->fn = [this](const std::string& why) { failure = why; };
@@ -75,15 +75,7 @@ protected:
         Common::Global::BattleData::levelId = 1;
     }
     void TearDown() override {
-        engine::TweenManager::KillAll(false);
-        Common::EventCenter::Clear();
-        engine::World::Clear();
-        engine::SceneManager::Reset();
-        engine::Templates::Clear();
-        Battle::BubbleMatrix::Instance().Clear();
-        engine::Time::SetTimeScale(1.f);
-        engine::Resources::SetRoot(fs::path(BUBBLE_SOURCE_DIR) / "resources");
-        engine::Application::ResetDataPath();
+        test_world::TestWorld::Reset();
         fs::remove_all(root);
     }
 

@@ -34,12 +34,13 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "tests/core/heard_sounds.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class BattleButtonSoundsTest : public ::testing::Test {
+class BattleButtonSoundsTest : public test_world::WorldTest {
 protected:
     void SetUp() override {
         data = fs::temp_directory_path() / ("battle_button_sounds_" + std::to_string(::getpid()));
@@ -50,7 +51,6 @@ protected:
         engine::Application::SetDataPath(data);
         engine::Camera::SetScreenSize({1080.f, 1920.f});
         engine::Canvas::SetScreenSize({1080.f, 1920.f});
-        engine::SceneManager::Reset();
         ASSERT_TRUE(Common::Loader::LoadConfig());
         Battle::RegisterBattleScene();
         Common::EventCenter::Clear();
@@ -69,17 +69,9 @@ protected:
         Common::Global::Config::save.rocketItemCount = 0;  // its add button shows
         Common::Global::Config::save.lightningCount = 1;
     }
+    // The world resets what the game touched before the folder goes.
     void TearDown() override {
-        engine::TweenManager::KillAll(false);
-        Common::EventCenter::Clear();
-        engine::World::Clear();
-        engine::SceneManager::Reset();
-        engine::Templates::Clear();
-        Battle::BubbleMatrix::Instance().Clear();
-        engine::Time::SetTimeScale(1.f);
-        engine::Audio::Shutdown();
-        Common::Global::Config::save = Common::Save{};
-        engine::Application::ResetDataPath();
+        test_world::TestWorld::Reset();
         fs::remove_all(data);
     }
 

@@ -51,6 +51,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_look.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ std::ostream& operator<<(std::ostream& os, const Box& b) {
 }
 const Box kScreen{0.f, 0.f, 1080.f, 1920.f};
 
-class HudLookTest : public ::testing::Test {
+class HudLookTest : public test_world::WorldTest {
 protected:
     void SetUp() override {
         data = fs::temp_directory_path() / ("hud_look_" + std::to_string(::getpid()));
@@ -79,10 +80,8 @@ protected:
         fs::create_directories(data);
         engine::Resources::SetRoot(fs::path(BUBBLE_SOURCE_DIR) / "resources");
         engine::Application::SetDataPath(data);
-        engine::Application::ResetState();
         engine::Camera::SetScreenSize({1080.f, 1920.f});
         engine::Canvas::SetScreenSize({1080.f, 1920.f});
-        engine::SceneManager::Reset();
         ASSERT_TRUE(Common::Loader::LoadConfig());
         Battle::RegisterBattleScene();
         Common::EventCenter::Clear();
@@ -90,15 +89,7 @@ protected:
         Common::Global::BattleData::levelId = 1;
     }
     void TearDown() override {
-        engine::TweenManager::KillAll(false);
-        Common::EventCenter::Clear();
-        engine::World::Clear();
-        engine::SceneManager::Reset();
-        engine::Templates::Clear();
-        Battle::BubbleMatrix::Instance().Clear();
-        engine::Time::SetTimeScale(1.f);
-        engine::Application::ResetState();
-        engine::Application::ResetDataPath();
+        test_world::TestWorld::Reset();
         fs::remove_all(data);
     }
 

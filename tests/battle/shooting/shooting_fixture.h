@@ -34,6 +34,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/line_renderer.h"
 #include "tests/battle/fake_battle_services.h"
+#include "tests/support/test_world.h"
 
 namespace shooting_test {
 
@@ -81,17 +82,13 @@ public:
     std::vector<std::string> texts;
 };
 
-class ShootingTest : public ::testing::Test {
+class ShootingTest : public test_world::WorldTest {
 protected:
     static constexpr float kWallX = 3.2f;
     static constexpr float kTopY = 5.f;
     const engine::Vec3 kFront{0.f, -6.f, 0.f};
 
     void SetUp() override {
-        Battle::BubbleMatrix::Instance().Clear();
-        Common::EventCenter::Clear();
-        Battle::Animation::playingAnimCount = 0;
-        Common::Global::BattleData::GameMode = Common::GameMode::Normal;
         Common::Global::BattleData::levelId = 7;
         taskSink->fn = [this](const Manager::TaskEventArg& a) {
             tasks.emplace_back(static_cast<int>(a.dailyTaskType), a.taskProgress);
@@ -178,14 +175,7 @@ protected:
         eng.Step(1);
     }
 
-    void TearDown() override {
-        engine::Engine::RemoveHook(inputHook);
-        engine::Input::Reset();
-        Common::EventCenter::Clear();
-        Battle::BubbleMatrix::Instance().Clear();
-        Battle::Animation::playingAnimCount = 0;
-        Common::Global::BattleData::GameMode = Common::GameMode::Normal;
-    }
+    void TearDown() override { engine::Engine::RemoveHook(inputHook); }
 
     static engine::GameObject& Marker(const char* name, engine::Vec3 pos, engine::GameObject* parent) {
         auto& go = engine::GameObject::Create(name, parent);

@@ -28,6 +28,7 @@
 #include "engine/object/game_object.h"
 #include "tests/battle/fake_battle_services.h"
 #include "tests/core/core_test_support.h"
+#include "tests/support/test_world.h"
 
 namespace turn_test {
 
@@ -95,12 +96,9 @@ inline bool Contains(const std::vector<engine::Ref<BubbleT>>& list, const engine
     return std::find(list.begin(), list.end(), b) != list.end();
 }
 
-class TurnTest : public ::testing::Test {
+class TurnTest : public test_world::WorldTest {
 protected:
     void SetUp() override {
-        matrix().Clear();
-        Common::EventCenter::Clear();
-        Battle::Animation::playingAnimCount = 0;
         Common::Global::BattleData::levelId = 7;
         Common::Global::BattleData::dateInfo = *engine::DateTime::TryCreate(2026, 3, 17);
         Common::Global::Config::save.coin = 100;
@@ -134,12 +132,10 @@ protected:
         turn->_animation = anim;
     }
 
+    // The turn ends in the frame loop; the world resets the rest.
     void TearDown() override {
         if (Battle::BoardTurn* t = turn.Get()) engine::Destroy(*t);
         eng.Step(2);
-        matrix().Clear();
-        Common::EventCenter::Clear();
-        Battle::Animation::playingAnimCount = 0;
     }
 
     static BubbleMatrix& matrix() { return BubbleMatrix::Instance(); }

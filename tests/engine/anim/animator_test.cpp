@@ -10,6 +10,7 @@
 #include "engine/object/game_object.h"
 #include "engine/object/world.h"
 #include "engine/render/sprite_renderer.h"
+#include "tests/support/engine_world.h"
 
 namespace engine {
 namespace {
@@ -22,11 +23,9 @@ void StepFrame(float dt) {
     World::ProcessDestroys();
 }
 
-class AnimatorTest : public ::testing::Test {
+class AnimatorTest : public test_world::EngineWorldTest {
 protected:
     void SetUp() override {
-        World::Clear();
-        Time::Reset();
         controller = std::make_shared<AnimatorController>();
         controller->AddState("Idle", 1.f, true);
         controller->AddState("Once", 1.f, false);

@@ -9,6 +9,7 @@
 #include "engine/object/game_object.h"
 #include "engine/object/world.h"
 #include "engine/render/null_renderer.h"
+#include "tests/support/engine_world.h"
 
 namespace engine {
 namespace {
@@ -21,11 +22,9 @@ void StepFrame(float dt) {
     World::ProcessDestroys();
 }
 
-class ParticleTest : public ::testing::Test {
+class ParticleTest : public test_world::EngineWorldTest {
 protected:
     void SetUp() override {
-        World::Clear();
-        Time::Reset();
         go = &GameObject::CreateInactive("Fx");
         ps = &go->AddComponent<ParticleSystem>();
         ps->duration = 0.5f;
@@ -114,11 +113,9 @@ TEST_F(ParticleTest, PlayWhileStoppedOnlyRestartsAStoppedSystem) {
     EXPECT_NEAR(ps->Time(), 0.1f, 1e-5f);
 }
 
-class SkeletonTest : public ::testing::Test {
+class SkeletonTest : public test_world::EngineWorldTest {
 protected:
     void SetUp() override {
-        World::Clear();
-        Time::Reset();
         GameObject& go = GameObject::Create("Bomb");
         skel = &go.AddComponent<SkeletonAnimation>(
             std::vector<SkeletonAnimationData>{{"idle", 1.f, SkeletonMotion::Pulse, 0.1f, ""},

@@ -16,6 +16,7 @@
 #include "engine/object/game_object.h"
 #include "engine/object/world.h"
 #include "engine/task/main_thread_queue.h"
+#include "tests/support/engine_world.h"
 
 namespace engine {
 namespace {
@@ -29,20 +30,14 @@ void StepFrame(float dt = 1.f / 60) {
     World::ProcessDestroys();
 }
 
-class AudioTest : public ::testing::Test {
+class AudioTest : public test_world::EngineWorldTest {
 protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        World::Clear();
-        Time::Reset();
         AudioClip::ClearCache();
         Audio::Init();
         go = &GameObject::Create("Player");
         source = &go->AddComponent<AudioSource>();
-    }
-    void TearDown() override {
-        World::Clear();
-        Audio::Shutdown();
     }
     GameObject* go = nullptr;
     AudioSource* source = nullptr;
@@ -222,7 +217,7 @@ namespace {
 // thread: the clip's end must come back through Update on the main thread.
 TEST(MixerAudioTest, ClipEndFromTheAudioThreadArrivesInUpdate) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    World::Clear();
+    test_world::EngineWorld world;
     Audio::Init(AudioBackendKind::Mixer);
     if (Audio::BackendName() != "mixer") GTEST_SKIP() << "SDL_mixer did not open the dummy driver";
     GameObject& go = GameObject::Create("Mixer");
@@ -250,8 +245,6 @@ TEST(MixerAudioTest, ClipEndFromTheAudioThreadArrivesInUpdate) {
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(calledOn, std::this_thread::get_id());
     EXPECT_FALSE(source.IsPlaying());
-    World::Clear();
-    Audio::Shutdown();
 }
 
 }  // namespace

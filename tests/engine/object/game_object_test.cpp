@@ -10,6 +10,7 @@
 #include "engine/object/templates.h"
 #include "engine/object/world.h"
 #include "engine/task/task.h"
+#include "tests/support/engine_world.h"
 
 namespace engine {
 namespace {
@@ -46,15 +47,9 @@ private:
     std::string name_;
 };
 
-class ObjectTest : public ::testing::Test {
+class ObjectTest : public test_world::EngineWorldTest {
 protected:
-    void SetUp() override {
-        World::Clear();
-        SceneManager::Reset();
-        Time::Reset();
-        gLog.clear();
-    }
-    void TearDown() override { World::Clear(); }
+    void SetUp() override { gLog.clear(); }
 };
 
 using Steps = std::vector<std::string>;
@@ -140,6 +135,7 @@ TEST_F(ObjectTest, LifecycleOrder) {
           "c.OnDestroy"}},
     };
     for (auto& c : cases) {
+        test_world::EngineWorld::Reset();
         SetUp();
         c.act();
         EXPECT_EQ(gLog, c.expected) << c.name;

@@ -11,6 +11,7 @@
 #include "engine/object/layers.h"
 #include "engine/object/world.h"
 #include "engine/physics/physics_3d.h"
+#include "tests/support/engine_world.h"
 
 namespace engine {
 namespace {
@@ -24,16 +25,12 @@ void StepFrame(float dt = 1.f / 60) {
     World::ProcessDestroys();
 }
 
-class PhysicsTest : public ::testing::Test {
+class PhysicsTest : public test_world::EngineWorldTest {
 protected:
     void SetUp() override {
-        World::Clear();
-        Time::Reset();
-        Physics2D::Reset();
         bubble = Layers::Add("Bubble");
         wall = Layers::Add("Wall");
     }
-    void TearDown() override { World::Clear(); }
 
     GameObject& Circle(std::string name, Vec2 at, float radius, int layer, GameObject* parent = nullptr) {
         GameObject& go = GameObject::Create(std::move(name), parent);

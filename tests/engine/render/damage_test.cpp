@@ -86,11 +86,6 @@ protected:
         // 400 px over 10 units: 40 px a unit, world (0, 0) at pixel (150, 200).
         MakeCamera({0, 0}, 5).SetBackgroundColor(Color::FromBytes(10, 20, 30));
     }
-    void TearDown() override {
-        RenderPipeline::SetDrawByDamage(true);
-        RenderPipeline::ForgetKeptFrames();
-        RenderFixture::TearDown();
-    }
 
     SpriteRenderer& AddSprite(const char* name, const char* sprite, Vec2 at, float size, Color color = Color::White()) {
         auto& go = GameObject::Create(name);

@@ -7,21 +7,12 @@
 
 #include "engine/base/log.h"
 #include "engine/base/resources.h"
+#include "tests/support/engine_world.h"
 
 namespace engine {
 namespace {
 
-class LocalizationTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Resources::ResetRoot();
-        Localization::Reset();
-    }
-    void TearDown() override {
-        Resources::ResetRoot();
-        Localization::Reset();
-    }
-};
+class LocalizationTest : public test_world::EngineWorldTest {};
 
 TEST_F(LocalizationTest, ShippedTableHasEveryLanguage) {
     ASSERT_TRUE(Localization::Load());

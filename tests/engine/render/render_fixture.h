@@ -1,5 +1,5 @@
 #pragma once
-// A clean world, scene list, sorting table and overlay list for each render test.
+// A clean engine world (scenes, sorting table, overlay list ...) for each render test.
 
 #include <gtest/gtest.h>
 
@@ -10,24 +10,13 @@
 #include "engine/render/camera.h"
 #include "engine/render/render_pipeline.h"
 #include "engine/render/sorting_layers.h"
+#include "tests/support/engine_world.h"
 
 namespace engine::test {
 
-class RenderFixture : public ::testing::Test {
+class RenderFixture : public test_world::EngineWorldTest {
 protected:
-    void SetUp() override {
-        World::Clear();
-        SceneManager::Reset();
-        Time::Reset();
-        SortingLayers::Reset();
-        RenderPipeline::ResetOverlayPasses();
-        Camera::SetScreenSize({1080, 1920});
-    }
-    void TearDown() override {
-        World::Clear();
-        RenderPipeline::ResetOverlayPasses();
-        SortingLayers::Reset();
-    }
+    void SetUp() override { Camera::SetScreenSize({1080, 1920}); }
 
     Camera& MakeCamera(Vec2 position, float halfHeight, bool tagged = true) {
         auto& go = GameObject::Create("Main Camera");

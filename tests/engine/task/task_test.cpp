@@ -10,20 +10,13 @@
 #include "engine/base/log.h"
 #include "engine/base/object.h"
 #include "engine/base/time.h"
+#include "tests/support/engine_world.h"
 
 namespace engine {
 namespace {
 
-class TaskTest : public ::testing::Test {
+class TaskTest : public test_world::EngineWorldTest {
 protected:
-    void SetUp() override {
-        Time::Reset();
-        TaskScheduler::Clear();
-    }
-    void TearDown() override {
-        TaskScheduler::Clear();
-        Time::Reset();
-    }
     // One frame as the loop runs it: clock, update pass, end-of-frame pass.
     static void Frame(double dt = 0.1) {
         Time::BeginFrame(dt);

@@ -9,23 +9,13 @@
 #include "engine/object/game_object.h"
 #include "engine/object/world.h"
 #include "engine/task/task.h"
+#include "tests/support/engine_world.h"
 
 namespace engine {
 namespace {
 
-class TransformTweenTest : public ::testing::Test {
+class TransformTweenTest : public test_world::EngineWorldTest {
 protected:
-    void SetUp() override {
-        World::Clear();
-        Time::Reset();
-        TweenManager::KillAll();
-    }
-    void TearDown() override {
-        TweenManager::KillAll();
-        TaskScheduler::Clear();
-        World::Clear();
-        Time::Reset();
-    }
     static void Frame(double dt = 0.25) {
         Time::BeginFrame(dt);
         TaskScheduler::ResumeUpdate();

@@ -11,22 +11,13 @@
 #include "engine/base/object.h"
 #include "engine/base/time.h"
 #include "engine/task/task.h"
+#include "tests/support/engine_world.h"
 
 namespace engine {
 namespace {
 
-class TweenTest : public ::testing::Test {
+class TweenTest : public test_world::EngineWorldTest {
 protected:
-    void SetUp() override {
-        Time::Reset();
-        TweenManager::KillAll();
-        TaskScheduler::Clear();
-    }
-    void TearDown() override {
-        TweenManager::KillAll();
-        TaskScheduler::Clear();
-        Time::Reset();
-    }
     // One frame of the loop's tween part (dt chosen exact in binary).
     static void Frame(double dt = 0.25) {
         Time::BeginFrame(dt);

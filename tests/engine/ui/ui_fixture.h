@@ -19,6 +19,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "tests/support/engine_world.h"
 
 namespace engine::test {
 
@@ -30,23 +31,14 @@ inline std::string CaseName(std::string n) {
     return n;
 }
 
-class UiTest : public ::testing::Test {
+class UiTest : public test_world::EngineWorldTest {
 public:
     static constexpr float kScreenW = 1080.f;
     static constexpr float kScreenH = 1920.f;
 
     void SetUp() override {
-        World::Clear();
-        SceneManager::Reset();
-        Time::Reset();
-        Input::Reset();
         Canvas::SetScreenSize({kScreenW, kScreenH});
         GameObject::Create("EventSystem").AddComponent<EventSystem>();
-    }
-    void TearDown() override {
-        TweenManager::KillAll();
-        World::Clear();
-        Input::Reset();
     }
 
     // One frame; `inject` runs after the input edges are cleared, as SDL events would.

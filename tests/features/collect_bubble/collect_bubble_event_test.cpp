@@ -5,6 +5,7 @@
 #include "../../core/core_test_support.h"
 #include "core/settings_store_manager.h"
 #include "features/collect_bubble/collect_bubble_task_manager.h"
+#include "tests/support/test_world.h"
 
 namespace Manager {
 namespace {
@@ -18,9 +19,8 @@ std::vector<Config::CollectBubbleTaskData> Table() {
     return table;
 }
 
-class CollectBubbleEventTest : public ::testing::Test {
+class CollectBubbleEventTest : public test_world::WorldTest {
 protected:
-    void SetUp() override { CollectBubbleTaskManager::Instance().GetCountAndReset(0); }
     core_test::TempDataDir dir_;
     DateTime now_ = DateTime(2024, 3, 1, 12, 0, 0);
     std::vector<Config::CollectBubbleTaskData> table_ = Table();

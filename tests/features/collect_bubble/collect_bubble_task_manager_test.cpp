@@ -6,20 +6,14 @@
 #include "engine/object/world.h"
 
 #include <vector>
+#include "tests/support/test_world.h"
 
 namespace Manager {
 namespace {
 
 using C = CollectBubbleTaskManager;
 
-class CollectBubbleTaskManagerTest : public ::testing::Test {
-protected:
-    void SetUp() override { C::Instance().GetCountAndReset(0); }
-    void TearDown() override {
-        C::Instance().GetCountAndReset(0);
-        engine::World::Clear();
-    }
-};
+class CollectBubbleTaskManagerTest : public test_world::WorldTest {};
 
 TEST_F(CollectBubbleTaskManagerTest, CountsTheSevenColoursAndIgnoresOtherKinds) {
     auto& m = C::Instance();

@@ -7,6 +7,7 @@
 #include "core/daily_tables.h"
 #include "core/settings_store_manager.h"
 #include "engine/base/kv_store.h"
+#include "tests/support/test_world.h"
 
 namespace Daily {
 namespace {
@@ -14,10 +15,8 @@ namespace {
 using engine::DateTime;
 using Store = Common::SettingsStoreManager;
 
-class SignInTest : public ::testing::Test {
+class SignInTest : public test_world::WorldTest {
 protected:
-    void SetUp() override { engine::KeyValueStore::DeleteAll(); }
-    void TearDown() override { engine::KeyValueStore::DeleteAll(); }
     static constexpr size_t kRows = 7;
 };
 

@@ -82,10 +82,6 @@ protected:
         ChallengePanelTest::SetUp();
         engine::Audio::Init(engine::AudioBackendKind::Null);
     }
-    void TearDown() override {
-        ChallengePanelTest::TearDown();
-        engine::Audio::Shutdown();
-    }
 };
 
 TEST_F(ChallengePanelSoundTest, ATapOnAnOpenDayClicks) {

@@ -23,10 +23,11 @@
 #include "engine/ui/ui_look.h"
 #include "tests/core/fake_services.h"
 #include "ui/panel_manager.h"
+#include "tests/support/test_world.h"
 
 namespace daily_test {
 
-class DailyPanelFixture : public ::testing::Test {
+class DailyPanelFixture : public test_world::WorldTest {
 protected:
     void SetUp() override {
         // The process id keeps two runs of the same test (other build folders) apart.
@@ -36,30 +37,18 @@ protected:
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         engine::Application::SetDataPath(dir_);
-        engine::KeyValueStore::DeleteAll();
-        Common::Global::Config::save = Common::Save{};
         engine::WallClock::SetOverride(engine::DateTime(2024, 3, 12, 18, 0, 0));
-        engine::SceneManager::Reset();
-        engine::Templates::Clear();
         engine::ui::RegisterLooks();
         engine::SceneManager::Register("Main", 1, [] {});
         engine::SceneManager::Register("Battle", 2, [] {});
         engine::SceneManager::LoadSceneNow("Main");
         canvas = &engine::GameObject::Create("Canvas");
         canvas->AddComponent<engine::Canvas>();
-        Common::PanelManager::Instance().Clear();
-        Common::PanelManager::Instance().currentPanel.Reset();
         Common::PanelManager::Instance().Init(*canvas);
     }
+    // The world resets what the game touched before the data folder goes.
     void TearDown() override {
-        engine::TweenManager::KillAll(false);
-        engine::World::Clear();
-        engine::SceneManager::Reset();
-        engine::Templates::Clear();
-        engine::WallClock::ResetOverride();
-        engine::KeyValueStore::DeleteAll();
-        Common::Global::Config::save = Common::Save{};
-        engine::Application::ResetDataPath();
+        test_world::TestWorld::Reset();
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
     }

@@ -15,13 +15,14 @@
 #include "engine/base/application.h"
 #include "engine/base/log.h"
 #include "engine/base/random.h"
+#include "tests/support/test_world.h"
 
 namespace Manager {
 namespace {
 
 using Common::Global;
 
-class DailyTaskManagerTest : public ::testing::Test {
+class DailyTaskManagerTest : public test_world::WorldTest {
 protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
@@ -32,15 +33,11 @@ protected:
         auto table = Config::LoadTableList<Config::DailyTaskData>("Config/DailyTasksConfig");
         ASSERT_TRUE(table);
         Global::Config::dailyTaskDataList = *table;
-        Global::Config::save = Common::Save{};
-        Manager().ResetForTests();
     }
+    // The world resets what the game touched before the data folder goes.
     void TearDown() override {
-        Manager().ResetForTests();
-        Global::Config::save = Common::Save{};
-        engine::Application::ResetDataPath();
+        test_world::TestWorld::Reset();
         std::filesystem::remove_all(dir_);
-        engine::World::Clear();
     }
     static DailyTaskManager& Manager() { return DailyTaskManager::Instance(); }
     static const Config::DailyTaskData& Row(int id) {

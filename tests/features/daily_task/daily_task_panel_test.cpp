@@ -18,12 +18,7 @@ protected:
         auto table = Config::LoadTableList<Config::DailyTaskData>("Config/DailyTasksConfig");
         ASSERT_TRUE(table);
         Global::Config::dailyTaskDataList = *table;
-        Manager::DailyTaskManager::Instance().ResetForTests();
         Manager::DailyTaskManager::Instance().Init();
-    }
-    void TearDown() override {
-        Manager::DailyTaskManager::Instance().ResetForTests();
-        DailyPanelFixture::TearDown();
     }
     UI::DailyTask* Open() {
         auto* panel = Common::PanelManager::Instance().Show<UI::DailyTask>();

@@ -53,6 +53,7 @@
 #include "shell/shell.h"
 #include "ui/panel_manager.h"
 #include "ui/reward_services.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ using UI::Panel::CollectBubblesMainUI;
 
 constexpr int kLevel = 10;  // the first level at which the event's button shows
 
-class CollectBubblesRoadTest : public ::testing::Test {
+class CollectBubblesRoadTest : public test_world::WorldTest {
 protected:
     void SetUp() override {
         root = fs::temp_directory_path() / ("collect_road_" + std::to_string(::getpid()));
@@ -91,11 +92,9 @@ protected:
         fs::create_directories(root / "data");
         engine::Application::SetDataPath(root / "data");
         engine::KeyValueStore::Open(root / "data" / "prefs.json");
-        Common::Services::ResetAll();
         engine::Audio::Init(engine::AudioBackendKind::Null);
         engine::Camera::SetScreenSize({1080.f, 1920.f});
         engine::WallClock::SetOverride(*engine::DateTime::TryCreate(2026, 3, 10, 12, 0, 0));
-        engine::SceneManager::Reset();
         ASSERT_TRUE(Common::Loader::LoadConfig());
         engine::ui::RegisterLooks();
         Shell::ProvideLevelServices();
@@ -105,29 +104,12 @@ protected:
         Features::ProvideEventFeatures();
         Common::Services::Provide<Battle::ITaskSink, CollectingSink>();
         Common::EventCenter::Clear();
-        Manager::CollectBubbleTaskManager::Instance().GetCountAndReset(0);
         engine::KeyValueStore::SetInt("init", 1);
         Global::Config::save = Common::Save{};
-        Global::BattleData::levelId = 0;
-        Global::ResetBattleResult();
     }
+    // The world resets what the game touched before the folder goes.
     void TearDown() override {
-        engine::TweenManager::KillAll(false);
-        Common::EventCenter::Clear();
-        engine::World::Clear();
-        engine::SceneManager::Reset();
-        engine::Templates::Clear();
-        Battle::BubbleMatrix::Instance().Clear();
-        engine::Time::SetTimeScale(1.f);
-        engine::WallClock::SetOverride(std::nullopt);
-        Common::Services::ResetAll();
-        engine::Audio::Shutdown();
-        engine::KeyValueStore::Close();
-        engine::Resources::SetRoot(fs::path(BUBBLE_SOURCE_DIR) / "resources");
-        engine::Application::ResetDataPath();
-        Global::Config::save = Common::Save{};
-        Global::Misc::showPlaypanel = false;
-        Manager::CollectBubbleTaskManager::Instance().GetCountAndReset(0);
+        test_world::TestWorld::Reset();
         fs::remove_all(root);
     }
 

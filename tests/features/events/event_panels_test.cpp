@@ -19,6 +19,7 @@
 #include "shell/menu/menu_services.h"
 #include "tests/core/core_test_support.h"
 #include "ui/panel_manager.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
@@ -26,25 +27,15 @@ using Common::Global;
 using Common::SettingsStoreManager;
 using UI::Panel::PlantPanel;
 
-class EventPanelsTest : public ::testing::Test {
+class EventPanelsTest : public test_world::WorldTest {
 protected:
     void SetUp() override {
         engine::WallClock::SetOverride(*engine::DateTime::TryCreate(2026, 3, 3, 12, 0, 0));
-        engine::SceneManager::Reset();
         ASSERT_TRUE(Common::Loader::LoadConfig());
         BaseAdsManager::PLANT_CONFIG = 1;
         BaseAdsManager::PLANT_DATA = 20260301;
         engine::ui::RegisterLooks();
         Features::RegisterEventScenes();
-    }
-    void TearDown() override {
-        engine::TweenManager::KillAll(false);
-        engine::World::Clear();
-        engine::SceneManager::Reset();
-        engine::WallClock::SetOverride(std::nullopt);
-        BaseAdsManager::PLANT_CONFIG = 0;
-        BaseAdsManager::PLANT_DATA = 20240101;
-        Global::Config::save = Common::Save{};
     }
     PlantPanel* OpenPlant() {
         const int before = engine::ui::BindFailureCount();

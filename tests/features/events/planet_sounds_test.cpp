@@ -18,6 +18,7 @@
 #include "features/planet/guard_bubble_planet_panel.h"
 #include "tests/core/core_test_support.h"
 #include "tests/core/heard_sounds.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
@@ -26,23 +27,14 @@ using core_test::PlayingVoicesOf;
 using Manager::ItemType;
 using Panel = UI::Panel::GuardBubblePlanetPanel;
 
-class PlanetSoundsTest : public ::testing::Test {
+class PlanetSoundsTest : public test_world::WorldTest {
 protected:
     void SetUp() override {
         engine::Audio::Init(engine::AudioBackendKind::Null);
         engine::WallClock::SetOverride(*engine::DateTime::TryCreate(2026, 3, 3, 12, 0, 0));
-        engine::SceneManager::Reset();
         ASSERT_TRUE(Common::Loader::LoadConfig());
         engine::ui::RegisterLooks();
         Features::RegisterEventScenes();
-    }
-    void TearDown() override {
-        engine::TweenManager::KillAll(false);
-        engine::World::Clear();
-        engine::SceneManager::Reset();
-        engine::WallClock::SetOverride(std::nullopt);
-        Global::Config::save = Common::Save{};
-        engine::Audio::Shutdown();
     }
     Panel* Open(int level) {
         Global::Config::save.curLevelId = level;

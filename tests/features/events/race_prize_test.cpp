@@ -23,6 +23,7 @@
 #include "shell/shell.h"
 #include "tests/core/core_test_support.h"
 #include "ui/reward_panel.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
@@ -33,12 +34,10 @@ using UI::Panel::RewardPanel;
 
 const engine::DateTime kNow = *engine::DateTime::TryCreate(2026, 3, 10, 12, 0, 0);
 
-class RacePrizeTest : public ::testing::Test {
+class RacePrizeTest : public test_world::WorldTest {
 protected:
     void SetUp() override {
         engine::WallClock::SetOverride(kNow);
-        engine::SceneManager::Reset();
-        engine::Templates::Clear();
         engine::ui::RegisterLooks();
         ASSERT_TRUE(Common::Loader::LoadConfig());
         Shell::InstallShell();
@@ -48,15 +47,6 @@ protected:
         Global::Config::save.curLevelId = 45;
         Global::Config::save.coin = 500;
         Global::Config::save.WriteData();
-    }
-    void TearDown() override {
-        engine::TweenManager::KillAll(false);
-        engine::World::Clear();
-        engine::SceneManager::Reset();
-        engine::Templates::Clear();
-        engine::WallClock::SetOverride(std::nullopt);
-        Global::Config::save = Common::Save{};
-        Global::BattleData::isPenguinComeHome = false;
     }
     // The seventh race level was just won with some rivals left.
     static void RaceWon(int penguins) {

@@ -27,6 +27,7 @@
 #include "features/penguin_race/penguin_race_panels.h"
 #include "shell/menu/menu_services.h"
 #include "tests/core/core_test_support.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
@@ -56,24 +57,19 @@ Drawn Box(const engine::NullRenderer::Call& call) {
     return {{(left + right) / 2.f, (top + bottom) / 2.f}, right - left, call.color.a};
 }
 
-class PenguinRaceFallTest : public ::testing::Test {
+class PenguinRaceFallTest : public test_world::WorldTest {
 protected:
     void SetUp() override {
         engine::WallClock::SetOverride(*engine::DateTime::TryCreate(2026, 3, 3, 12, 0, 0));
         engine::Random::Seed(108);
-        engine::SceneManager::Reset();
         ASSERT_TRUE(Common::Loader::LoadConfig());
         engine::ui::RegisterLooks();
         Features::RegisterEventScenes();
     }
+    // What the test provides by reference is withdrawn before its holders go.
     void TearDown() override {
         Common::Services::Withdraw<Battle::IBattlePanels>();
         Common::Services::Withdraw<Shell::IMenuFeatures>();
-        engine::TweenManager::KillAll(false);
-        engine::World::Clear();
-        engine::SceneManager::Reset();
-        engine::WallClock::SetOverride(std::nullopt);
-        Common::Global::Config::save = Common::Save{};
     }
     Frame Draw() {
         Frame f;

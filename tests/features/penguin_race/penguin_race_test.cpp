@@ -5,6 +5,7 @@
 #include "../../core/core_test_support.h"
 #include "core/settings_store_manager.h"
 #include "engine/base/random.h"
+#include "tests/support/test_world.h"
 
 namespace Manager {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 using Common::SettingsStoreManager;
 using engine::DateTime;
 
-class PenguinRaceTest : public ::testing::Test {
+class PenguinRaceTest : public test_world::WorldTest {
 protected:
     core_test::TempDataDir dir_;
     DateTime now_ = DateTime(2024, 3, 1, 12, 0, 0);

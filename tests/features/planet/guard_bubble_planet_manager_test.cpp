@@ -14,6 +14,7 @@
 #include "engine/base/application.h"
 #include "engine/base/date_time.h"
 #include "engine/base/random.h"
+#include "tests/support/test_world.h"
 
 namespace Manager {
 namespace {
@@ -21,7 +22,7 @@ namespace {
 using Common::Global;
 using Planet = GuardBubblePlanetManager;
 
-class GuardBubblePlanetTest : public ::testing::Test {
+class GuardBubblePlanetTest : public test_world::WorldTest {
 protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
@@ -33,19 +34,12 @@ protected:
         ASSERT_TRUE(table);
         savedTable_ = Global::Config::unlockPropTable;
         Global::Config::unlockPropTable = std::make_shared<::Config::UnlockPropTable>(*table);
-        Global::Config::save = Common::Save{};
-        Planet::Instance().ResetForTests();
-        BaseAdsManager::AB_ACTIVITY = 0;
     }
+    // The table is this fixture's own; the world resets the rest before the folder goes.
     void TearDown() override {
-        Planet::Instance().ResetForTests();
-        Global::Config::save = Common::Save{};
+        test_world::TestWorld::Reset();
         Global::Config::unlockPropTable = savedTable_;
-        BaseAdsManager::AB_ACTIVITY = 0;
-        engine::WallClock::ResetOverride();
-        engine::Application::ResetDataPath();
         std::filesystem::remove_all(dir_);
-        engine::World::Clear();
     }
     static Common::GuardBubblePlanetInfo& Info() { return Global::Config::save.guardBubblePlanetInfo; }
     static void Levels(int rocket, int lightning, int laser, int colour) {

@@ -30,6 +30,7 @@
 #include "features/planet/guard_bubble_planet_manager.h"
 #include "tests/core/core_test_support.h"
 #include "tests/core/heard_sounds.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
@@ -48,24 +49,15 @@ struct Frame {
     std::vector<std::string> heard;
 };
 
-class GuardPlanetPanelTest : public ::testing::Test {
+class GuardPlanetPanelTest : public test_world::WorldTest {
 protected:
     void SetUp() override {
         engine::Audio::Init(engine::AudioBackendKind::Null);
         engine::WallClock::SetOverride(*engine::DateTime::TryCreate(2026, 3, 3, 12, 0, 0));
         engine::Random::Seed(29);
-        engine::SceneManager::Reset();
         ASSERT_TRUE(Common::Loader::LoadConfig());
         engine::ui::RegisterLooks();
         Features::RegisterEventScenes();
-    }
-    void TearDown() override {
-        engine::TweenManager::KillAll(false);
-        engine::World::Clear();
-        engine::SceneManager::Reset();
-        engine::WallClock::SetOverride(std::nullopt);
-        Global::Config::save = Common::Save{};
-        engine::Audio::Shutdown();
     }
     Panel* Open(int level) {
         Global::Config::save.curLevelId = level;

@@ -6,6 +6,7 @@
 #include "core/settings_store_manager.h"
 #include "engine/base/date_time.h"
 #include "engine/base/random.h"
+#include "tests/support/test_world.h"
 
 namespace Manager {
 namespace {
@@ -42,7 +43,7 @@ TEST(PlantTableTest, WalksTheGrowthSteps) {
     EXPECT_EQ(PlantTable::GetPlantRewardConfigData(Config::PlantConfig{}, 100), nullptr);
 }
 
-class PlantEventTest : public ::testing::Test {
+class PlantEventTest : public test_world::WorldTest {
 protected:
     void TearDown() override { engine::WallClock::ResetOverride(); }
     core_test::TempDataDir dir_;

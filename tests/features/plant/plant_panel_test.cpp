@@ -31,6 +31,7 @@
 #include "tests/core/core_test_support.h"
 #include "tests/core/fake_services.h"
 #include "ui/panel_manager.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
@@ -44,12 +45,10 @@ using UI::Panel::PlantPanel;
 // The edition that opens on 1 March 2026 and runs seven days.
 constexpr int kEditionStart = 20260301;
 
-class PlantPanelTest : public ::testing::Test {
+class PlantPanelTest : public test_world::WorldTest {
 protected:
     void SetUp() override {
         engine::WallClock::SetOverride(*engine::DateTime::TryCreate(2026, 3, 3, 12, 0, 0));
-        engine::SceneManager::Reset();
-        engine::Templates::Clear();
         engine::ui::RegisterLooks();
         ASSERT_TRUE(Common::Loader::LoadConfig());
         Shell::InstallShell();
@@ -58,18 +57,6 @@ protected:
         BaseAdsManager::PLANT_DATA = kEditionStart;
         Global::Misc::isPlantLevel = false;
         Global::Misc::playPlantAnim = false;
-    }
-    void TearDown() override {
-        engine::TweenManager::KillAll(false);
-        engine::World::Clear();
-        engine::SceneManager::Reset();
-        engine::Templates::Clear();
-        engine::WallClock::SetOverride(std::nullopt);
-        BaseAdsManager::PLANT_CONFIG = 0;
-        BaseAdsManager::PLANT_DATA = 20240101;
-        Global::Misc::isPlantLevel = false;
-        Global::Misc::playPlantAnim = false;
-        Global::Config::save = Common::Save{};
     }
     // A player above the event's opening level, in the running edition, the guide seen.
     void Player(int plantLevel, int exp = 100, int water = 0, bool guideSeen = true) {

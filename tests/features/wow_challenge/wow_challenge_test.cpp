@@ -8,6 +8,7 @@
 #include "../../core/core_test_support.h"
 #include "core/settings_store_manager.h"
 #include "engine/base/random.h"
+#include "tests/support/test_world.h"
 
 namespace Manager {
 namespace {
@@ -15,7 +16,7 @@ namespace {
 using Common::SettingsStoreManager;
 using engine::DateTime;
 
-class WowChallengeTest : public ::testing::Test {
+class WowChallengeTest : public test_world::WorldTest {
 protected:
     core_test::TempDataDir dir_;
     Common::Save save_;

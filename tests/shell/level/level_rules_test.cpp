@@ -37,6 +37,7 @@
 #include "tests/core/core_test_support.h"
 #include "tests/core/fake_services.h"
 #include "ui/panel_manager.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
@@ -46,11 +47,10 @@ using Shell::StartKind;
 
 engine::DateTime Noon() { return *engine::DateTime::TryCreate(2026, 3, 10, 12, 0, 0); }
 
-class LevelRulesTest : public ::testing::Test {
+class LevelRulesTest : public test_world::WorldTest {
 protected:
     void SetUp() override {
         engine::WallClock::SetOverride(Noon());
-        engine::SceneManager::Reset();
         ASSERT_TRUE(Common::Loader::LoadConfig());
         engine::ui::RegisterLooks();
         Common::Global::Config::save = Common::Save{};
@@ -64,14 +64,6 @@ protected:
         canvas = &engine::GameObject::Create("Canvas");
         canvas->AddComponent<engine::Canvas>();
         Common::PanelManager::Instance().Init(*canvas);
-    }
-    void TearDown() override {
-        engine::TweenManager::KillAll(false);
-        Common::EventCenter::Clear();
-        engine::World::Clear();
-        engine::SceneManager::Reset();
-        engine::WallClock::SetOverride(std::nullopt);
-        Common::Global::Config::save = Common::Save{};
     }
     // A keeper started at the current wall-clock time from what is stored.
     UI::Item::HealthSystem& FreshLives() {

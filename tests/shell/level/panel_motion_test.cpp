@@ -27,17 +27,17 @@
 #include "tests/core/core_test_support.h"
 #include "tests/shell/level/motion_recorder.h"
 #include "ui/panel_manager.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
 using BD = Common::Global::BattleData;
 using motion_test::Draw;
 
-class PanelMotionTest : public ::testing::Test {
+class PanelMotionTest : public test_world::WorldTest {
 protected:
     void SetUp() override {
         engine::WallClock::SetOverride(*engine::DateTime::TryCreate(2026, 3, 10, 12, 0, 0));
-        engine::SceneManager::Reset();
         ASSERT_TRUE(Common::Loader::LoadConfig());
         engine::ui::RegisterLooks();
         Common::Global::Config::save = Common::Save{};
@@ -51,14 +51,6 @@ protected:
         Common::PanelManager::Instance().Init(canvas);
         Common::CreateAudioManager();
         rec.Step(eng);
-    }
-    void TearDown() override {
-        engine::TweenManager::KillAll(false);
-        Common::EventCenter::Clear();
-        engine::World::Clear();
-        engine::SceneManager::Reset();
-        engine::WallClock::SetOverride(std::nullopt);
-        Common::Global::Config::save = Common::Save{};
     }
     double Seconds(int frames) const { return frames * eng.FrameSeconds(); }
     // The draws of a sprite at the place where its last draw stands (one node of several

@@ -38,12 +38,13 @@
 #include "shell/level/play_panel.h"
 #include "shell/menu/menu_services.h"
 #include "shell/shell.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class RoundTripTest : public ::testing::Test {
+class RoundTripTest : public test_world::WorldTest {
 protected:
     void SetUp() override {
         root = fs::temp_directory_path() / ("round_trip_" + std::to_string(::getpid()));
@@ -61,10 +62,8 @@ protected:
         fs::create_directories(root / "data");
         engine::Application::SetDataPath(root / "data");
         engine::KeyValueStore::Open(root / "data" / "prefs.json");
-        Common::Services::ResetAll();
         engine::Camera::SetScreenSize({1080.f, 1920.f});
         engine::WallClock::SetOverride(*engine::DateTime::TryCreate(2026, 3, 10, 12, 0, 0));
-        engine::SceneManager::Reset();
         ASSERT_TRUE(Common::Loader::LoadConfig());
         engine::ui::RegisterLooks();
         Shell::ProvideLevelServices();
@@ -76,23 +75,10 @@ protected:
         Common::Global::Config::save = Common::Save{};
         Common::Global::Config::save.curLevelId = 8;
         Common::Global::Config::save.WriteData();
-        Common::Global::BattleData::levelId = 0;
-        Common::Global::BattleResult::levelId = 0;
     }
+    // The world resets what the game touched before the folder goes.
     void TearDown() override {
-        engine::TweenManager::KillAll(false);
-        Common::EventCenter::Clear();
-        engine::World::Clear();
-        engine::SceneManager::Reset();
-        engine::Templates::Clear();
-        Battle::BubbleMatrix::Instance().Clear();
-        engine::Time::SetTimeScale(1.f);
-        engine::WallClock::SetOverride(std::nullopt);
-        Common::Services::ResetAll();
-        engine::KeyValueStore::Close();
-        engine::Resources::SetRoot(fs::path(BUBBLE_SOURCE_DIR) / "resources");
-        engine::Application::ResetDataPath();
-        Common::Global::Config::save = Common::Save{};
+        test_world::TestWorld::Reset();
         fs::remove_all(root);
     }
     static Shell::PlayPanel* OpenPlayPanel() {

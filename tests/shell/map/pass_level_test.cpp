@@ -26,6 +26,7 @@
 #include "shell/menu/menu_services.h"
 #include "shell/shell.h"
 #include "tests/core/core_test_support.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
@@ -38,11 +39,10 @@ public:
     std::vector<engine::Vec3> starts;
 };
 
-class PassLevelTest : public ::testing::Test {
+class PassLevelTest : public test_world::WorldTest {
 protected:
     void SetUp() override {
         engine::WallClock::SetOverride(*engine::DateTime::TryCreate(2026, 3, 10, 12, 0, 0));
-        engine::SceneManager::Reset();
         ASSERT_TRUE(Common::Loader::LoadConfig());
         engine::ui::RegisterLooks();
         Global::BattleData::levelId = 0;
@@ -51,14 +51,6 @@ protected:
         Shell::InstallShell();
         Battle::RegisterBattleScene();
         engine::KeyValueStore::SetInt("init", 1);
-    }
-    void TearDown() override {
-        engine::TweenManager::KillAll(false);
-        engine::World::Clear();
-        engine::SceneManager::Reset();
-        engine::WallClock::SetOverride(std::nullopt);
-        Global::Config::save = Common::Save{};
-        Global::Misc::showPlaypanel = false;
     }
     // Levels 1..level-1 passed, then level won for the first time, as the battle leaves it.
     static void Won(int level, int stars) {

@@ -24,6 +24,7 @@
 #include "engine/object/world.h"
 #include "tools/level_generator/content.h"
 #include "tools/level_solver/solver_table.h"
+#include "tests/support/test_world.h"
 
 #ifndef LEVEL_CHECK_STRIDE
 #define LEVEL_CHECK_STRIDE 1
@@ -97,17 +98,12 @@ TEST(LevelGenerator, CommittedFilesAreTheGeneratorsOutput) {
     EXPECT_GT(checked, 5000 / LEVEL_CHECK_STRIDE);
 }
 
-class ShippedLevels : public ::testing::Test {
+class ShippedLevels : public test_world::WorldTest {
 protected:
     void SetUp() override {
         Battle::Bubble::RegisterBubbleTemplates();
-        Battle::BubbleMatrix::Instance().Clear();
         infos = Config::LevelConfigTable::LoadLevelInfos();
         ASSERT_TRUE(infos.has_value());
-    }
-    void TearDown() override {
-        Battle::BubbleMatrix::Instance().Clear();
-        engine::World::Clear();
     }
     Battle::Board& Build(const Config::Level& level, const Config::LevelInfo& info) {
         Battle::BubbleMatrix::Instance().Clear();

@@ -4,6 +4,7 @@
 
 #include "core/services.h"
 #include "ui/menu_services.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
@@ -12,6 +13,7 @@ using Shell::MenuFeature;
 // Two features fill parts of one entry in either order: each part stays its owner's, and a
 // feature nobody registered answers with the menu's defaults.
 TEST(MenuTable, EachPartOfAnEntryAnswersWhateverTheOrderOfSetUp) {
+    test_world::TestWorld world;
     for (bool guideFirst : {false, true}) {
         SCOPED_TRACE(guideFirst ? "guide first" : "open first");
         Common::Services::ResetAll();
@@ -41,16 +43,14 @@ TEST(MenuTable, EachPartOfAnEntryAnswersWhateverTheOrderOfSetUp) {
     // A reset drops the entries with the table.
     Common::Services::ResetAll();
     EXPECT_FALSE(Shell::MenuTable().Open(MenuFeature::DailyBonus));
-    Common::Services::ResetAll();
 }
 
 TEST(MenuTable, ALevelOpenerTakesTheLevelButtons) {
-    Common::Services::ResetAll();
+    test_world::TestWorld world;
     std::vector<int> levels;
     Shell::MenuTable().RegisterLevelOpener([&levels](int levelId) { levels.push_back(levelId); });
     Common::Services::Get<Shell::IMenuFeatures>().OpenLevel(12);
     EXPECT_EQ(levels, std::vector<int>{12});
-    Common::Services::ResetAll();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/object/templates.h"
 #include "engine/object/world.h"
 #include "engine/tween/tween.h"
+#include "tests/support/test_world.h"
 
 namespace Battle {
 // The core sees the battle only as a live object; this stands in for the real one.
@@ -21,26 +22,12 @@ class Battle final : public engine::Component {};
 
 namespace panels_test {
 
-class PanelsFixture : public ::testing::Test {
+class PanelsFixture : public test_world::WorldTest {
 protected:
     void SetUp() override {
-        engine::SceneManager::Reset();
-        engine::Templates::Clear();
         engine::SceneManager::Register("Main", 1, [] {});
         engine::SceneManager::Register("Battle", 2, [] {});
         engine::SceneManager::LoadSceneNow("Main");
-        Common::EventCenter::Clear();
-        Common::Global::BattleResult::isPlayAmi = false;
-        Common::Global::Object::battle.Reset();
-    }
-    void TearDown() override {
-        engine::TweenManager::KillAll(false);
-        Common::EventCenter::Clear();
-        Common::Global::Object::battle.Reset();
-        Common::Global::BattleResult::isPlayAmi = false;
-        engine::World::Clear();
-        engine::SceneManager::Reset();
-        engine::Templates::Clear();
     }
     void SetBattleRunning(bool running) {
         if (running) {

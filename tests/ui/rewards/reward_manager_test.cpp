@@ -17,6 +17,7 @@
 #include "ui/reward_manager.h"
 #include "ui/reward_panel.h"
 #include "ui/reward_services.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
@@ -33,10 +34,9 @@ RewardData Record(int id, std::vector<std::pair<int, int>> slots) {
 }
 
 // A scene with an Ami, a five-slot pop-up with its bag and the main menu's coin label.
-class RewardFixture : public ::testing::Test {
+class RewardFixture : public test_world::WorldTest {
 protected:
     void SetUp() override {
-        Global::Config::save = Common::Save{};
         Global::Config::save.coin = 1000;
         platform::Analytics::Clear();
         auto& amiObject = engine::GameObject::Create("Ami");

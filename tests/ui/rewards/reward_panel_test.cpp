@@ -13,6 +13,7 @@
 #include "ui/reward_manager.h"
 #include "ui/reward_panel.h"
 #include "ui/reward_services.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
@@ -27,11 +28,9 @@ Config::RewardData Record(std::vector<std::pair<int, int>> slots) {
     return data;
 }
 
-class RewardPanelTest : public ::testing::Test {
+class RewardPanelTest : public test_world::WorldTest {
 protected:
     void SetUp() override {
-        Global::Config::save = Common::Save{};
-        platform::Analytics::Clear();
         // The game's own look, as the game registers it.
         ASSERT_TRUE(engine::ui::RegisterLook(RewardPanel::kTemplatePath));
         menu.test = this;
