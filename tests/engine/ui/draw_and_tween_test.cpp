@@ -204,12 +204,19 @@ TEST_F(DrawTest, ATurnedLabelKeepsItsFontSize) {
     Text& text = label.AddComponent<Text>();
     text.SetText("x500");
     text.SetFontSize(34);
+    auto drawnFont = [this]() -> float {
+        for (auto& c : renderer.Calls()) {
+            if (c.kind == NullRenderer::Kind::Text) return c.fontSize;
+        }
+        return 0.f;
+    };
     Draw();
-    const float upright = text.DrawnFontSize();
+    const float upright = drawnFont();
+    ASSERT_GT(upright, 0.f);
     for (float degrees : {-40.f, -80.f, -90.f, -160.f, -280.f}) {
         slot.GetTransform().SetLocalEulerZ(degrees);
         Draw();
-        EXPECT_NEAR(text.DrawnFontSize(), upright, 0.05f) << degrees;
+        EXPECT_NEAR(drawnFont(), upright, 0.05f) << degrees;
     }
 }
 
