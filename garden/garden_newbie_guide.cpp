@@ -13,6 +13,7 @@
 #include "garden/garden_guide_panel.h"
 #include "garden/garden_shop_panel.h"
 #include "garden/nurturing_main_panel.h"
+#include "ui/panel_manager.h"
 #include "ui/reward_panel.h"
 #include "ui/tip_manager.h"
 #include "ui/tip_panel.h"
@@ -155,13 +156,20 @@ void GardenNewbieGuide::Init(engine::Button* gardenBtn) {
         return;
     }
     gardenBtn_ = gardenBtn;
+    menuPointing_ = true;
     // The overlay lets the whole menu through, so the button stays in its bar under the finger.
     SetOverlayBlocking(false);
     PointAt(gardenBtn->GetGameObject());
     Wire(gardenBtn, &GardenNewbieGuide::ClickGardenBtn);
 }
 
+void GardenNewbieGuide::Update() {
+    if (!menuPointing_) return;
+    if (engine::GameObject* f = finger.Get()) f->SetActive(Common::PanelManager::Instance().CurrentPanel() == nullptr);
+}
+
 void GardenNewbieGuide::ClickGardenBtn() {
+    menuPointing_ = false;
     SetOverlayBlocking(true);
     Unwire(gardenBtn_.Get());
     if (auto* f = finger.Get()) f->SetActive(false);
