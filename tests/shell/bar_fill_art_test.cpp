@@ -19,6 +19,7 @@
 #include "engine/render/sprite_atlas.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_look.h"
 
 namespace {
@@ -144,6 +145,7 @@ TEST(BarFillLooks, EveryProgressBarFillsAPill) {
                         {"UI/DailyTaskPanel", "Popup/Bar/Fill"},
                         {"UI/CollectBubblesPanel", "Popup/View/Bar/Fill"},
                         {"UI/MainMenu", "Right/CollectBubblesBtn/Bar/Fill"},
+                        {"UI/MainMenu", "Left/DailyTaskBtn/Progress/Fill"},
                         {"UI/PenguinComeHomePanel", "Matching/Bar/Fill"},
                         {"UI/PlantPanel", "Popup/Flower/Progress/Bar/Fill"}};
     for (const Bar& bar : bars) {
@@ -164,6 +166,32 @@ TEST(BarFillLooks, EveryProgressBarFillsAPill) {
         const float rows = sprite->border.top + sprite->border.bottom;
         EXPECT_GT(rows, 0.f) << what;
         EXPECT_GE(rows, sprite->PixelSize().y - 1.5f) << what << " (" << image->Sprite() << ")";
+    }
+    engine::World::Clear();
+}
+
+// The daily task's menu button slides its fill in from the left under the track's mask, by
+// the fill's width times the share: nothing shows at 0 and the whole track at 1.
+TEST(BarFillLooks, TheDailyTaskButtonsFillSlidesInWithItsShare) {
+    UseResources();
+    engine::GameObject* root = engine::ui::InstantiateLook("UI/MainMenu");
+    ASSERT_NE(root, nullptr);
+    engine::GameObject* track = engine::ui::FindNode(*root, "Left/DailyTaskBtn/Progress");
+    engine::GameObject* fill = engine::ui::FindNode(*root, "Left/DailyTaskBtn/Progress/Fill");
+    ASSERT_TRUE(track && fill);
+    auto* trackRect = track->GetComponent<engine::RectTransform>();
+    auto* fillRect = fill->GetComponent<engine::RectTransform>();
+    ASSERT_TRUE(trackRect && fillRect);
+    const float width = fillRect->Size().x;
+    EXPECT_NEAR(width, trackRect->Size().x, 0.01f);
+    const auto box = trackRect->WorldCorners();
+    for (float share : {0.f, 0.4f, 1.f}) {
+        fillRect->SetAnchoredPosition({width * share, 0.f});
+        const auto shown = fillRect->WorldCorners();
+        // Corner 0 is the lower left, corner 2 the upper right.
+        EXPECT_NEAR(shown[2].x - box[0].x, width * share, 0.01f) << share;
+        EXPECT_NEAR(shown[0].y, box[0].y, 0.01f) << share;
+        EXPECT_NEAR(shown[2].y, box[2].y, 0.01f) << share;
     }
     engine::World::Clear();
 }
