@@ -14,6 +14,7 @@
 #include "garden/garden_shop_panel.h"
 #include "garden/nurturing_main_panel.h"
 #include "ui/panel.h"
+#include "ui/panel_manager.h"
 #include "ui/reward_panel.h"
 #include "ui/tip_manager.h"
 #include "ui/tip_panel.h"
@@ -158,13 +159,20 @@ void GardenNewbieGuide::Init(engine::Button* gardenBtn) {
         return;
     }
     gardenBtn_ = gardenBtn;
+    menuPointing_ = true;
     // The overlay lets the whole menu through, so the button stays in its bar under the finger.
     SetOverlayBlocking(false);
     PointAt(gardenBtn->GetGameObject());
     Wire(gardenBtn, &GardenNewbieGuide::ClickGardenBtn);
 }
 
+void GardenNewbieGuide::Update() {
+    if (!menuPointing_) return;
+    engine::SetActive(finger, Common::PanelManager::Instance().CurrentPanel() == nullptr);
+}
+
 void GardenNewbieGuide::ClickGardenBtn() {
+    menuPointing_ = false;
     SetOverlayBlocking(true);
     Unwire(gardenBtn_.Get());
     engine::SetActive(finger, false);

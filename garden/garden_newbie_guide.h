@@ -52,6 +52,10 @@ public:
     // Whether the first-visit guide is under way.
     bool IsRunning() const { return running_; }
 
+    // While the finger points at the menu's garden button, a panel opened over the menu
+    // hides it: the finger would stand above the panel, pointing at nothing the player sees.
+    void Update() override;
+
 private:
     struct Step {
         engine::Ref<engine::Button> button;
@@ -96,6 +100,7 @@ private:
     engine::Ref<engine::Button> gardenBtn_;
     engine::Ref<engine::GameObject> buyParent_;
     bool running_ = false;
+    bool menuPointing_ = false;  // the finger is on the menu's garden button
 };
 
 }  // namespace UI::NurturingSystem

@@ -75,6 +75,22 @@ void Image::Draw(UiDrawContext& ctx) {
             }
         }
     }
+    // A sideways fill of a nine-sliced sprite is a pill that grows from a disc to the whole
+    // rect: its ends keep their shape at every amount instead of being cut off.
+    float pillScale = 0.f;
+    if (type_ == Type::Filled && fillMethod_ == engine::FillMethod::Horizontal && fillAmount_ > 0.f && !sprite_.empty() &&
+        ctx.renderer.Atlas().Has(sprite_)) {
+        const engine::Sprite* s = ctx.renderer.Atlas().Find(sprite_);
+        const float rows = s ? s->border.bottom + s->border.top : 0.f;
+        if (rows > 0.f) {
+            const float full = local.width;
+            const float cap = std::min(local.height, full);
+            const float width = cap + fillAmount_ * (full - cap);
+            if (fillOrigin_ == static_cast<int>(OriginHorizontal::Right)) local.x += full - width;
+            local.width = width;
+            pillScale = local.height / rows;
+        }
+    }
     rt.SyncTransform();
     const Transform& t = GetTransform();
     Vec3 corners[4] = {{local.x, local.y, 0.f},
@@ -87,7 +103,10 @@ void Image::Draw(UiDrawContext& ctx) {
     draw.color = color;
     draw.sliced = type_ == Type::Sliced;
     draw.sliceScale = sliceScale_ * ctx.scale;
-    if (type_ == Type::Filled) {
+    if (pillScale > 0.f) {
+        draw.sliced = true;
+        draw.sliceScale = pillScale * ctx.scale;
+    } else if (type_ == Type::Filled) {
         draw.fill.method = fillMethod_;
         draw.fill.amount = fillAmount_;
         draw.fill.origin = fillOrigin_;

@@ -67,10 +67,13 @@ void Text::Draw(UiDrawContext& ctx) {
     draw.rect = ctx.PixelBoundsOf(rt);
     // A scaled node (a button popping in) scales its text with it: the layout is that of
     // the unscaled box, so lines never break differently while the scale changes.
+    // The scale is read along the box's own edges: a turned box (a label on a wheel's
+    // segment) has wider bounds but the same scale.
     const Vec2 size = rt.Size();
+    const Quad quad = ctx.QuadOf(rt);
     float nodeScale = 1.f;
-    if (ctx.scale > 0.f && size.x > 0.f) nodeScale = draw.rect.width / (size.x * ctx.scale);
-    else if (ctx.scale > 0.f && size.y > 0.f) nodeScale = draw.rect.height / (size.y * ctx.scale);
+    if (ctx.scale > 0.f && size.x > 0.f) nodeScale = (quad.corners[3] - quad.corners[0]).Length() / (size.x * ctx.scale);
+    else if (ctx.scale > 0.f && size.y > 0.f) nodeScale = (quad.corners[1] - quad.corners[0]).Length() / (size.y * ctx.scale);
     if (!(nodeScale > 1e-4f)) return;  // scaled to nothing: nothing to draw
     const float pixelsPerUnit = ctx.scale * nodeScale;
     draw.fontSize = static_cast<float>(fontSize_) * pixelsPerUnit;

@@ -20,6 +20,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_look.h"
 #include "features/daily_menu/menu_features.h"
+#include "features/star_rewards/stage_rewards.h"
 #include "garden/flower_pot.h"
 #include "garden/garden_newbie_guide.h"
 #include "garden/nurturing_main_panel.h"
@@ -28,6 +29,7 @@
 #include "shell/shell.h"
 #include "tests/core/core_test_support.h"
 #include "tests/core/fake_services.h"
+#include "ui/panel_manager.h"
 #include "ui/reward_panel.h"
 #include "tests/support/test_world.h"
 
@@ -99,6 +101,28 @@ TEST_F(GardenMenuGuideTest, TheMenuPointsAtTheGardenButtonOnlyBeforeTheFirstVisi
         }
         engine::World::Clear();
     }
+}
+
+// A panel opened over the menu while the finger points at the garden button covers that
+// button: the finger goes with it and comes back when the panel closes.
+TEST_F(GardenMenuGuideTest, APanelOverTheMenuHidesTheGardenFingerUntilItCloses) {
+    Player(5, 0);
+    Main* main = OpenMain();
+    ASSERT_NE(main, nullptr);
+    GardenNewbieGuide* guide = Guide();
+    ASSERT_TRUE(guide && guide->finger.Get());
+    ASSERT_TRUE(guide->finger->IsActiveInHierarchy());
+    Common::PanelManager& panels = Common::PanelManager::Instance();
+    UI::StageRewards* rewards = panels.Obtain<UI::StageRewards>();
+    ASSERT_NE(rewards, nullptr);
+    rewards->Show();
+    eng.Step(30);
+    ASSERT_NE(panels.CurrentPanel(), nullptr);
+    EXPECT_FALSE(guide->finger->IsActiveInHierarchy()) << "no finger over the star rewards";
+    rewards->Hide();
+    eng.Step(60);
+    ASSERT_EQ(panels.CurrentPanel(), nullptr);
+    EXPECT_TRUE(guide->finger->IsActiveInHierarchy()) << "the finger points at the garden button again";
 }
 
 TEST_F(GardenMenuGuideTest, TheGardenButtonsClickLeadsToTheWelcomeAndOnToTheFirstPot) {

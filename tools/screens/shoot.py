@@ -101,7 +101,7 @@ SHOTS = [
     Shot("consent", [("wait", 3.5)], fresh=True, ads_setting="preinstalled=true"),
     Shot("first_level", [("wait", 12.0)], fresh=True),
     Shot("menu", MENU, player=dict(level=12)),
-    Shot("daily_bonus", [*MENU, ("tap", "Left/DailyBonusBtn"), ("wait", 1.0)], player=dict(level=12)),
+    Shot("daily_bonus", [*MENU, ("tap", "Left/DailyBonusBtn"), ("wait", 2.0)], player=dict(level=12)),
     Shot("free_coins", [*MENU, ("tap", "Left/GetCoinsBtn"), ("wait", 1.0)], player=dict(level=40)),
     Shot("sign_in", [*MENU, ("tap", "Bars/Bottom/LoginBtn"), ("wait", 1.0)], player=dict(level=12)),
     Shot("coin_shop", [*MENU, ("tap", "Bars/Bottom/OpenShopBtn"), ("wait", 1.0)], player=dict(level=12)),

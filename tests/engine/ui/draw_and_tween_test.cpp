@@ -195,6 +195,31 @@ TEST_F(DrawTest, AScaledLabelScalesItsFontWithItsBox) {
     EXPECT_EQ(textCall(), nullptr) << "a box scaled to nothing draws no text";
 }
 
+// A label turned with its box (a reward on a wheel's segment) keeps its font size at every
+// angle: its wider bounds are no scale.
+TEST_F(DrawTest, ATurnedLabelKeepsItsFontSize) {
+    GameObject& canvas = MakeCanvas("Canvas");
+    GameObject& slot = MakeRect("Slot", canvas, {0, 0, 10, 10});
+    GameObject& label = MakeRect("Label", slot, {0, 150, 200, 50});
+    Text& text = label.AddComponent<Text>();
+    text.SetText("x500");
+    text.SetFontSize(34);
+    auto drawnFont = [this]() -> float {
+        for (auto& c : renderer.Calls()) {
+            if (c.kind == NullRenderer::Kind::Text) return c.fontSize;
+        }
+        return 0.f;
+    };
+    Draw();
+    const float upright = drawnFont();
+    ASSERT_GT(upright, 0.f);
+    for (float degrees : {-40.f, -80.f, -90.f, -160.f, -280.f}) {
+        slot.GetTransform().SetLocalEulerZ(degrees);
+        Draw();
+        EXPECT_NEAR(drawnFont(), upright, 0.05f) << degrees;
+    }
+}
+
 TEST_F(UiTest, UiTweensMoveFadeAndFillThenDieWithTheirComponent) {
     GameObject& canvas = MakeCanvas("Canvas");
     ui::Image& image = MakeImage("Bar", canvas, {0, 0, 100, 100});
