@@ -113,7 +113,9 @@ int Run(const Options& options, const char* argv0) {
     };
     fitArt(*renderer);
     engine::SpriteAtlas::Shared().Preload();
-    engine::Audio::Init(headless ? engine::AudioBackendKind::Null : engine::AudioBackendKind::Auto);
+    // A window run mixes on whatever driver SDL gives, its "dummy" one included, so its
+    // cost is the player's; headless runs keep the null backend's steady time.
+    engine::Audio::Init(headless ? engine::AudioBackendKind::Null : engine::AudioBackendKind::Mixer);
 
     engine::Engine::Init();
     // Headless runs step a fixed sixtieth flat out; a window run is paced to the display

@@ -254,7 +254,7 @@ void FrameRecorder::DrawSprite(const SpriteDraw& draw) {
         h.U(partial_ ? partial_->TextureStamp(draw.texture) : draw.texture.id);
     } else {
         h.S(draw.sprite);
-        const Sprite* s = Atlas().Find(draw.sprite, draw.materialFloats);
+        const Sprite* s = draw.resolved ? draw.resolved : Atlas().Find(draw.sprite, draw.materialFloats);
         h.U(s ? s->uid : 0);
     }
     h.R(draw.source);

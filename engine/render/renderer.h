@@ -69,6 +69,9 @@ struct MaterialFloat {
 struct SpriteDraw {
     // The sprite by atlas name; used when `texture` is not valid.
     std::string_view sprite;
+    // The sprite `sprite` names in the renderer's atlas, when the drawer already holds it
+    // (a draw without material floats); spares the lookup by name.
+    const Sprite* resolved = nullptr;
     // Or a raw texture with an optional source rectangle in its pixels (empty: the whole texture).
     TextureHandle texture;
     Rect source;

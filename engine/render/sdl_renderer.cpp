@@ -862,7 +862,7 @@ bool SdlRenderer::PrepareSprite(const SpriteDraw& draw) {
     m.prepared = true;
     const Fill& fill = draw.fill;
     if (fill.method != FillMethod::None && fill.amount < 1.f) return false;
-    const Sprite* sprite = Atlas().Find(draw.sprite, draw.materialFloats);
+    const Sprite* sprite = draw.resolved ? draw.resolved : Atlas().Find(draw.sprite, draw.materialFloats);
     if (!sprite || !sprite->image || (draw.sliced && !sprite->border.IsEmpty())) return false;
     if (!m.SpriteTexture(*sprite)) return false;
     const soft::Bitmap* bmp = m.SpriteBitmap(*sprite);
@@ -1016,7 +1016,7 @@ void SdlRenderer::DrawSprite(const SpriteDraw& draw) {
         tw = m.textures[i].w;
         th = m.textures[i].h;
     } else {
-        sprite = Atlas().FindOrStandIn(draw.sprite, draw.materialFloats);
+        sprite = draw.resolved ? draw.resolved : Atlas().FindOrStandIn(draw.sprite, draw.materialFloats);
         if (!sprite) return;
         tex = m.SpriteTexture(*sprite);
         if (!tex) return;

@@ -91,6 +91,7 @@ SpriteAtlas& SpriteAtlas::Shared() {
 }
 
 void SpriteAtlas::AddRecipe(std::string name, Recipe recipe) {
+    ++generation_;
     recipes_[name] = std::move(recipe);
     // Painted copies (the plain one and any variants) are repainted on next use.
     for (auto& [key, sprite] : painted_) {
@@ -98,7 +99,7 @@ void SpriteAtlas::AddRecipe(std::string name, Recipe recipe) {
     }
 }
 
-bool SpriteAtlas::HasRecipe(std::string_view name) const { return recipes_.count(std::string(name)) != 0; }
+bool SpriteAtlas::HasRecipe(std::string_view name) const { return recipes_.find(name) != recipes_.end(); }
 
 std::vector<std::string> SpriteAtlas::RecipeNames() const {
     std::vector<std::string> out;
@@ -119,6 +120,7 @@ void SpriteAtlas::SetOverrideFolder(std::optional<std::filesystem::path> folder)
 }
 
 void SpriteAtlas::Invalidate() {
+    ++generation_;
     for (auto& [key, sprite] : painted_) sprite->uid = 0;
     missingLogged_.clear();
     svgFailed_.clear();
@@ -129,6 +131,7 @@ void SpriteAtlas::SetRasterScale(float scale) {
     scale = std::clamp(scale, 0.25f, 4.f);
     if (std::fabs(scale - rasterScale_) < 1e-4f) return;
     rasterScale_ = scale;
+    ++generation_;
     for (auto& [key, sprite] : painted_) {
         auto svg = fromSvg_.find(key);
         if (svg != fromSvg_.end() && svg->second) sprite->uid = 0;
@@ -177,23 +180,25 @@ const Sprite* SpriteAtlas::FindOrStandIn(std::string_view name, std::span<const 
 const Sprite* SpriteAtlas::Find(std::string_view name) { return Find(name, {}); }
 
 const Sprite* SpriteAtlas::Find(std::string_view name, std::span<const MaterialFloat> floats) {
+    auto recipe = floats.empty() ? recipes_.end() : recipes_.find(name);
+    if (recipe == recipes_.end() || recipe->second.readsMaterialFloats.empty()) {
+        // A plain sprite: found by the name itself.
+        auto it = painted_.find(name);
+        if (it != painted_.end() && it->second->uid != 0) return it->second.get();
+        const std::string key(name);
+        return Build(key, {}, key);
+    }
     std::string key(name);
-    // Only a recipe's variant needs the recipe here; plain sprites go straight to the table.
-    auto recipe = floats.empty() ? recipes_.end() : recipes_.find(key);
-    if (recipe != recipes_.end() && !recipe->second.readsMaterialFloats.empty()) {
-        for (const std::string& f : recipe->second.readsMaterialFloats) {
-            float v = 0.f;
-            bool found = false;
-            for (const MaterialFloat& m : floats) {
-                if (m.name == f) { v = m.value; found = true; }
-            }
-            key += '|';
-            key += f;
-            key += '=';
-            key += found ? std::to_string(std::lround(v * 256.f)) : "-";
+    for (const std::string& f : recipe->second.readsMaterialFloats) {
+        float v = 0.f;
+        bool found = false;
+        for (const MaterialFloat& m : floats) {
+            if (m.name == f) { v = m.value; found = true; }
         }
-    } else {
-        floats = {};
+        key += '|';
+        key += f;
+        key += '=';
+        key += found ? std::to_string(std::lround(v * 256.f)) : "-";
     }
     auto it = painted_.find(key);
     if (it != painted_.end() && it->second->uid != 0) return it->second.get();
@@ -201,10 +206,10 @@ const Sprite* SpriteAtlas::Find(std::string_view name, std::span<const MaterialF
 }
 
 bool SpriteAtlas::Has(std::string_view name) {
-    std::string n(name);
-    auto it = painted_.find(n);
+    auto it = painted_.find(name);
     if (it != painted_.end() && it->second->uid != 0) return true;
-    if (recipes_.count(n)) return true;
+    if (recipes_.find(name) != recipes_.end()) return true;
+    const std::string n(name);
     if (!Resources::IsSafePath(n)) return false;
     std::error_code ec;
     return std::filesystem::is_regular_file(OverrideFolder() / (n + ".png"), ec) ||

@@ -91,6 +91,14 @@ struct Recipe {
     std::vector<std::string> readsMaterialFloats;
 };
 
+// Hashes std::string keys and string_view probes alike, so lookups build no string.
+struct SpriteNameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+template <class V>
+using SpriteNameMap = std::unordered_map<std::string, V, SpriteNameHash, std::equal_to<>>;
+
 class SpriteAtlas {
 public:
     struct DrawnSvg;  // a drawing rasterised ahead of its Find
@@ -140,6 +148,10 @@ public:
     std::filesystem::path OverrideFolder() const;
     // Forgets painted sprites (after art changes on disk).
     void Invalidate();
+    // Grows whenever a name may give another sprite than before (a recipe added or
+    // replaced, Invalidate, a new raster scale or folder); a plain Find's result may be
+    // kept while it holds.
+    uint64_t Generation() const { return generation_; }
 
     // A sprite made from an image at run time (dynamic art such as screenshots).
     const Sprite* AddImage(std::string name, Image image, Vec2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100.f);
@@ -147,16 +159,44 @@ public:
 private:
     const Sprite* Build(const std::string& name, std::span<const MaterialFloat> floats, const std::string& key);
 
-    std::unordered_map<std::string, Recipe> recipes_;
-    std::unordered_map<std::string, std::unique_ptr<Sprite>> painted_;
+    SpriteNameMap<Recipe> recipes_;
+    SpriteNameMap<std::unique_ptr<Sprite>> painted_;
     std::vector<std::string> variantOrder_;  // oldest first, for the variant bound
     std::unordered_map<std::string, bool> missingLogged_;
     std::optional<std::filesystem::path> overrideFolder_;
     std::unordered_map<std::string, bool> fromSvg_;    // painted keys drawn from an SVG
     std::unordered_map<std::string, bool> svgFailed_;  // names whose SVG could not be drawn
     float rasterScale_ = 1.f;
+    uint64_t generation_ = 1;
     std::unique_ptr<Sprite> standIn_;
     std::unordered_map<std::string, std::unique_ptr<DrawnSvg>> predrawn_;  // during Preload; null: failed
+};
+
+// A plain sprite found once by name and kept while its atlas's generation holds, so a
+// draw each frame does no lookup by name. Reset it when the name changes.
+class SpriteRef {
+public:
+    // The sprite of `name` in `atlas` (null when there is none, as Find).
+    const Sprite* Get(SpriteAtlas& atlas, std::string_view name) {
+        if (atlas_ != &atlas || generation_ != atlas.Generation() || (sprite_ && sprite_->uid == 0)) {
+            sprite_ = atlas.Find(name);
+            atlas_ = &atlas;
+            generation_ = atlas.Generation();
+        }
+        return sprite_;
+    }
+    // The kept sprite, or when none is kept one found only if the atlas Has it (so an
+    // unknown name is not logged).
+    const Sprite* Peek(SpriteAtlas& atlas, std::string_view name) {
+        if (atlas_ == &atlas && generation_ == atlas.Generation() && sprite_ && sprite_->uid != 0) return sprite_;
+        return atlas.Has(name) ? Get(atlas, name) : nullptr;
+    }
+    void Reset() { atlas_ = nullptr; }
+
+private:
+    SpriteAtlas* atlas_ = nullptr;
+    uint64_t generation_ = 0;
+    const Sprite* sprite_ = nullptr;
 };
 
 }  // namespace engine

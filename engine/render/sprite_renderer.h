@@ -1,10 +1,11 @@
 #pragma once
 // Draws a named sprite at its object's transform.
 
-#include "engine/base/redraw.h"
 #include <optional>
 #include <string>
 
+#include "engine/base/redraw.h"
+#include "engine/render/sprite_atlas.h"
 #include "engine/render/world_renderer.h"
 
 namespace engine {
@@ -15,7 +16,12 @@ public:
     explicit SpriteRenderer(std::string sprite) : sprite_(std::move(sprite)) {}
 
     const std::string& SpriteName() const { return sprite_; }
-    void SetSprite(std::string name) { Redraw::Assign(sprite_, std::move(name)); }
+    void SetSprite(std::string name) {
+        if (sprite_ == name) return;
+        sprite_ = std::move(name);
+        found_.Reset();
+        Redraw::Mark();
+    }
     Color GetColor() const { return color_; }
     void SetColor(Color c) { Redraw::Assign(color_, c); }
     void SetAlpha(float a) { Redraw::Assign(color_.a, a); }
@@ -33,6 +39,7 @@ public:
 
 private:
     std::string sprite_;
+    mutable SpriteRef found_;
     Color color_ = Color::White();
     bool flipX_ = false;
     bool flipY_ = false;

@@ -33,9 +33,7 @@ bool Image::HasMaterialFloat(std::string_view name) const {
 
 Vec2 Image::NativeSize() const {
     if (sprite_.empty()) return {};
-    SpriteAtlas& atlas = SpriteAtlas::Shared();
-    if (!atlas.Has(sprite_)) return {};
-    const engine::Sprite* s = atlas.Find(sprite_);
+    const engine::Sprite* s = found_.Peek(SpriteAtlas::Shared(), sprite_);
     return s ? s->PixelSize() : Vec2{};
 }
 
@@ -59,8 +57,8 @@ void Image::Draw(UiDrawContext& ctx) {
     engine::Rect local = rt.Rect();
     if (local.width <= 0.f || local.height <= 0.f) return;
 
-    if (preserveAspect_ && !sprite_.empty() && ctx.renderer.Atlas().Has(sprite_)) {
-        const engine::Sprite* s = ctx.renderer.Atlas().Find(sprite_);
+    if (preserveAspect_ && !sprite_.empty()) {
+        const engine::Sprite* s = found_.Peek(ctx.renderer.Atlas(), sprite_);
         Vec2 native = s ? s->PixelSize() : Vec2{};
         if (native.x > 0.f && native.y > 0.f) {
             float aspect = native.x / native.y;
@@ -112,6 +110,11 @@ void Image::Draw(UiDrawContext& ctx) {
         draw.fill.origin = fillOrigin_;
         draw.fill.clockwise = fillClockwise_;
         if (fillAmount_ <= 0.f) return;
+    }
+    if (materialFloats_.empty()) {
+        draw.resolved = found_.Get(ctx.renderer.Atlas(), draw.sprite);
+        ctx.renderer.DrawSprite(draw);
+        return;
     }
     std::vector<MaterialFloat> floats;
     floats.reserve(materialFloats_.size());

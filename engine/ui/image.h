@@ -6,11 +6,12 @@
 // other UI types are aliased into engine::ui too (engine/ui/ui.h), so game code can
 // name them all alike: ui::Image, ui::Text, ui::Button.
 
-#include "engine/base/redraw.h"
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/base/redraw.h"
+#include "engine/render/sprite_atlas.h"
 #include "engine/ui/graphic.h"
 
 namespace engine::ui {
@@ -25,7 +26,12 @@ public:
     enum class Origin360 { Bottom = 0, Right = 1, Top = 2, Left = 3 };
 
     const std::string& Sprite() const { return sprite_; }
-    void SetSprite(std::string name) { Redraw::Assign(sprite_, std::move(name)); }
+    void SetSprite(std::string name) {
+        if (sprite_ == name) return;
+        sprite_ = std::move(name);
+        found_.Reset();
+        Redraw::Mark();
+    }
     Type GetType() const { return type_; }
     void SetType(Type t) { Redraw::Assign(type_, t); }
 
@@ -59,6 +65,7 @@ public:
 
 private:
     std::string sprite_;
+    mutable engine::SpriteRef found_;
     Type type_ = Type::Simple;
     engine::FillMethod fillMethod_ = engine::FillMethod::Horizontal;
     float fillAmount_ = 1.f;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -272,6 +274,68 @@ TEST_F(SpriteAtlasTest, ReplacingARecipeRepaintsInPlace) {
     const Sprite* again = atlas.Find("square");
     EXPECT_EQ(again, s) << "pointers handed out stay valid";
     EXPECT_EQ(again->PixelSize(), Vec2(3, 3));
+}
+
+// A kept sprite follows every change that can give its name another picture.
+TEST_F(SpriteAtlasTest, KeptSpritesFollowWhatChangesTheirPicture) {
+    auto recipe3 = [] {
+        Recipe r;
+        r.width = 3;
+        r.height = 3;
+        return r;
+    };
+    struct Case {
+        const char* what;
+        std::string name;
+        std::function<void(SpriteAtlas&)> change;
+        Vec2 sizeAfter;
+    };
+    const std::vector<Case> cases = {
+        {"a replaced recipe", "square", [&](SpriteAtlas& a) { a.AddRecipe("square", recipe3()); }, {3, 3}},
+        {"a recipe for a name that had nothing", "later", [&](SpriteAtlas& a) { a.AddRecipe("later", recipe3()); }, {3, 3}},
+        {"a PNG dropped in, then Invalidate", "square",
+         [&](SpriteAtlas& a) {
+             WritePng("square", 5, 7, Color::Red());
+             a.Invalidate();
+         },
+         {5, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(folder / "square.png");
+        SpriteAtlas own;
+        recipes::AddBuiltInRecipes(own);
+        own.SetOverrideFolder(folder);
+        ScopedLogCapture quiet;
+        SpriteRef ref;
+        const Sprite* before = ref.Get(own, c.name);
+        const Vec2 sizeBefore = before ? before->PixelSize() : Vec2{};
+        EXPECT_EQ(ref.Get(own, c.name), before) << "kept while nothing changed";
+        const uint64_t generation = own.Generation();
+        c.change(own);
+        EXPECT_GT(own.Generation(), generation);
+        const Sprite* after = ref.Get(own, c.name);
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(after, own.Find(c.name));
+        EXPECT_EQ(after->PixelSize(), c.sizeAfter);
+        EXPECT_NE(after->PixelSize(), sizeBefore);
+        // Asked of another atlas, the ref answers for that one.
+        EXPECT_EQ(ref.Get(atlas, c.name), atlas.Find(c.name));
+    }
+}
+
+TEST_F(SpriteAtlasTest, ANewRasterScaleRedrawsAKeptDrawing) {
+    std::ofstream(folder / "dot.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)"
+                                         R"(<rect width="10" height="10" fill="#f00"/></svg>)";
+    SpriteRef ref;
+    const Sprite* s = ref.Get(atlas, "dot");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->image->width, 10);
+    atlas.SetRasterScale(2.f);
+    const Sprite* again = ref.Get(atlas, "dot");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->image->width, 20);
+    EXPECT_EQ(again->PixelSize(), Vec2(10, 10));
 }
 
 }  // namespace
