@@ -10,8 +10,10 @@
 #include "battle/bubbles/item_bubble_templates.h"
 #include "battle/bubbles/prefab_map.h"
 #include "battle/player_bubbles.h"
+#include "battle/bubbles/effect_pool.h"
 #include "battle/presentation/banner_layout.h"
 #include "battle/presentation/battle_panels_holder.h"
+#include "battle/presentation/effect_templates.h"
 #include "battle/presentation/goal_bar.h"
 #include "battle/presentation/hud.h"
 #include "battle/presentation/item_button.h"
@@ -19,9 +21,11 @@
 #include "battle/presentation/newbie_tips_manager.h"
 #include "battle/presentation/outcome_panel.h"
 #include "battle/presentation/pause_panel.h"
+#include "battle/presentation/score_text_pool.h"
 #include "battle/shooter.h"
 #include "battle/shooter_controller.h"
 #include "core/banner_strip.h"
+#include "core/object_pool.h"
 #include "ui/tip_manager.h"
 #include "engine/object/game_object.h"
 #include "engine/object/layers.h"
@@ -89,6 +93,7 @@ GameObject& Node(GameObject& root, std::string_view path) {
 void RegisterBattleScene() {
     Bubble::RegisterBubbleTemplates();
     Bubble::RegisterItemBubbleTemplates();
+    RegisterEffectTemplates();
     for (const char* look : {kBattleCanvasLook, OutcomePanel::kLook, PausePanel::kLook}) engine::ui::RegisterLook(look);
     GameModeBanner::RegisterTemplate();
     MaskPanel::RegisterTemplate();
@@ -264,6 +269,21 @@ void BuildBattleScene() {
     battle.playerBubbles = &player;
     battle.bubbleContainer = &container;
     battle.boardTop = &top;
+
+    // The pops' effects and floating points, on the battle's object; the labels draw on
+    // the HUD canvas under its panels.
+    GameObject& effectsGo = GameObject::Create("EffectPool", &battleGo);
+    battle.effectPool = &effectsGo.AddComponent<EffectPool>();
+    GameObject& labels = GameObject::Create("ScoresTexts", &uiGo);
+    engine::EnsureRect(labels);
+    labels.GetTransform().SetAsFirstSibling();
+    GameObject& scoresGo = GameObject::Create("ScoresTextPool", &battleGo);
+    auto& scoresPool = scoresGo.AddComponent<Common::ObjectPool>();
+    scoresPool.prefab = kScoresTextTemplate;
+    scoresPool.maxSize = 20;
+    scoresPool.initSize = 10;
+    auto& scoresTexts = scoresGo.AddComponent<ScoresTextPool>();
+    scoresTexts.labelLayer = &labels;
 
     // Last, over the camera the battle has set: the layout above an ad banner.
     auto& clear = battleGo.AddComponent<BannerLayout>();

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/anim/particle_system.h"
 #include "engine/object/templates.h"
 #include "engine/task/task.h"
+#include "engine/task/task_scheduler.h"
 
 namespace Battle {
 
@@ -34,7 +36,25 @@ void EffectData::OnDisable() {
 }
 
 void EffectData::Play() {
+    // Category 0 starts its particles in the effect's colour, over the earlier effects.
+    if (category == 0) {
+        std::vector<engine::ParticleSystem*> systems = GetGameObject().GetComponentsInChildren<engine::ParticleSystem>(true);
+        if (baseColors_.size() != systems.size()) {
+            baseColors_.clear();
+            for (engine::ParticleSystem* ps : systems) baseColors_.push_back(ps->startColor);
+        }
+        for (size_t i = 0; i < systems.size(); ++i) {
+            engine::ParticleSystem* ps = systems[i];
+            const engine::Color b = baseColors_[i];
+            ps->startColor = engine::Color{b.r * startColor.r, b.g * startColor.g, b.b * startColor.b, b.a * startColor.a};
+            ps->SetSortingOrder(sortingOrder);
+            ps->Clear(false);
+            ps->Play(false);
+        }
+    }
     const uint32_t serial = ++playSerial_;
+    // The effect outlives the bubble whose pop starts it: its timer belongs to it alone.
+    engine::TaskOwnerScope scope(*this);
     engine::Spawn(*this, [this, serial]() -> engine::Task<> {
         co_await engine::Delay(static_cast<int>(duration * 1000.f));
         if (serial == playSerial_) OnAnimationFinish();

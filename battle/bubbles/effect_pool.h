@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/base/math.h"
 #include "engine/base/object.h"
@@ -59,6 +60,8 @@ protected:
 
 private:
     uint32_t playSerial_ = 0;
+    // The particle systems' own colours, taken at the first play; startColor tints them.
+    std::vector<engine::Color> baseColors_;
 };
 
 class EffectPool final : public engine::Component {

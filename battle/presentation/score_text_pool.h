@@ -6,6 +6,7 @@
 
 #include "battle/bubbles/scores_text_sink.h"
 #include "core/object_pool.h"
+#include "engine/object/game_object.h"
 
 namespace Battle {
 
@@ -16,6 +17,8 @@ public:
     void Play(const std::string& str, engine::Vec3 pos) override;
 
     engine::Ref<Common::ObjectPool> objectPool;
+    // The canvas node the labels are drawn under (the battle's HUD canvas).
+    engine::Ref<engine::GameObject> labelLayer;
     // The mode of the level being played; by default the loaded level file's.
     std::function<int()> gameMode;
 

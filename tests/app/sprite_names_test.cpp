@@ -14,6 +14,9 @@
 #include "battle/battle_art.h"
 #include "battle/bubbles/bubble_templates.h"
 #include "battle/bubbles/bubble_types.h"
+#include "battle/bubbles/effect_pool.h"
+#include "battle/presentation/effect_templates.h"
+#include "engine/anim/particle_system.h"
 #include "engine/base/json.h"
 #include "engine/base/log.h"
 #include "engine/base/resources.h"
@@ -80,6 +83,17 @@ std::map<std::string, std::string> NamesAskedFor() {
                 for (engine::SpriteRenderer* r : go->GetComponentsInChildren<engine::SpriteRenderer>(true))
                     if (!r->SpriteName().empty()) names.emplace(r->SpriteName(), path);
             }
+        }
+        Battle::RegisterEffectTemplates();
+        for (int type = 0; type <= static_cast<int>(Battle::EffectType::Brush); ++type) {
+            const std::string path = "Effects/" + std::string(Battle::EffectTypeName(static_cast<Battle::EffectType>(type)));
+            engine::GameObject* go = engine::Templates::Instantiate(path);
+            EXPECT_NE(go, nullptr) << path;
+            if (!go) continue;
+            for (engine::SpriteRenderer* r : go->GetComponentsInChildren<engine::SpriteRenderer>(true))
+                if (!r->SpriteName().empty()) names.emplace(r->SpriteName(), path);
+            for (engine::ParticleSystem* ps : go->GetComponentsInChildren<engine::ParticleSystem>(true))
+                if (!ps->sprite.empty()) names.emplace(ps->sprite, path);
         }
         for (int colour = 1; colour <= 7; ++colour)
             for (bool half : {false, true})

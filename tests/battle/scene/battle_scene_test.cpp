@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,11 +15,16 @@
 #include "battle/board.h"
 #include "battle/board_turn.h"
 #include "battle/bubble_matrix.h"
+#include "battle/bubbles/effect_pool.h"
 #include "battle/player_bubbles.h"
+#include "battle/presentation/effect_templates.h"
+#include "engine/anim/particle_system.h"
 #include "battle/presentation/battle_panels_holder.h"
 #include "battle/presentation/hud.h"
 #include "battle/presentation/item_button.h"
 #include "battle/presentation/outcome_panel.h"
+#include "battle/presentation/score_text.h"
+#include "battle/presentation/score_text_pool.h"
 #include "battle/shooter.h"
 #include "core/event_center.h"
 #include "core/global.h"
@@ -235,6 +241,93 @@ TEST_F(BattleSceneTest, InputScriptPlaysTheFixtureLevelToAWin) {
     }
     EXPECT_EQ(saved, result.starCount);
     EXPECT_TRUE(fs::exists(root / "data"));
+}
+
+// A pop in a real battle: its effects come out of the scene's pool and go back after
+// they have played; its points float up as canvas text in the score modes only.
+TEST_F(BattleSceneTest, APopPlaysItsEffectsAndShowsItsPointsOnlyInTheScoreModes) {
+    struct Case {
+        int mode;
+        bool points;
+    };
+    for (const Case c : {Case{0, true}, Case{3, false}}) {
+        SCOPED_TRACE(c.mode);
+        {
+            std::ofstream level(root / "res/Levels/level0003.json");
+            level << R"({"level": 3, "levelData": [[0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0]], "handOrder": [1, 1, 1, 1], "mode": )"
+                  << c.mode << "}";
+        }
+        Common::Global::BattleData::levelId = 3;
+        Battle::Battle* battle = StartBattle();
+        ASSERT_NE(battle, nullptr);
+        ASSERT_TRUE(eng.StepUntil([&] { return battle->IsStarted(); }, 1200));
+        Battle::EffectPool* pool = battle->effectPool.Get();
+        ASSERT_NE(pool, nullptr);
+        EXPECT_EQ(Battle::EffectPool::Instance(), pool);
+        ASSERT_NE(Battle::ScoresTextPool::Instance(), nullptr);
+
+        const int64_t f = engine::Engine::FramesRun() + 2;
+        const std::string text = "frame " + std::to_string(f) + " down 540 1300\n" + "frame " + std::to_string(f + 3) +
+                                 " move 541 1290\n" + "frame " + std::to_string(f + 9) + " up 540 1280\n";
+        engine::InputScript script = engine::InputScript::Parse(text, "pop");
+        ASSERT_EQ(script.ErrorCount(), 0);
+        const int hook = engine::Engine::AddHook(engine::FramePhase::Input, [&script] {
+            script.Step(engine::Engine::FramesRun() + 1, engine::Time::UnscaledTime() * 1000.0);
+        });
+        auto playing = [] {
+            int n = 0;
+            for (auto* d : engine::FindObjectsOfType<Battle::EffectData>()) {
+                if (d->GetGameObject().IsActiveInHierarchy() && d->effectType == Battle::EffectType::Normal) ++n;
+            }
+            return n;
+        };
+        auto shownTexts = [] {
+            std::vector<Battle::ScoresText*> shown;
+            for (auto* t : engine::FindObjectsOfType<Battle::ScoresText>()) {
+                if (t->GetGameObject().IsActiveInHierarchy()) shown.push_back(t);
+            }
+            return shown;
+        };
+        ASSERT_TRUE(eng.StepUntil([&] { return playing() > 0; }, 900)) << "no pop effect played";
+        eng.Step(2);
+        // The pops' particles are out on the effect layer.
+        int particles = 0;
+        for (auto* ps : engine::FindObjectsOfType<engine::ParticleSystem>()) particles += ps->ParticleCount();
+        EXPECT_GT(particles, 0);
+
+        // The pop's points: each label on the canvas shows its text's points.
+        std::vector<Battle::ScoresText*> popTexts;
+        eng.StepUntil(
+            [&] {
+                for (Battle::ScoresText* t : shownTexts()) {
+                    auto* label = t->GetComponent<Battle::ScoresLabel>();
+                    engine::GameObject* go = label ? label->Label() : nullptr;
+                    auto* drawn = go ? go->GetComponent<engine::Text>() : nullptr;
+                    if (!drawn || !go->IsActiveInHierarchy() || drawn->GetText().empty()) continue;
+                    EXPECT_EQ(drawn->GetText(), t->shownText);
+                    EXPECT_GT(std::stoi(t->shownText), 0);
+                    if (std::find(popTexts.begin(), popTexts.end(), t) == popTexts.end()) popTexts.push_back(t);
+                }
+                return false;
+            },
+            6);
+        EXPECT_EQ(!popTexts.empty(), c.points);
+
+        // After the longest effect and a whole text show, the pop's effects and texts are back.
+        const float wait = std::max(1.f, popTexts.empty() ? 0.f : popTexts[0]->TotalSeconds());
+        eng.StepMs(static_cast<int>(wait * 1000.f) + 100);
+        engine::Engine::RemoveHook(hook);
+        EXPECT_EQ(playing(), 0);
+        EXPECT_GE(pool->IdleCount(Battle::EffectType::Normal), 2u);
+        for (Battle::ScoresText* t : popTexts) {
+            EXPECT_FALSE(t->GetGameObject().IsActiveSelf());
+            if (engine::GameObject* go = t->GetComponent<Battle::ScoresLabel>()->Label()) {
+                EXPECT_FALSE(go->IsActiveInHierarchy());
+            }
+        }
+        engine::SceneManager::LoadScene("Battle");
+        eng.Step();
+    }
 }
 
 // A mascot level: the scene brings the mascot and its backdrop, a scripted shot opens the
