@@ -2,9 +2,9 @@
 
 #include "engine/base/log.h"
 #include "engine/object/game_object.h"
+#include "engine/object/scene_manager.h"
 #include "engine/ui/ui_look.h"
 #include "services/local_accounts.h"
-#include "ui/panel.h"
 
 namespace {
 
@@ -21,30 +21,35 @@ std::shared_ptr<AccountChooser> ChooseAccountPanel::Chooser() {
 }
 
 ChooseAccountPanel* ChooseAccountPanel::Open(Done done) {
-    engine::GameObject* root = engine::ui::InstantiateLook(kLook);
-    if (!root) {
+    // A dialog still waiting is answered before another takes its place.
+    std::vector<engine::Ref<ChooseAccountPanel>> waiting;
+    engine::SceneManager::ForEachRootObject([&waiting](engine::GameObject& root) {
+        for (ChooseAccountPanel* panel : root.GetComponentsInChildren<ChooseAccountPanel>(true)) {
+            if (panel->done_) waiting.emplace_back(panel);
+        }
+    });
+    for (auto& panel : waiting) {
+        if (panel.Live()) panel->Cancel();
+    }
+    // Its look is a screen of its own, drawn over everything, so it is built at the scene root;
+    // the panel manager shows and hides it.
+    ChooseAccountPanel* panel = Common::CreatePanel<ChooseAccountPanel>(nullptr);
+    if (!panel) {
         done(AccountChooser::Result{AccountChooser::Outcome::Failed, {}, 0, "the account dialog cannot be shown", {}, false});
         return nullptr;
     }
-    auto& panel = root->AddComponent<ChooseAccountPanel>();
-    panel.Setup(std::move(done));
-    return &panel;
+    panel->Init(done);
+    panel->Show();
+    return panel;
 }
 
-void ChooseAccountPanel::Setup(Done done) {
-    done_ = std::move(done);
-    accounts_ = LocalAccounts::List();
-    if (accounts_.size() > static_cast<size_t>(kRows)) accounts_.resize(kRows);
+void ChooseAccountPanel::BindLook() {
     for (int row = 0; row < kRows; ++row) {
         std::string path = "Popup/List/Account" + std::to_string(row);
-        engine::Ref<engine::GameObject> node;
-        if (!engine::ui::Bind(node, *this, path)) continue;
-        bool used = row < static_cast<int>(accounts_.size());
-        node->SetActive(used);
-        engine::Ref<engine::Text> label;
-        if (used && engine::ui::Bind(label, *this, path + "/Text")) label->SetText(accounts_[row]);
+        if (!engine::ui::Bind(rows_[row], *this, path)) continue;
+        engine::ui::Bind(labels_[row], *this, path + "/Text");
         engine::Ref<engine::Button> button;
-        if (used) Common::BindButton(button, *this, path, [this, row] { ChooseRow(row); });
+        Common::BindButton(button, *this, path, [this, row] { ChooseRow(row); });
     }
     nameField_ = MakeField("Popup/Name", static_cast<int>(LocalAccounts::kMaxNameBytes));
     passwordField_ = MakeField("Popup/Password", static_cast<int>(LocalAccounts::kMaxPasswordBytes));
@@ -54,6 +59,17 @@ void ChooseAccountPanel::Setup(Done done) {
     Common::BindButton(signIn, *this, "Popup/SignIn", [this] { SignIn(); });
     Common::BindButton(add, *this, "Popup/Add", [this] { AddAccount(); });
     Common::BindButton(cancel, *this, "Popup/Cancel", [this] { Cancel(); });
+}
+
+void ChooseAccountPanel::Init(const Done& done) {
+    done_ = done;
+    accounts_ = LocalAccounts::List();
+    if (accounts_.size() > static_cast<size_t>(kRows)) accounts_.resize(kRows);
+    for (int row = 0; row < kRows; ++row) {
+        const bool used = row < static_cast<int>(accounts_.size());
+        if (rows_[row]) rows_[row]->SetActive(used);
+        if (used && labels_[row]) labels_[row]->SetText(accounts_[static_cast<size_t>(row)]);
+    }
 }
 
 engine::InputField* ChooseAccountPanel::MakeField(const std::string& path, int limit) {
@@ -73,6 +89,7 @@ void ChooseAccountPanel::Answer(AccountChooser::Result result) {
     if (!done_) return;
     Done done = std::move(done_);
     done_ = nullptr;
+    Hide();
     engine::Destroy(GetGameObject());
     done(std::move(result));
 }

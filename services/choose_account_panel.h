@@ -6,7 +6,9 @@
 // the name and password, "add account" the same as a new account; with no usable name or a
 // password shorter than 8 characters the dialog stays and shows the rule. Cancel, or the
 // dialog going away unanswered, answers Cancelled; a dialog that cannot be built answers
-// Failed. The answer is given exactly once, on the main thread.
+// Failed. The answer is given exactly once, on the main thread. A panel of kind None: it
+// pops in at once over what is open and closes through the panel manager; a dialog still
+// waiting when another opens answers Cancelled.
 
 #include <functional>
 #include <memory>
@@ -14,22 +16,27 @@
 #include <vector>
 
 #include "engine/base/object.h"
-#include "engine/object/component.h"
-#include "engine/ui/button.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/text.h"
 #include "services/auth_manager.h"
+#include "ui/panel.h"
 
-class ChooseAccountPanel final : public engine::Component {
+using ChooseAccountDone = std::function<void(AccountChooser::Result)>;
+
+class ChooseAccountPanel final : public Common::PanelOf<ChooseAccountDone> {
 public:
+    static constexpr Common::PanelType kType = Common::PanelType::None;
     static constexpr const char* kLook = "UI/ChooseAccountPanel";
     static constexpr int kRows = 5;
-    using Done = std::function<void(AccountChooser::Result)>;
+    using Done = ChooseAccountDone;
 
     // The dialog as the sign-in's account chooser.
     static std::shared_ptr<AccountChooser> Chooser();
-    // Builds the dialog at the scene root; null (after answering Failed) when it cannot.
+    // Shows a new dialog through the panel manager; null (after answering Failed) when it
+    // cannot be built.
     static ChooseAccountPanel* Open(Done done);
+    // Takes the answer to give and lists this device's accounts.
+    void Init(const Done& done) override;
 
     // Picks a listed account: its name goes to the name field, the focus to the password.
     void ChooseRow(int row);
@@ -43,10 +50,10 @@ public:
     bool ShowsRule() const;
 
 protected:
+    void BindLook() override;
     void OnDestroy() override;
 
 private:
-    void Setup(Done done);
     void Answer(AccountChooser::Result result);
     // Answers Chosen when the fields hold a usable name and password; else shows the rule.
     void Submit(bool newAccount);
@@ -56,4 +63,6 @@ private:
     std::vector<std::string> accounts_;
     engine::Ref<engine::InputField> nameField_, passwordField_;
     engine::Ref<engine::GameObject> rule_;
+    engine::Ref<engine::GameObject> rows_[kRows];
+    engine::Ref<engine::Text> labels_[kRows];
 };

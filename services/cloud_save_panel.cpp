@@ -24,10 +24,11 @@ public:
     void SetVisible(bool) override {}
 };
 
-// The look "UI/CloudSavePanel": three buttons and a line for the tips.
+// The look "UI/CloudSavePanel": three buttons and a line for the tips. The panel manager
+// shows and hides the panel's object.
 class LookView final : public CloudSaveView {
 public:
-    explicit LookView(CloudSavePanel& panel) : root_(&panel.GetGameObject()) {
+    explicit LookView(CloudSavePanel& panel) {
         Common::BindButton(upload_, panel, "Popup/Upload", [&panel] { panel.OnUploadClick(); });
         Common::BindButton(download_, panel, "Popup/Download", [&panel] { panel.OnDownloadClick(); });
         Common::BindButton(close_, panel, "Popup/Close", [&panel] { panel.Close(); });
@@ -50,11 +51,9 @@ public:
     }
     void SetVisible(bool visible) override {
         if (!visible && tip_) tip_->SetText("");
-        if (root_) root_->SetActive(visible);
     }
 
 private:
-    engine::Ref<engine::GameObject> root_;
     engine::Ref<engine::Button> upload_, download_, close_;
     engine::Ref<engine::Text> tip_;
 };
@@ -68,16 +67,30 @@ bool IsInteger(const engine::Json& object, const char* key, int64_t minimum) {
 }  // namespace
 
 CloudSavePanel& CloudSavePanel::Open() {
+    // One panel per scene.
     CloudSavePanel* found = nullptr;
     engine::SceneManager::ForEachRootObject([&found](engine::GameObject& root) {
-        if (!found) found = root.GetComponentInChildren<CloudSavePanel>(true);
+        if (found) return;
+        for (CloudSavePanel* panel : root.GetComponentsInChildren<CloudSavePanel>(true)) {
+            if (!panel->IsMarkedForDestroy()) {
+                found = panel;
+                return;
+            }
+        }
     });
     if (found) return *found;
-    engine::GameObject* root = engine::ui::InstantiateLook("UI/CloudSavePanel");
-    if (!root) return engine::GameObject::Create("CloudSavePanel").AddComponent<CloudSavePanel>();
-    auto& panel = root->AddComponent<CloudSavePanel>();
-    panel.SetView(std::make_shared<LookView>(panel));
-    return panel;
+    // Its look is a screen of its own (its canvas draws over the menu and the banner), so it
+    // is built at the scene root; the panel manager shows and hides it.
+    if (CloudSavePanel* made = Common::CreatePanel<CloudSavePanel>(nullptr)) {
+        made->GetGameObject().SetActive(false);
+        return *made;
+    }
+    return engine::GameObject::Create("CloudSavePanel").AddComponent<CloudSavePanel>();
+}
+
+void CloudSavePanel::BindLook() {
+    // A panel without its look (a bare object) keeps the log view.
+    if (popup.Live()) view_ = std::make_shared<LookView>(*this);
 }
 
 void CloudSavePanel::SetView(std::shared_ptr<CloudSaveView> view) { view_ = std::move(view); }
@@ -105,6 +118,7 @@ void CloudSavePanel::RefreshButtons() {
 
 void CloudSavePanel::Show() {
     open_ = true;
+    Panel::Show();
     View().SetVisible(true);
     // Who is signed in stays out of the log.
     engine::Log::Info(std::string("AuthState: ") + (AuthManager::AuthState() ? "True" : "False"));
@@ -123,6 +137,8 @@ void CloudSavePanel::Close() {
     open_ = false;
     RefreshButtons();
     View().SetVisible(false);
+    if (engine::GameObject* p = popup.Get()) p->GetTransform().SetLocalScale({0.f, 0.f, 0.f});
+    Panel::Hide();
 }
 
 void CloudSavePanel::OnDestroy() {

@@ -10,7 +10,8 @@
 // replaces the local save only when it reads as a whole save with its key fields and was
 // written to the file.
 //
-// The look (buttons, tips) is a CloudSaveView; without one the tips go to the log.
+// A panel of kind None: it pops in at once over what is open, and closes through the panel
+// manager. The look (buttons, tips) is a CloudSaveView; without one the tips go to the log.
 
 #include <cstdint>
 #include <memory>
@@ -19,8 +20,8 @@
 #include <string_view>
 
 #include "core/save.h"
-#include "engine/object/component.h"
 #include "engine/task/task.h"
+#include "ui/panel.h"
 
 // What the panel's look shows. Called on the main thread.
 class CloudSaveView {
@@ -43,8 +44,10 @@ public:
     virtual void Restart() = 0;
 };
 
-class CloudSavePanel final : public engine::Component {
+class CloudSavePanel final : public Common::PanelOf<void> {
 public:
+    static constexpr Common::PanelType kType = Common::PanelType::None;
+    static constexpr const char* kLook = "UI/CloudSavePanel";
     static constexpr const char* kUploadSuccess = "UpLoad Success!";
     static constexpr const char* kUploadFail = "UpLoad Fail!";
     static constexpr const char* kDownloadFail = "Download Fail!";
@@ -52,15 +55,17 @@ public:
     static constexpr const char* kWait = "Wait...";
     static constexpr const char* kStartScene = "Login";
 
-    // The panel of the current scene, made on a new object when there is none.
+    // The panel of the current scene, built from its look when there is none (on a bare
+    // object when the look is missing). Not yet shown.
     static CloudSavePanel& Open();
 
     void SetView(std::shared_ptr<CloudSaveView> view);
-    // Opens the panel: upload and download usable when signed in, upload off when the
-    // cloud copy already equals the save.
-    void Show();
-    // Cancels what runs and hides the panel.
+    // Pops the panel in through the panel manager: upload and download usable when signed
+    // in, upload off when the cloud copy already equals the save.
+    void Show() override;
+    // Cancels what runs and hides the panel through the panel manager.
     void Close();
+    void Hide() override { Close(); }
     void OnUploadClick();
     void OnDownloadClick();
 
@@ -85,6 +90,7 @@ public:
     static void LoadStartScene();
 
 protected:
+    void BindLook() override;
     void OnDestroy() override;
 
 private:

@@ -40,6 +40,8 @@
 #include "garden/bag_panel.h"
 #include "garden/garden_guide_panel.h"
 #include "garden/garden_shop_panel.h"
+#include "services/choose_account_panel.h"
+#include "services/cloud_save_panel.h"
 #include "shell/level/battle_panels.h"
 #include "shell/level/booster_item.h"
 #include "shell/level/health_system.h"
@@ -145,6 +147,8 @@ TEST_F(PanelKindsTest, EveryPanelIsMadeFromItsLookBoundAndOfItsKind) {
     CHECK_PANEL(Shell::LocalizationPanel);
     CHECK_PANEL(Battle::PausePanel);
     CHECK_PANEL(Battle::OutcomePanel);
+    CHECK_PANEL(CloudSavePanel);
+    CHECK_PANEL(ChooseAccountPanel);
 #undef CHECK_PANEL
 }
 

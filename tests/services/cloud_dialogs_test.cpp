@@ -6,6 +6,7 @@
 #include "engine/base/kv_store.h"
 #include "engine/base/resources.h"
 #include "engine/object/game_object.h"
+#include "engine/tween/tween.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_look.h"
 #include "services/cloud_save_panel.h"
@@ -153,6 +154,54 @@ TEST_F(CloudDialogsTest, ThePanelsLookFollowsItsButtons) {
     close->Click();
     EXPECT_FALSE(panel.GetGameObject().IsActiveSelf());
     EXPECT_EQ(&CloudSavePanel::Open(), &panel);
+}
+
+// Both dialogs are panels of kind None: they pop in at once, like every panel, and close
+// through the panel manager.
+TEST_F(CloudDialogsTest, BothDialogsPopInAtOnceAndCloseThroughThePanelManager) {
+    ASSERT_TRUE(SignIn("alice-7c1"));
+    CloudSavePanel& panel = CloudSavePanel::Open();
+    EXPECT_EQ(panel.panelType, Common::PanelType::None);
+    EXPECT_FALSE(panel.GetGameObject().IsActiveSelf()) << "made, not yet shown";
+    ASSERT_TRUE(panel.popup.Live());
+    int shown = 0;
+    panel.onShow = [&shown] { ++shown; };
+    panel.Show();
+    EXPECT_EQ(shown, 1) << "the panel manager popped it in at once";
+    EXPECT_TRUE(panel.IsShown());
+    EXPECT_TRUE(panel.IsOpen());
+    EXPECT_EQ(panel.popup->GetTransform().LocalScale().x, 0.f) << "the pop-in starts from nothing";
+    PumpFor(700);
+    EXPECT_FLOAT_EQ(panel.popup->GetTransform().LocalScale().x, 1.f);
+    ButtonAt(panel, "Popup/Close")->Click();
+    EXPECT_FALSE(panel.IsShown());
+    EXPECT_FALSE(panel.IsOpen());
+    EXPECT_EQ(panel.popup->GetTransform().LocalScale().x, 0.f);
+
+    ChooseAccountPanel* dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->panelType, Common::PanelType::None);
+    EXPECT_TRUE(dialog->IsShown());
+    ASSERT_TRUE(dialog->popup.Live());
+    EXPECT_LT(dialog->popup->GetTransform().LocalScale().x, 1.f);
+    engine::TweenManager::KillAll(false);
+}
+
+TEST_F(CloudDialogsTest, ADialogStillWaitingWhenAnotherOpensAnswersCancelled) {
+    ChooseAccountPanel* first = OpenDialog();
+    ASSERT_NE(first, nullptr);
+    engine::Ref<ChooseAccountPanel> firstRef(*first);
+    ChooseAccountPanel* second = OpenDialog();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->outcome, AccountChooser::Outcome::Cancelled);
+    EXPECT_EQ(answers, 1);
+    engine_->Step();
+    EXPECT_FALSE(firstRef.Live());
+    second->Cancel();
+    engine_->Step();
+    EXPECT_EQ(answers, 2) << "each dialog answers once";
 }
 
 #if BUBBLE_DEV

@@ -21,7 +21,9 @@
 #include "engine/base/log.h"
 #include "engine/loop/headless.h"
 #include "engine/object/scene_manager.h"
+#include "engine/object/templates.h"
 #include "engine/task/task_scheduler.h"
+#include "engine/ui/ui_look.h"
 #include "services/auth_manager.h"
 #include "services/cloud_client.h"
 #include "services/realtime_database.h"
@@ -65,6 +67,9 @@ public:
         CloudClient::SetBaseUrl(server_->BaseUrl());
         CloudClient::SetTimeout(std::chrono::milliseconds(700));
         engine_ = std::make_unique<engine::test::HeadlessEngine>();
+        // The two dialogs are built from their looks, as the game registers them at start.
+        engine::ui::RegisterLook("UI/CloudSavePanel");
+        engine::ui::RegisterLook("UI/ChooseAccountPanel");
         UseDevice("A");
     }
 
