@@ -7,6 +7,7 @@
 #include "ads/ads_test.h"
 #include "ads/base_ads_manager.h"
 #include "ads/fps.h"
+#include "core/button_wiring.h"
 #include "engine/base/log.h"
 #include "engine/base/time.h"
 #include "engine/object/game_object.h"
@@ -152,7 +153,7 @@ DebugManager& DebugManager::Create() {
     auto wire = [&](const char* path, void (DebugManager::*fn)()) {
         engine::Ref<engine::Button> button;
         if (!engine::ui::Bind(button, root, path)) return;
-        button->onClick.AddListener(d, [self, fn] {
+        Common::WireButton(button, d, [self, fn] {
             if (DebugManager* m = self.Get()) (m->*fn)();
         });
     };
@@ -173,7 +174,7 @@ DebugManager& DebugManager::Create() {
         for (const auto& [path, fn] : tests) {
             engine::Ref<engine::Button> button;
             if (!engine::ui::Bind(button, root, path)) continue;
-            button->onClick.AddListener(test, [testRef, fn = fn] {
+            Common::WireButton(button, test, [testRef, fn = fn] {
                 if (AdsTest* t = testRef.Get()) (t->*fn)();
             });
         }

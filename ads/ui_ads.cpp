@@ -1,6 +1,7 @@
 #include "ads/ui_ads.h"
 
 #include "ads/base_ads_manager.h"
+#include "core/button_wiring.h"
 #include "engine/object/game_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
@@ -29,7 +30,7 @@ void UIAds::Start() {
     const BaseAdsManager& ads = *BaseAdsManager::INSTANCE;
     OpenBtn(ads.AdsInfoSetting.preinstalledSp && ads.IsBannerShown());
     BaseAdsManager::INSTANCE->uiAds = this;
-    if (engine::Button* button = bannerHideBtn.Get()) button->onClick.SetListener([this] { OnClickBannerHide(); });
+    Common::RewireButton(bannerHideBtn, *this, [this] { OnClickBannerHide(); });
 }
 
 void UIAds::OpenBtn(bool active) {

@@ -65,17 +65,6 @@ void Panel::RealShow() {
 
 bool Panel::IsShown() const { return shown_ && GetGameObject().IsActiveInHierarchy(); }
 
-engine::ListenerId WireButton(engine::Button* button, const engine::Object& owner, std::function<void()> onClick,
-                              ClickSound sound) {
-    if (!button) return 0;
-    return button->onClick.AddListener(owner, [onClick = std::move(onClick), sound] {
-        if (sound == ClickSound::Button) {
-            if (auto* audio = Global::Object::audioManager.Get()) audio->PlaySounds(MusicName::Button);
-        }
-        if (onClick) onClick();
-    });
-}
-
 bool BindButton(engine::Ref<engine::Button>& out, const engine::Component& owner, std::string_view path,
                 std::function<void()> onClick) {
     if (!engine::ui::Bind(out, owner, path)) return false;

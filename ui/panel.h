@@ -23,6 +23,7 @@
 #include "engine/base/object.h"
 #include "engine/object/component.h"
 #include "engine/object/game_object.h"
+#include "core/button_wiring.h"
 #include "engine/ui/button.h"
 #include "ui/view.h"
 
@@ -113,30 +114,6 @@ T* CreatePanel(engine::GameObject* parent) {
     return panel;
 }
 
-// What a wired click plays before its action. Silent is for a button whose action plays a
-// sound of its own or none at all, and for a second listener (a guide's step) on a button
-// whose own wiring already plays the click.
-enum class ClickSound { Button, Silent };
-
-// The one way to wire a button: every click plays the button sound (unless silent), then runs
-// onClick while the owner lives (a destroyed owner's listener never runs). An empty button is
-// ignored (id 0).
-engine::ListenerId WireButton(engine::Button* button, const engine::Object& owner, std::function<void()> onClick,
-                              ClickSound sound = ClickSound::Button);
-inline engine::ListenerId WireButton(const engine::Ref<engine::Button>& button, const engine::Object& owner,
-                                     std::function<void()> onClick, ClickSound sound = ClickSound::Button) {
-    return WireButton(button.Get(), owner, std::move(onClick), sound);
-}
-// WireButton after removing every listener the button had.
-inline engine::ListenerId RewireButton(engine::Button* button, const engine::Object& owner,
-                                       std::function<void()> onClick, ClickSound sound = ClickSound::Button) {
-    if (button) button->onClick.RemoveAllListeners();
-    return WireButton(button, owner, std::move(onClick), sound);
-}
-inline engine::ListenerId RewireButton(const engine::Ref<engine::Button>& button, const engine::Object& owner,
-                                       std::function<void()> onClick, ClickSound sound = ClickSound::Button) {
-    return RewireButton(button.Get(), owner, std::move(onClick), sound);
-}
 // Binds the button at path below the owner's object and wires it. False (logged) when missing.
 bool BindButton(engine::Ref<engine::Button>& out, const engine::Component& owner, std::string_view path,
                 std::function<void()> onClick);

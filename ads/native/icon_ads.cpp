@@ -6,6 +6,7 @@
 
 #include "ads/native/oppo_native_ads.h"
 #include "ads/native/oppo_native_ads_manager.h"
+#include "core/button_wiring.h"
 #include "core/coin_notice.h"
 #include "core/counters.h"
 #include "core/global.h"
@@ -47,7 +48,7 @@ void IconController::Start() {
         if (awardPanelGObj) {
             engine::ui::Bind(rewardNum_, *awardPanelGObj, "RewardPanel/CenterContent/RewardNum");
             auto buttons = awardPanelGObj->GetComponentsInChildren<engine::Button>(true);
-            if (!buttons.empty()) buttons.front()->onClick.AddListener(*this, [this] { Claim(); });
+            if (!buttons.empty()) Common::WireButton(buttons.front(), *this, [this] { Claim(); });
         }
     }
     if (showImage) showImage->GetGameObject().SetActive(false);
@@ -142,8 +143,8 @@ void IconAds::Start() {
     engine::ui::Bind(fakeCloseButton, *this, "OppoIcon/FakeClose");
     iconController = GetGameObject().GetComponent<IconController>();
     Hide();
-    if (adsButton) adsButton->onClick.AddListener(*this, [this] { OnClick(); });
-    if (fakeCloseButton) fakeCloseButton->onClick.AddListener(*this, [this] { OnClick(); });
+    Common::WireButton(adsButton, *this, [this] { OnClick(); });
+    Common::WireButton(fakeCloseButton, *this, [this] { OnClick(); });
     if (icon) {
         if (auto* rect = icon->GetGameObject().GetComponent<engine::RectTransform>()) box_ = rect->SizeDelta();
     }

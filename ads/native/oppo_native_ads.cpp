@@ -1,6 +1,7 @@
 #include "ads/native/oppo_native_ads.h"
 
 #include "ads/native/simple_mail.h"
+#include "core/button_wiring.h"
 #include "engine/object/game_object.h"
 #include "engine/ui/rect_transform.h"
 
@@ -29,7 +30,7 @@ void OppoNativeAds::Init() {
         if (auto* t = object.GetTransform().Find("Title")) title = t->GetGameObject().GetComponent<engine::Text>();
         download = object.GetComponent<engine::Button>();
         if (auto* c = object.GetTransform().Find("Content")) content = c->GetGameObject().GetComponent<engine::ui::Image>();
-        if (download) download->onClick.AddListener(*this, [this] { Click(); });
+        Common::WireButton(download, *this, [this] { Click(); });
     }
     if (content) {
         if (auto* rect = content->GetGameObject().GetComponent<engine::RectTransform>()) box_ = rect->SizeDelta();

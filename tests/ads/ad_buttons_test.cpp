@@ -8,11 +8,15 @@
 #include "ads/revad_interface.h"
 #include "ads/ui_ads.h"
 #include "ads_fixture.h"
+#include "core/audio_manager.h"
+#include "engine/audio/audio.h"
+#include "engine/object/game_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "tests/core/heard_sounds.h"
 
 namespace {
 
@@ -143,6 +147,28 @@ TEST_F(AdButtonsTest, ClosedBannerStaysClosedWhenItsSceneGoes) {
     Seconds(61.0);
     EXPECT_EQ(ads.shows, 0);
     EXPECT_FALSE(ads.uiAds.Live());
+}
+
+// The banner's close button clicks like every other button, and once its holder is gone a
+// press reaches nothing.
+TEST_F(AdButtonsTest, TheBannerCloseClicksAndOutlivesItsHolderSafely) {
+    engine::Audio::Init(engine::AudioBackendKind::Null);
+    Common::CreateAudioManager();
+    ScriptedProvider& ads = AddProvider<ScriptedProvider>();
+    engine::Button& close = MakeButton("BannerHide");
+    engine::GameObject& holder = engine::GameObject::Create("UIAds");
+    UIAds& ui = holder.AddComponent<UIAds>();
+    ui.bannerHideBtn = &close;
+    eng.Step();
+    ui.OpenBtn(true);
+    const int before = core_test::PlayingVoicesOf("Button");
+    close.Click();
+    EXPECT_EQ(core_test::PlayingVoicesOf("Button"), before + 1);
+    EXPECT_EQ(ads.hides, 1);
+    engine::DestroyImmediate(holder);
+    close.GetGameObject().SetActive(true);
+    close.Click();
+    EXPECT_EQ(ads.hides, 1);
 }
 
 TEST_F(AdButtonsTest, PreinstalledSpShowsTheCloseButtonWithTheBanner) {
