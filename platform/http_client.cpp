@@ -389,8 +389,10 @@ struct HttpClient::State {
             }
             // Outside the lock: a refused post forgets the request, which takes it.
             if (deliver) {
+                // The queue holds the only reference, so a dropped response forgets its
+                // request at once, on whichever thread drops it.
                 auto finished = std::make_shared<Finished>(this, job.id, std::move(response));
-                engine::MainThreadQueue::Post([finished] { finished->HandOver(); }, lane);
+                engine::MainThreadQueue::Post([finished = std::move(finished)] { finished->HandOver(); }, lane);
             }
             // A host below its bound again may let a waiting job go.
             workAvailable.notify_all();
