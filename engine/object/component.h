@@ -79,8 +79,10 @@ protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The base Update and LateUpdate only note that the component has none, so the frame
+    // loop stops calling it: an override must not call them.
+    virtual void Update() { noUpdate_ = true; }
+    virtual void LateUpdate() { noLateUpdate_ = true; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     // Application notices, sent to every live component.
@@ -100,6 +102,8 @@ private:
     bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
     bool started_ = false;
     bool destroying_ = false;
+    bool noUpdate_ = false;
+    bool noLateUpdate_ = false;
     uint8_t roles_ = 0;
 };
 

@@ -25,6 +25,9 @@ struct WorldState {
     std::unique_ptr<Scene> active = std::make_unique<Scene>("", -1);
     std::unique_ptr<Scene> persistent = std::make_unique<Scene>("DontDestroyOnLoad", -1);
     std::vector<Component*> components;
+    // Beside each slot, the per-frame hooks it may still have (kHook bits): the frame
+    // loops scan these bytes and reach only the components that do work.
+    std::vector<uint8_t> hooks;
     size_t emptySlots = 0;
     std::vector<Ref<Component>> pendingStart;
     std::vector<PendingDestroy> destroys;
@@ -39,6 +42,20 @@ struct WorldState {
 WorldState& W() {
     static WorldState state;
     return state;
+}
+
+constexpr uint8_t kHookUpdate = 1;
+constexpr uint8_t kHookLateUpdate = 2;
+// Copies of the component's own flags, so the scan reads no component that is not due.
+constexpr uint8_t kSlotEnabled = 4;
+constexpr uint8_t kSlotStarted = 8;
+
+// The bits of a registered component's slot; a spare byte for one not (yet) in the list.
+uint8_t& SlotOf(size_t index, const Component* c) {
+    auto& w = W();
+    static uint8_t spare = 0;
+    if (index < w.components.size() && w.components[index] == c) return w.hooks[index];
+    return spare;
 }
 
 std::vector<std::unique_ptr<GameObject>>& SiblingsOf(GameObject& object, Scene* rootScene) {
@@ -82,6 +99,7 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
 
 // A hidden object's move shows nothing; switching it on marks the frame then.
 void Transform::Moved() const {
+    ++GenerationRef();
     if (owner_.IsActiveInHierarchy()) Redraw::Mark();
 }
 
@@ -138,6 +156,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     std::unique_ptr<GameObject> owned = std::move(*it);
     oldSiblings.erase(it);
     Redraw::Mark();
+    ++GenerationRef();
 
     if (parent) {
         GameObject& p = parent->GetGameObject();
@@ -372,6 +391,8 @@ void World::Register(Component& component) {
     auto& w = W();
     component.worldIndex_ = w.components.size();
     w.components.push_back(&component);
+    w.hooks.push_back(static_cast<uint8_t>(kHookUpdate | kHookLateUpdate | (component.enableCalled_ ? kSlotEnabled : 0) |
+                                           (component.started_ ? kSlotStarted : 0)));
     w.pendingStart.emplace_back(component);
 }
 
@@ -380,6 +401,7 @@ void World::Unregister(Component& component) {
     size_t i = component.worldIndex_;
     if (i < w.components.size() && w.components[i] == &component) {
         w.components[i] = nullptr;
+        w.hooks[i] = 0;
         ++w.emptySlots;
     }
 }
@@ -387,6 +409,7 @@ void World::Unregister(Component& component) {
 void World::EnableComponent(Component& c) {
     if (c.enableCalled_) return;
     c.enableCalled_ = true;
+    SlotOf(c.worldIndex_, &c) |= kSlotEnabled;
     // Start waits for the first frame in which the component is active and enabled.
     if (!c.started_) W().pendingStart.emplace_back(c);
     c.OnEnable();
@@ -395,6 +418,7 @@ void World::EnableComponent(Component& c) {
 void World::DisableComponent(Component& c) {
     if (!c.enableCalled_) return;
     c.enableCalled_ = false;
+    SlotOf(c.worldIndex_, &c) &= static_cast<uint8_t>(~kSlotEnabled);
     c.OnDisable();
 }
 
@@ -448,28 +472,39 @@ void World::RunStart() {
         // (EnableComponent), rather than looked at every frame meanwhile.
         if (c->IsActiveAndEnabled()) {
             c->started_ = true;
+            SlotOf(c->worldIndex_, c) |= kSlotStarted;
             c->Start();
         }
     }
     pending.clear();
 }
 
-void World::RunUpdate() {
-    auto& list = W().components;
-    size_t n = list.size();
+namespace {
+// Calls `hook` on every started, active and enabled component that may have it; one found
+// to have none (its base hook ran) loses the bit. Hooks may add and destroy components.
+template <class Ready, class Call, class HasNone>
+void RunHook(uint8_t bit, Ready ready, Call call, HasNone hasNone) {
+    auto& w = W();
+    size_t n = w.components.size();
+    const uint8_t due = bit | kSlotEnabled | kSlotStarted;
     for (size_t i = 0; i < n; ++i) {
-        Component* c = list[i];
-        if (c && c->enableCalled_ && c->started_ && c->IsActiveAndEnabled()) c->Update();
+        if ((w.hooks[i] & due) != due) continue;
+        Component* c = w.components[i];
+        if (!c || !ready(*c)) continue;
+        call(*c);
+        if (w.components[i] == c && hasNone(*c)) w.hooks[i] = static_cast<uint8_t>(w.hooks[i] & ~bit);
     }
+}
+}  // namespace
+
+bool World::Ready(const Component& c) { return c.enableCalled_ && c.started_ && c.IsActiveAndEnabled(); }
+
+void World::RunUpdate() {
+    RunHook(kHookUpdate, Ready, [](Component& c) { c.Update(); }, [](const Component& c) { return c.noUpdate_; });
 }
 
 void World::RunLateUpdate() {
-    auto& list = W().components;
-    size_t n = list.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = list[i];
-        if (c && c->enableCalled_ && c->started_ && c->IsActiveAndEnabled()) c->LateUpdate();
-    }
+    RunHook(kHookLateUpdate, Ready, [](Component& c) { c.LateUpdate(); }, [](const Component& c) { return c.noLateUpdate_; });
 }
 
 void World::RunDestroyHooks(GameObject& object) {
@@ -572,13 +607,18 @@ void World::ProcessDestroys() {
     }
     if (w.emptySlots > 64 && w.emptySlots * 4 > w.components.size()) {
         std::vector<Component*> compact;
+        std::vector<uint8_t> compactHooks;
         compact.reserve(w.components.size() - w.emptySlots);
-        for (Component* c : w.components) {
+        compactHooks.reserve(compact.capacity());
+        for (size_t i = 0; i < w.components.size(); ++i) {
+            Component* c = w.components[i];
             if (!c) continue;
             c->worldIndex_ = compact.size();
             compact.push_back(c);
+            compactHooks.push_back(w.hooks[i]);
         }
         w.components.swap(compact);
+        w.hooks.swap(compactHooks);
         w.emptySlots = 0;
     }
 }
@@ -627,6 +667,7 @@ void World::Clear() {
     w.active = std::make_unique<Scene>("", -1);
     w.persistent = std::make_unique<Scene>("DontDestroyOnLoad", -1);
     w.components.clear();
+    w.hooks.clear();
     w.emptySlots = 0;
     w.pendingStart.clear();
     w.destroys.clear();

@@ -6,6 +6,7 @@
 // Rotation is a single angle about z in degrees (the game is 2D); it is kept as
 // given, so tweens can turn past 360.
 
+#include <cstdint>
 #include <string_view>
 
 #include "engine/base/math.h"
@@ -59,6 +60,10 @@ public:
     // Local direction to world space (rotation only).
     Vec3 TransformDirection(Vec3 local) const;
 
+    // Counts changes to any transform, shown or hidden, and to the hierarchy: a cache of
+    // world positions holds while it reads the same.
+    static uint64_t Generation() { return GenerationRef(); }
+
     // Unit vectors of the local axes in world space.
     Vec3 Right() const { return TransformDirection({1, 0, 0}); }
     Vec3 Up() const { return TransformDirection({0, 1, 0}); }
@@ -72,6 +77,10 @@ private:
         Moved();
     }
     void Moved() const;
+    static uint64_t& GenerationRef() {
+        static uint64_t generation = 1;
+        return generation;
+    }
 
     GameObject& owner_;
     Vec3 localPosition_{};

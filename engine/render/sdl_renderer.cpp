@@ -206,7 +206,7 @@ struct SdlRenderer::Impl {
     ~Impl() {
         if (window) SDL_DelEventWatch(&Impl::WatchEvents, this);
         for (auto& t : textures) if (t.tex) SDL_DestroyTexture(t.tex);
-        for (auto& [k, t] : spriteTextures) SDL_DestroyTexture(t.tex);
+        for (auto& [k, t] : spriteTextures) if (t.tex) SDL_DestroyTexture(t.tex);
         for (auto& [k, t] : textCache) SDL_DestroyTexture(t.tex);
         if (circle) SDL_DestroyTexture(circle);
         if (frameTarget) SDL_DestroyTexture(frameTarget);
@@ -228,33 +228,52 @@ struct SdlRenderer::Impl {
         return t;
     }
 
-    SDL_Texture* SpriteTexture(const Sprite& s) {
+    // A sprite made ready to draw: the software path keeps its own copy to blend and
+    // uploads an SDL texture only for the draws SDL makes (see SdlTexture), the other
+    // paths upload at once. Null when it cannot be drawn.
+    SpriteTex* SpriteEntry(const Sprite& s) {
         auto it = spriteTextures.find(s.uid);
         if (it != spriteTextures.end()) {
             it->second.lastFrame = frameNo;
-            return it->second.tex;
+            return &it->second;
         }
         if (!s.image || s.image->IsEmpty()) return nullptr;
-        SDL_Texture* t = Upload(s.image->width, s.image->height, s.image->rgba);
-        if (!t) return nullptr;
+        SDL_Texture* t = nullptr;
+        if (!Soft()) {
+            t = Upload(s.image->width, s.image->height, s.image->rgba);
+            if (!t) return nullptr;
+        }
         if (spriteTextures.size() >= kMaxSpriteTextures) {
             FlushSoft();
             auto oldest = std::min_element(spriteTextures.begin(), spriteTextures.end(),
                                            [](auto& a, auto& b) { return a.second.lastFrame < b.second.lastFrame; });
-            SDL_DestroyTexture(oldest->second.tex);
+            if (oldest->second.tex) SDL_DestroyTexture(oldest->second.tex);
             spriteTextures.erase(oldest);
         }
         SpriteTex& e = spriteTextures[s.uid];
         e.tex = t;
         e.lastFrame = frameNo;
         if (Soft()) e.bmp = soft::FromRgba(s.image->rgba, s.image->width, s.image->height);
-        return t;
+        return &e;
     }
 
-    // The offscreen copy of a sprite uploaded by SpriteTexture.
-    const soft::Bitmap* SpriteBitmap(const Sprite& s) {
-        auto it = spriteTextures.find(s.uid);
-        return it == spriteTextures.end() || it->second.bmp.pixels.empty() ? nullptr : &it->second.bmp;
+    // What a textured draw reads: an SDL texture, or a sprite whose texture is uploaded
+    // the first time SDL itself must draw it.
+    struct TexRef {
+        SDL_Texture* tex = nullptr;
+        const Sprite* sprite = nullptr;
+    };
+    SDL_Texture* SdlTexture(TexRef& ref) {
+        if (ref.tex || !ref.sprite) return ref.tex;
+        auto it = spriteTextures.find(ref.sprite->uid);
+        if (it == spriteTextures.end()) return nullptr;
+        if (!it->second.tex) {
+            const Image& img = *ref.sprite->image;
+            FlushSoft();
+            it->second.tex = Upload(img.width, img.height, img.rgba);
+        }
+        ref.tex = it->second.tex;
+        return ref.tex;
     }
 
     bool Soft() const { return surface != nullptr; }
@@ -421,7 +440,7 @@ struct SdlRenderer::Impl {
     }
 
     // A textured quad: corners bl, tl, tr, br on screen; src in texture pixels.
-    void DrawTexturedQuad(SDL_Texture* t, const soft::Bitmap* bmp, int tw, int th, const Rect& src, const Vec2 q[4],
+    void DrawTexturedQuad(TexRef t, const soft::Bitmap* bmp, int tw, int th, const Rect& src, const Vec2 q[4],
                           Color color, const Sprite* sprite) {
         Vec2 up = q[1] - q[0];
         Vec2 right = q[3] - q[0];
@@ -461,8 +480,10 @@ struct SdlRenderer::Impl {
                     }
                     return;
                 }
-                Tint(t, color);
-                SDL_RenderCopy(r, t, &s, &d);
+                SDL_Texture* tex = SdlTexture(t);
+                if (!tex) return;
+                Tint(tex, color);
+                SDL_RenderCopy(r, tex, &s, &d);
                 return;
             }
             // Right angles only: SDL's rotated copy; anything else goes through triangles.
@@ -472,8 +493,10 @@ struct SdlRenderer::Impl {
                 SDL_Rect s{static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.width),
                            static_cast<int>(src.height)};
                 SDL_FRect d{c.x - w * 0.5f, c.y - h * 0.5f, w, h};
-                Tint(t, color);
-                SDL_RenderCopyExF(r, t, &s, &d, snapped, nullptr, mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+                SDL_Texture* tex = SdlTexture(t);
+                if (!tex) return;
+                Tint(tex, color);
+                SDL_RenderCopyExF(r, tex, &s, &d, snapped, nullptr, mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
                 return;
             }
         }
@@ -491,14 +514,18 @@ struct SdlRenderer::Impl {
         if (!InGeometryRange(q, 4)) return;
         float u0 = src.x / tw, v0 = src.y / th, u1 = (src.x + src.width) / tw, v1 = (src.y + src.height) / th;
         Vec2 uv[4] = {{u0, v1}, {u0, v0}, {u1, v0}, {u1, v1}};
+        SDL_Texture* tex = SdlTexture(t);
+        if (!tex) return;
         AddQuad(q, uv, ToSdl(color));
-        FlushGeometry(t);
+        FlushGeometry(tex);
     }
 
     // Radial fill as a fan of triangles around the centre, sweeping from the origin edge.
-    void DrawRadial(SDL_Texture* t, int tw, int th, const Rect& src, const Vec2 q[4], Color color, const Fill& fill) {
+    void DrawRadial(TexRef ref, int tw, int th, const Rect& src, const Vec2 q[4], Color color, const Fill& fill) {
         float amount = Clamp01(fill.amount);
         if (amount <= 0.f || !InGeometryRange(q, 4)) return;
+        SDL_Texture* t = SdlTexture(ref);
+        if (!t) return;
         // Image space: (0,0) bottom-left .. (1,1) top-right, angles counter-clockwise from +x.
         auto toScreen = [&](float s, float u) { return q[0] + (q[3] - q[0]) * s + (q[1] - q[0]) * u; };
         auto toUv = [&](float s, float u) {
@@ -864,9 +891,8 @@ bool SdlRenderer::PrepareSprite(const SpriteDraw& draw) {
     if (fill.method != FillMethod::None && fill.amount < 1.f) return false;
     const Sprite* sprite = draw.resolved ? draw.resolved : Atlas().Find(draw.sprite, draw.materialFloats);
     if (!sprite || !sprite->image || (draw.sliced && !sprite->border.IsEmpty())) return false;
-    if (!m.SpriteTexture(*sprite)) return false;
-    const soft::Bitmap* bmp = m.SpriteBitmap(*sprite);
-    if (!bmp || bmp->solid) return false;
+    const Impl::SpriteTex* entry = m.SpriteEntry(*sprite);
+    if (!entry || entry->bmp.pixels.empty() || entry->bmp.solid) return false;
     int tw = sprite->image->width, th = sprite->image->height;
     Rect src = draw.source;
     if (src.width > 0.f && src.height > 0.f &&
@@ -1003,7 +1029,7 @@ void SdlRenderer::PopClipRect() {
 void SdlRenderer::DrawSprite(const SpriteDraw& draw) {
     Impl& m = *impl_;
     if (!m.CanDraw() || draw.color.a <= 0.f) return;
-    SDL_Texture* tex = nullptr;
+    Impl::TexRef tex;
     const soft::Bitmap* bmp = nullptr;
     int tw = 0, th = 0;
     Rect src = draw.source;
@@ -1011,16 +1037,17 @@ void SdlRenderer::DrawSprite(const SpriteDraw& draw) {
     if (draw.texture.IsValid()) {
         uint32_t i = draw.texture.id - 1;
         if (i >= m.textures.size() || !m.textures[i].tex) return;
-        tex = m.textures[i].tex;
+        tex.tex = m.textures[i].tex;
         bmp = m.textures[i].bmp.pixels.empty() ? nullptr : &m.textures[i].bmp;
         tw = m.textures[i].w;
         th = m.textures[i].h;
     } else {
         sprite = draw.resolved ? draw.resolved : Atlas().FindOrStandIn(draw.sprite, draw.materialFloats);
         if (!sprite) return;
-        tex = m.SpriteTexture(*sprite);
-        if (!tex) return;
-        bmp = m.SpriteBitmap(*sprite);
+        Impl::SpriteTex* entry = m.SpriteEntry(*sprite);
+        if (!entry) return;
+        tex = {entry->tex, sprite};
+        bmp = entry->bmp.pixels.empty() ? nullptr : &entry->bmp;
         tw = sprite->image->width;
         th = sprite->image->height;
     }

@@ -6,6 +6,8 @@
 // pass through its graphics to whatever lies under them. A group with ignoreParentGroups
 // starts a fresh chain.
 
+#include <cstdint>
+
 #include "engine/base/redraw.h"
 #include "engine/object/component.h"
 
@@ -17,11 +19,14 @@ public:
     float Alpha() const { return alpha_; }
     void SetAlpha(float a) { Redraw::Assign(alpha_, Clamp01f(a)); }
     bool Interactable() const { return interactable_; }
-    void SetInteractable(bool v) { Redraw::Assign(interactable_, v); }
+    void SetInteractable(bool v) { Flag(interactable_, v); }
     bool BlocksRaycasts() const { return blocksRaycasts_; }
-    void SetBlocksRaycasts(bool v) { Redraw::Assign(blocksRaycasts_, v); }
+    void SetBlocksRaycasts(bool v) { Flag(blocksRaycasts_, v); }
     bool IgnoreParentGroups() const { return ignoreParentGroups_; }
-    void SetIgnoreParentGroups(bool v) { Redraw::Assign(ignoreParentGroups_, v); }
+    void SetIgnoreParentGroups(bool v) { Flag(ignoreParentGroups_, v); }
+    // Counts changes to any group's flags: what controls below them allow stands while it
+    // and the hierarchy read the same.
+    static uint64_t FlagChanges() { return FlagChangesRef(); }
 
     // Product of the alphas of the enabled groups on the object and its ancestors.
     static float AlphaOf(const GameObject& object);
@@ -34,6 +39,15 @@ private:
     // False when an enabled group on the object or an ancestor has the flag off.
     static bool AllowsAlong(const GameObject& object, bool CanvasGroup::*flag);
     static float Clamp01f(float v) { return v < 0.f ? 0.f : (v > 1.f ? 1.f : v); }
+    void Flag(bool& field, bool value) {
+        if (field == value) return;
+        ++FlagChangesRef();
+        Redraw::Assign(field, value);
+    }
+    static uint64_t& FlagChangesRef() {
+        static uint64_t changes = 0;
+        return changes;
+    }
 
     float alpha_ = 1.f;
     bool interactable_ = true;

@@ -164,6 +164,8 @@ HoverStamp& LastHover() {
 }  // namespace
 
 void EventSystem::ProcessHover(Vec2 position) {
+    // Nothing listens for hover and nothing waits for its exit: the walk would tell no one.
+    if (IPointerEnterHandler::LiveCount() == 0 && !hovered_.Get()) return;
     HoverStamp& last = LastHover();
     if (last.system == this && last.position == position && last.marks == Redraw::Count() &&
         last.epoch == LayoutEpoch::Now()) {

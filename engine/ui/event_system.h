@@ -79,9 +79,20 @@ protected:
 class IPointerEnterHandler {
 public:
     virtual void OnPointerEnter(PointerEventData& data) = 0;
+    // Handlers alive: with none, hover needs no hit test.
+    static int LiveCount() { return Live(); }
 
 protected:
-    ~IPointerEnterHandler() = default;
+    IPointerEnterHandler() { ++Live(); }
+    IPointerEnterHandler(const IPointerEnterHandler&) { ++Live(); }
+    IPointerEnterHandler& operator=(const IPointerEnterHandler&) = default;
+    ~IPointerEnterHandler() { --Live(); }
+
+private:
+    static int& Live() {
+        static int live = 0;
+        return live;
+    }
 };
 
 class IPointerExitHandler {

@@ -89,15 +89,21 @@ void Image::Draw(UiDrawContext& ctx) {
             pillScale = local.height / rows;
         }
     }
-    rt.SyncTransform();
-    const Transform& t = GetTransform();
-    Vec3 corners[4] = {{local.x, local.y, 0.f},
-                       {local.x, local.YMax(), 0.f},
-                       {local.XMax(), local.YMax(), 0.f},
-                       {local.XMax(), local.y, 0.f}};
     SpriteDraw draw;
     draw.sprite = sprite_.empty() ? std::string_view("white") : std::string_view(sprite_);
-    for (int i = 0; i < 4; ++i) draw.quad.corners[i] = ctx.ToPixels(t.TransformPoint(corners[i]));
+    if (local == rt.Rect()) {
+        // The whole rectangle: its corners are kept while nothing moves.
+        const std::array<Vec3, 4> world = rt.WorldCorners();
+        for (int i = 0; i < 4; ++i) draw.quad.corners[i] = ctx.ToPixels(world[i]);
+    } else {
+        rt.SyncTransform();
+        const Transform& t = GetTransform();
+        Vec3 corners[4] = {{local.x, local.y, 0.f},
+                           {local.x, local.YMax(), 0.f},
+                           {local.XMax(), local.YMax(), 0.f},
+                           {local.XMax(), local.y, 0.f}};
+        for (int i = 0; i < 4; ++i) draw.quad.corners[i] = ctx.ToPixels(t.TransformPoint(corners[i]));
+    }
     draw.color = color;
     draw.sliced = type_ == Type::Sliced;
     draw.sliceScale = sliceScale_ * ctx.scale;

@@ -146,10 +146,18 @@ std::array<Vec3, 4> RectTransform::LocalCorners() const {
             Vec3{r.XMax(), r.y, 0.f}};
 }
 
+RectTransform::Stamp RectTransform::Stamp::Now() {
+    return {Transform::Generation(), LayoutEpoch::Now(), Redraw::Count()};
+}
+
 std::array<Vec3, 4> RectTransform::WorldCorners() const {
     SyncTransform();
+    const Stamp now = Stamp::Now();
+    if (cornersAt_ == now) return corners_;
     std::array<Vec3, 4> corners = LocalCorners();
     for (Vec3& c : corners) c = GetTransform().TransformPoint(c);
+    corners_ = corners;
+    cornersAt_ = now;
     return corners;
 }
 
@@ -241,10 +249,19 @@ void RectTransform::SyncSelf() const {
 }
 
 void RectTransform::SyncTransform() const {
+    if (syncedAt_ == Stamp::Now()) return;
     const RectTransform* chain[32];
     int n = 0;
     for (const RectTransform* rt = this; rt && n < 32; rt = rt->ParentRect()) chain[n++] = rt;
+    const int depth = n;
     while (n-- > 0) chain[n]->SyncSelf();
+    // Taken after the writes, which may have moved the chain. Every ancestor's own chain
+    // is part of this one, so it holds for them as well, unless the walk was cut short.
+    const Stamp now = Stamp::Now();
+    syncedAt_ = now;
+    if (depth < 32) {
+        for (int i = 1; i < depth; ++i) chain[i]->syncedAt_ = now;
+    }
 }
 
 bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vec2 windowPixels,

@@ -114,6 +114,16 @@ private:
     mutable Vec2 lastReference_{};
     mutable ObjectId lastParent_{};
     mutable bool synced_ = false;
+    // What the chain's positions and the corners were last worked out from: with no
+    // transform, layout or mark since, they still hold.
+    struct Stamp {
+        uint64_t transforms = 0, layout = 0, marks = 0;
+        bool operator==(const Stamp&) const = default;
+        static Stamp Now();
+    };
+    mutable Stamp syncedAt_;
+    mutable Stamp cornersAt_;
+    mutable std::array<Vec3, 4> corners_{};
     bool queued_ = false;  // waiting in the canvas layout's queue
 };
 

@@ -1,5 +1,6 @@
 #include "engine/ui/selectable.h"
 
+#include "engine/base/layout_epoch.h"
 #include "engine/object/game_object.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
@@ -54,7 +55,14 @@ void Selectable::OnDisable() {
     UpdateLook();
 }
 
+void Selectable::LateUpdate() {
+    if (lookGroups_ == CanvasGroup::FlagChanges() && lookLayout_ == LayoutEpoch::Now()) return;
+    UpdateLook();
+}
+
 void Selectable::UpdateLook() {
+    lookGroups_ = CanvasGroup::FlagChanges();
+    lookLayout_ = LayoutEpoch::Now();
     if (!targetGraphic_.Get() && !targetSet_) targetGraphic_ = GetComponent<Graphic>();  // added after us
     Graphic* g = targetGraphic_.Get();
     if (!g) return;

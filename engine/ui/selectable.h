@@ -51,7 +51,9 @@ protected:
     Selectable() = default;
     void Awake() override;
     void OnDisable() override;
-    void LateUpdate() override { UpdateLook(); }
+    // Catches what changes the look from outside: a group above turning interactable, the
+    // object switched on or off, a graphic added.
+    void LateUpdate() override;
     // Shows the current state on the target graphic.
     void UpdateLook();
 
@@ -66,6 +68,9 @@ private:
     std::string disabledSprite_;
     std::string normalSprite_;
     bool swapped_ = false;
+    // The group flags and hierarchy the look was last worked out under.
+    uint64_t lookGroups_ = ~uint64_t{0};
+    uint64_t lookLayout_ = 0;
 };
 
 }  // namespace engine

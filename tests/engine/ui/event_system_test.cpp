@@ -398,6 +398,20 @@ TEST_F(UiTest, HoverFollowsWhatMovesUnderAStillPointer) {
     }
 }
 
+TEST_F(UiTest, AHandlerAddedUnderAStillPointerHearsItsEnter) {
+    // With no hover handler alive the hover walk is skipped; the first one made must
+    // still be found under a pointer that has not moved since.
+    HoverProbe::log.clear();
+    GameObject& canvas = MakeCanvas("Canvas");
+    GameObject& a = MakeImage("A", canvas, {0, 0, 100, 100}).GetGameObject();
+    Move({50, 50});
+    Steps(3);
+    ASSERT_EQ(IPointerEnterHandler::LiveCount(), 0);
+    a.AddComponent<HoverProbe>();
+    Steps(2);
+    EXPECT_EQ(HoverProbe::log, (std::vector<std::string>{"A+"}));
+}
+
 TEST_F(UiTest, ADragHandlerDestroyedMidDragIsLeftAlone) {
     GameObject& canvas = MakeCanvas("Canvas");
     GameObject& view = MakeImage("View", canvas, {0, 0, 500, 500}).GetGameObject();
