@@ -2,7 +2,8 @@
 
 #if BUBBLE_DEV
 
-#include <cstdio>
+#include <cmath>
+#include <string>
 
 #include "ads/ads_test.h"
 #include "ads/base_ads_manager.h"
@@ -17,9 +18,18 @@
 #include "engine/ui/ui_look.h"
 
 std::string DebugManager::F1(float value) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.1f", static_cast<double>(value));
-    return buffer;
+    // One decimal, halves away from zero.
+    const long long tenths = std::llround(static_cast<double>(value) * 10.0);
+    const long long a = tenths < 0 ? -tenths : tenths;
+    return (tenths < 0 ? "-" : "") + std::to_string(a / 10) + "." + std::to_string(a % 10);
+}
+
+void DebugManager::ShowTenths(const engine::Ref<engine::Text>& text, float value, long long& shown) {
+    // The label changes ten times a second; the frames between format nothing.
+    const long long tenths = std::llround(static_cast<double>(value) * 10.0);
+    if (tenths == shown) return;
+    shown = tenths;
+    engine::SetText(text, F1(value));
 }
 
 void DebugManager::Awake() {
@@ -39,13 +49,13 @@ void DebugManager::Start() {
 void DebugManager::Update() {
     const float dt = engine::Time::DeltaTime();
     interTime += dt;
-    engine::SetText(interTimeText, F1(interTime));
+    ShowTenths(interTimeText, interTime, shownInterTenths_);
     if (trigger) {
         trigger = false;
         UpdateBannerTime();
     }
     bannertime += dt;
-    engine::SetText(bannerTimeText, F1(bannertime));
+    ShowTenths(bannerTimeText, bannertime, shownBannerTenths_);
 }
 
 void DebugManager::setInterTime() {

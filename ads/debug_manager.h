@@ -10,6 +10,7 @@
 
 #if BUBBLE_DEV
 
+#include <climits>
 #include <deque>
 #include <string>
 
@@ -51,6 +52,7 @@ public:
 
     // One decimal, as the panel's labels show numbers.
     static std::string F1(float value);
+    static void ShowTenths(const engine::Ref<engine::Text>& text, float value, long long& shown);
 
     // Builds the panel with its opening button on a canvas of its own (a program without a
     // scene that places one); returns the live panel.
@@ -63,6 +65,9 @@ protected:
 
 private:
     engine::Task<> FadeRewardLabel();
+    // The tenths the two ticking labels show.
+    long long shownInterTenths_ = LLONG_MIN;
+    long long shownBannerTenths_ = LLONG_MIN;
     static inline engine::Ref<DebugManager> instance;
 };
 

@@ -118,7 +118,7 @@ void ParticleSystem::Simulate(float dt) {
             if (duration <= 0.f) break;
         }
     }
-    if (!particles_.empty() && dt != 0.f) Redraw::Mark();
+    if (!particles_.empty() && dt != 0.f) MarkChanged();
     for (Particle& p : particles_) {
         p.age += dt;
         p.velocity += gravity * dt;

@@ -67,12 +67,13 @@ SkeletonAnimationState::EntryPtr SkeletonAnimationState::GetCurrent(int track) c
     return tracks_[static_cast<size_t>(track)].current;
 }
 
-void SkeletonAnimationState::Update(float dt) {
+bool SkeletonAnimationState::Update(float dt) {
+    bool moved = false;
     std::vector<EntryPtr> completed;  // callbacks run after the tracks are consistent
     for (size_t ti = 0; ti < tracks_.size(); ++ti) {
         EntryPtr e = tracks_[ti].current;
         if (!e) continue;
-        if (dt != 0.f) Redraw::Mark();
+        if (dt != 0.f) moved = true;
         float prev = e->trackTime;
         e->trackTime += dt * timeScale * e->timeScale;
         float d = e->Data().duration;
@@ -106,11 +107,12 @@ void SkeletonAnimationState::Update(float dt) {
         if (e->onComplete) {
             auto cb = e->onComplete;
             cb(*e);
-            if (!*alive) return;
+            if (!*alive) return moved;
         }
         listeners_.Invoke(*e);
-        if (!*alive) return;
+        if (!*alive) return moved;
     }
+    return moved;
 }
 
 SkeletonAnimation::SkeletonAnimation(std::vector<SkeletonAnimationData> animations, std::string spriteName, Vec2 size_)
@@ -138,7 +140,7 @@ void SkeletonAnimation::Start() {
 
 void SkeletonAnimation::Update() {
     state_.animations_ = &animations_;
-    state_.Update(Time::DeltaTime() * timeScale);
+    if (state_.Update(Time::DeltaTime() * timeScale)) MarkChanged();
 }
 
 SkeletonPose SkeletonAnimation::CurrentPose() const { return state_.CurrentPose(); }

@@ -94,7 +94,8 @@ public:
 
     float timeScale = 1.f;
 
-    void Update(float dt);
+    // Advances the tracks; true when any moved (their pose may have changed).
+    bool Update(float dt);
 
 private:
     friend class SkeletonAnimation;

@@ -12,7 +12,14 @@ namespace engine {
 
 class Redraw {
 public:
-    static void Mark() { ++Marks(); }
+    // A change that may show anywhere: no draw recorded before it is taken again.
+    static void Mark() {
+        ++Marks();
+        GlobalAtRef() = TickRef();
+    }
+    // A change whose object says itself what it touched (GameObject::MarkChanged): the
+    // frame is drawn, and draws of what it did not touch may be taken from the last one.
+    static void MarkLocal() { ++Marks(); }
     // Assigns and marks only when the value differs.
     template <class T, class U>
     static void Assign(T& field, U&& value) {
@@ -32,14 +39,29 @@ public:
         DrawnAt() = Marks();
         if (Later()) {
             Later() = false;
-            Mark();
+            MarkLocal();
         }
     }
+
+    // The change clock: advanced as each frame starts recording, and read by every mark,
+    // so a recording made at tick T holds for whatever was last changed before T.
+    static uint64_t Tick() { return TickRef(); }
+    static uint64_t NextTick() { return ++TickRef(); }
+    // The tick of the last change that may show anywhere.
+    static uint64_t GlobalAt() { return GlobalAtRef(); }
 
 private:
     static uint64_t& Marks() {
         static uint64_t marks = 1;  // the first frame always draws
         return marks;
+    }
+    static uint64_t& TickRef() {
+        static uint64_t tick = 1;
+        return tick;
+    }
+    static uint64_t& GlobalAtRef() {
+        static uint64_t at = 1;
+        return at;
     }
     static bool& Later() {
         static bool later = false;

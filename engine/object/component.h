@@ -40,6 +40,16 @@ public:
     // Its destruction has begun: lookups by type no longer find it.
     bool IsBeingDestroyed() const { return destroying_; }
 
+    // Marks this component's object changed (GameObject::MarkChanged).
+    void MarkChanged() const;
+    // Assigns, and marks the object changed when the value differs.
+    template <class T, class U>
+    void AssignAndMark(T& field, U&& value) const {
+        if (field == value) return;
+        field = static_cast<U&&>(value);
+        MarkChanged();
+    }
+
     template <class T>
     T* GetComponent() const;
     template <class T>

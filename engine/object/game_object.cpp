@@ -76,6 +76,17 @@ namespace detail {
 const std::vector<Component*>& AllComponents() { return W().components; }
 }  // namespace detail
 
+// ---------------- change marks ----------------
+
+void GameObject::MarkChanged() {
+    const uint64_t now = Redraw::Tick();
+    changedAt_ = now;
+    changedBelowAt_ = now;
+    // An ancestor already marked at this tick has had its own ancestors marked too.
+    for (GameObject* o = parent_; o && o->changedBelowAt_ != now; o = o->parent_) o->changedBelowAt_ = now;
+    Redraw::MarkLocal();
+}
+
 // ---------------- Transform ----------------
 
 Transform* Transform::Parent() const {
@@ -100,7 +111,7 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
 // A hidden object's move shows nothing; switching it on marks the frame then.
 void Transform::Moved() const {
     ++GenerationRef();
-    if (owner_.IsActiveInHierarchy()) Redraw::Mark();
+    if (owner_.IsActiveInHierarchy()) owner_.MarkChanged();
 }
 
 Vec3 Transform::TransformDirection(Vec3 local) const { return Rotate(local, EulerZ()); }
@@ -155,7 +166,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (it == oldSiblings.end()) return;
     std::unique_ptr<GameObject> owned = std::move(*it);
     oldSiblings.erase(it);
-    Redraw::Mark();
+    if (self.parent_) self.parent_->MarkChanged();
+    else Redraw::Mark();
     ++GenerationRef();
 
     if (parent) {
@@ -169,6 +181,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         scene->roots_.push_back(std::move(owned));
     }
     LayoutEpoch::Advance();
+    self.MarkChanged();
 
     if (worldPositionStays) {
         SetPosition(worldPos);
@@ -203,7 +216,8 @@ void Transform::SetSiblingIndex(int index) {
     int from = GetSiblingIndex();
     int to = std::clamp(index, 0, static_cast<int>(siblings.size()) - 1);
     if (from == to) return;
-    Redraw::Mark();
+    if (GameObject* parent = owner_.Parent()) parent->MarkChanged();
+    else Redraw::Mark();
     std::unique_ptr<GameObject> owned = std::move(siblings[static_cast<size_t>(from)]);
     siblings.erase(siblings.begin() + from);
     siblings.insert(siblings.begin() + to, std::move(owned));
@@ -242,6 +256,11 @@ Component::~Component() {
 
 Transform& Component::GetTransform() const { return gameObject_->GetTransform(); }
 
+void Component::MarkChanged() const {
+    if (gameObject_) gameObject_->MarkChanged();
+    else Redraw::Mark();
+}
+
 bool Component::IsActiveAndEnabled() const {
     return enabled_ && !destroying_ && gameObject_ && gameObject_->activeInHierarchy_;
 }
@@ -249,7 +268,8 @@ bool Component::IsActiveAndEnabled() const {
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
-    Redraw::Mark();
+    if (gameObject_) gameObject_->MarkChanged();
+    else Redraw::Mark();
     LayoutEpoch::Advance();
     if (enabled) {
         if (awoken_ && !destroying_ && gameObject_->activeInHierarchy_) World::EnableComponent(*this);
@@ -272,7 +292,6 @@ GameObject::~GameObject() {
 GameObject& GameObject::Create(std::string name, GameObject* parent) {
     auto owned = std::unique_ptr<GameObject>(new GameObject(std::move(name)));
     GameObject& ref = *owned;
-    Redraw::Mark();
     if (parent) {
         ref.parent_ = parent;
         ref.activeInHierarchy_ = parent->activeInHierarchy_;
@@ -283,6 +302,7 @@ GameObject& GameObject::Create(std::string name, GameObject* parent) {
         ref.activeInHierarchy_ = true;
         scene.roots_.push_back(std::move(owned));
     }
+    ref.MarkChanged();
     return ref;
 }
 
@@ -307,7 +327,7 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
-    Redraw::Mark();
+    MarkChanged();
     bool was = activeInHierarchy_;
     UpdateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
     if (!was && activeInHierarchy_) World::Activate(*this);
@@ -317,7 +337,7 @@ void GameObject::SetActive(bool active) {
 void GameObject::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.gameObject_ = this;
-    Redraw::Mark();
+    MarkChanged();
     components_.push_back(std::move(component));
     LayoutEpoch::Advance();
     World::Register(c);
@@ -511,7 +531,10 @@ void World::RunDestroyHooks(GameObject& object) {
     if (object.destroying_) return;
     object.destroying_ = true;
     LayoutEpoch::Advance();
-    if (!object.IsMarkedForDestroy()) Redraw::Mark();  // else Destroy marked the frame already
+    if (!object.IsMarkedForDestroy()) {  // else Destroy marked the frame already
+        if (object.parent_) object.parent_->MarkChanged();
+        else Redraw::Mark();
+    }
     object.MarkForDestroy();
     for (size_t i = 0; i < object.components_.size(); ++i) {
         Component& c = *object.components_[i];
@@ -574,7 +597,7 @@ void World::DestroyNow(Component& component) {
     ObjectId id = component.GetObjectId();
     component.destroying_ = true;
     LayoutEpoch::Advance();
-    if (!component.IsMarkedForDestroy()) Redraw::Mark();  // else Destroy marked the frame already
+    if (!component.IsMarkedForDestroy()) component.GetGameObject().MarkChanged();  // else Destroy marked it already
     component.MarkForDestroy();
     DisableComponent(component);
     if (component.awoken_) component.OnDestroy();
@@ -681,7 +704,7 @@ void Destroy(GameObject& object, float delaySeconds) {
     double due = Time::TimeSinceStart() + (delaySeconds > 0.f ? delaySeconds : 0.0);
     if (delaySeconds <= 0.f) {
         World::MarkTree(object);
-        Redraw::Mark();  // it already stops drawing
+        object.MarkChanged();  // it already stops drawing
     }
     W().destroys.push_back({object.GetObjectId(), true, due});
 }
@@ -690,7 +713,7 @@ void Destroy(Component& component, float delaySeconds) {
     double due = Time::TimeSinceStart() + (delaySeconds > 0.f ? delaySeconds : 0.0);
     if (delaySeconds <= 0.f) {
         World::MarkComponent(component);
-        Redraw::Mark();
+        component.GetGameObject().MarkChanged();
     }
     W().destroys.push_back({component.GetObjectId(), false, due});
 }

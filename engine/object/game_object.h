@@ -108,6 +108,22 @@ public:
     const std::vector<std::unique_ptr<GameObject>>& Children() const { return children_; }
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
 
+    // Something that shows on this object changed (a component's look, its place, its
+    // children): marks the frame, and tells a recording that this object's draws and those
+    // below it cannot be taken from the last frame. Its ancestors learn that something
+    // below them changed.
+    void MarkChanged();
+    // The change-clock ticks (Redraw::Tick) of the last change here and anywhere below.
+    uint64_t ChangedAt() const { return changedAt_; }
+    uint64_t ChangedBelowAt() const { return changedBelowAt_; }
+    // Where a recording of the frame at `tick` keeps this object's draws.
+    struct DrawnRange {
+        uint64_t tick = 0;
+        uint32_t begin = 0, end = 0;
+    };
+    const DrawnRange& Drawn() const { return drawn_; }
+    void SetDrawn(const DrawnRange& range) { drawn_ = range; }
+
 private:
     friend class Transform;
     friend class World;
@@ -139,6 +155,9 @@ private:
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
     Transform transform_;
+    uint64_t changedAt_ = 0;
+    uint64_t changedBelowAt_ = 0;
+    DrawnRange drawn_;
 };
 
 // Destroys the object (with its children and components) at the end of this frame,

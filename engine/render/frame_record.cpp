@@ -6,6 +6,7 @@
 #include <typeinfo>
 #include <unordered_map>
 
+#include "engine/base/redraw.h"
 #include "engine/render/sprite_atlas.h"
 
 namespace engine {
@@ -135,12 +136,22 @@ std::vector<PixelRect> MergeDamage(std::vector<PixelRect> boxes, int maxRects) {
     return boxes;
 }
 
-void FrameRecorder::Start(Renderer& target, PartialOutput* partial) {
+void FrameRecorder::Start(Renderer& target, PartialOutput* partial, uint64_t tick, const FrameRecorder* before) {
     target_ = &target;
     partial_ = partial;
     width_ = target.Width();
     height_ = target.Height();
     SetAtlas(&target.Atlas());
+    tick_ = tick;
+    atlasGeneration_ = target.Atlas().Generation();
+    reused_ = 0;
+    // Draws of the last frame hold only for the same output, size and sprites, and with no
+    // change since that may show anywhere (a scene, the screen, the camera).
+    before_ = before && tick != 0 && before->tick_ != 0 && before != this && before->target_ == &target &&
+                      before->width_ == width_ && before->height_ == height_ &&
+                      before->atlasGeneration_ == atlasGeneration_ && Redraw::GlobalAt() < before->tick_
+                  ? before
+                  : nullptr;
     // Unique across recorders: the recording this one is compared with must never share it.
     static uint64_t salts = 0;
     salt_ = ++salts;
@@ -163,6 +174,78 @@ void FrameRecorder::BeginFrame() {
 }
 
 size_t FrameRecorder::DrawCount() const { return cmds_.size(); }
+
+bool FrameRecorder::ReuseDraws(uint32_t begin, uint32_t end) {
+    if (!before_ || begin > end || end > before_->cmds_.size()) return false;
+    const FrameRecorder& b = *before_;
+    for (uint32_t i = begin; i < end; ++i) {
+        const Cmd& c = b.cmds_[i];
+        // A texture may hold new pixels under its old stamp's draw; those are drawn anew.
+        if (c.op == Op::Sprite && b.sprites_[c.drawAt].texture.IsValid()) return false;
+    }
+    thread_local std::vector<MaterialFloat> floats;
+    for (uint32_t i = begin; i < end; ++i) {
+        Cmd c = b.cmds_[i];
+        switch (c.op) {
+            case Op::PushClip: {
+                // Kept in step so a later draw of this frame seals under the right clip.
+                Rect r = c.rect;
+                if (!clips_.empty()) {
+                    const Rect& o = clips_.back();
+                    float x0 = std::max(r.x, o.x), y0 = std::max(r.y, o.y);
+                    float x1 = std::min(r.XMax(), o.XMax()), y1 = std::min(r.YMax(), o.YMax());
+                    r = Rect{x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+                }
+                clips_.push_back(r);
+                break;
+            }
+            case Op::PopClip:
+                if (!clips_.empty()) clips_.pop_back();
+                break;
+            case Op::Sprite: {
+                SpriteDraw d = b.sprites_[c.drawAt];
+                c.drawAt = static_cast<uint32_t>(sprites_.size());
+                c.strAt = Keep(std::string_view(b.text_).substr(b.cmds_[i].strAt, c.strLen));
+                const uint32_t from = c.listAt;
+                c.listAt = static_cast<uint32_t>(floats_.size());
+                floats.clear();
+                for (uint32_t k = 0; k < c.listLen; ++k) {
+                    MaterialFloat f = b.floats_[from + k];
+                    f.name = std::string_view(b.text_).substr(b.floatNames_[from + k], f.name.size());
+                    floatNames_.push_back(Keep(f.name));
+                    floats_.push_back(f);
+                    floats.push_back(f);
+                }
+                d.sprite = std::string_view(text_).substr(c.strAt, c.strLen);
+                d.materialFloats = floats;
+                sprites_.push_back(d);
+                // The backend's copies are kept and made as for a sprite drawn anew.
+                if (partial_ && partial_->PrepareSprite(d)) {
+                    Hasher h;
+                    h.U(c.hash);
+                    h.U(salt_);
+                    c.hash = h.h;
+                }
+                break;
+            }
+            case Op::Text:
+                c.drawAt = static_cast<uint32_t>(texts_.size());
+                texts_.push_back(b.texts_[b.cmds_[i].drawAt]);
+                c.strAt = Keep(std::string_view(b.text_).substr(b.cmds_[i].strAt, c.strLen));
+                break;
+            case Op::Polyline: {
+                const uint32_t from = c.listAt;
+                c.listAt = static_cast<uint32_t>(points_.size());
+                points_.insert(points_.end(), b.points_.begin() + from, b.points_.begin() + from + c.listLen);
+                break;
+            }
+            default: break;
+        }
+        cmds_.push_back(c);
+    }
+    reused_ += end - begin;
+    return true;
+}
 
 FrameRecorder::Cmd& FrameRecorder::Add(Op op, Space space) {
     Cmd& c = cmds_.emplace_back();

@@ -23,8 +23,11 @@ public:
 
     // Starts recording a frame for `target`: sizes, measures, textures and the atlas are
     // the target's; draws are kept here until Replay. `partial` is the target's partial
-    // frames, when it has them.
-    void Start(Renderer& target, PartialOutput* partial);
+    // frames, when it has them. `tick` is the change clock's (Redraw::Tick) at the start of
+    // this recording, 0 when draw positions need not be kept; `before`, when given, is the
+    // target's last recording, whose draws may be taken again if nothing that shows
+    // everywhere changed since.
+    void Start(Renderer& target, PartialOutput* partial, uint64_t tick = 0, const FrameRecorder* before = nullptr);
 
     // The boxes of the draws in which this recording and `before` differ (old and new
     // boxes both), clipped to the output; `whole` when the two cannot be compared or the
@@ -33,8 +36,14 @@ public:
     // Draws the recording into `out`, which is inside a frame: all of it, or only the draws
     // whose box meets `area` (the caller has pushed that area's clip).
     void Replay(Renderer& out, const PixelRect* area) const;
-    // Draw calls kept (tests).
+    // Draw calls kept (tests), and how many of them were taken from the frame before.
     size_t DrawCount() const;
+    size_t ReusedCount() const { return reused_; }
+
+    uint32_t DrawsSoFar() const override { return static_cast<uint32_t>(cmds_.size()); }
+    uint64_t RecordingTick() const override { return tick_; }
+    uint64_t ReusableTick() const override { return before_ ? before_->tick_ : 0; }
+    bool ReuseDraws(uint32_t begin, uint32_t end) override;
 
     int Width() const override;
     int Height() const override;
@@ -90,6 +99,10 @@ private:
     int width_ = 0;
     int height_ = 0;
     uint64_t salt_ = 0;  // makes a draw that must be redrawn match nothing
+    uint64_t tick_ = 0;
+    uint64_t atlasGeneration_ = 0;
+    const FrameRecorder* before_ = nullptr;
+    size_t reused_ = 0;
     std::vector<Cmd> cmds_;
     std::vector<SpriteDraw> sprites_;
     std::vector<TextDraw> texts_;

@@ -13,30 +13,30 @@ namespace engine {
 
 class LineRenderer final : public WorldRenderer {
 public:
-    void SetPositions(std::vector<Vec3> points) { Redraw::Assign(points_, std::move(points)); }
+    void SetPositions(std::vector<Vec3> points) { AssignAndMark(points_, std::move(points)); }
     void SetPositionCount(int n) {
         size_t count = n < 0 ? 0 : static_cast<size_t>(n);
-        if (count != points_.size()) Redraw::Mark();
+        if (count != points_.size()) MarkChanged();
         points_.resize(count);
     }
     int PositionCount() const { return static_cast<int>(points_.size()); }
     void SetPosition(int i, Vec3 p) {
-        if (i >= 0 && i < PositionCount()) Redraw::Assign(points_[i], p);
+        if (i >= 0 && i < PositionCount()) AssignAndMark(points_[i], p);
     }
     Vec3 GetPosition(int i) const { return (i >= 0 && i < PositionCount()) ? points_[i] : Vec3{}; }
 
     float Width() const { return width_; }
-    void SetWidth(float w) { Redraw::Assign(width_, w); }
+    void SetWidth(float w) { AssignAndMark(width_, w); }
     Color GetColor() const { return color_; }
-    void SetColor(Color c) { Redraw::Assign(color_, c); }
+    void SetColor(Color c) { AssignAndMark(color_, c); }
     bool UseWorldSpace() const { return worldSpace_; }
-    void SetUseWorldSpace(bool w) { Redraw::Assign(worldSpace_, w); }
+    void SetUseWorldSpace(bool w) { AssignAndMark(worldSpace_, w); }
     // A sprite repeated along the line every `spacing` world units at the line width
     // (empty: a solid stroke). Spacing 0 uses the width.
     const std::string& TextureName() const { return texture_; }
     void SetTexture(std::string sprite, float spacing = 0.f) {
-        Redraw::Assign(texture_, std::move(sprite));
-        Redraw::Assign(spacing_, spacing);
+        AssignAndMark(texture_, std::move(sprite));
+        AssignAndMark(spacing_, spacing);
     }
 
     void Draw(Renderer& renderer) override;

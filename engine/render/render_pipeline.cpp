@@ -51,6 +51,7 @@ struct State {
     bool lastWhole = true;
     bool lastDrew = false;
     bool byDamage = true;
+    size_t lastReused = 0;
 };
 
 State& S() {
@@ -138,10 +139,13 @@ void RenderPipeline::RenderFrame(Renderer& renderer) {
     Camera::SetScreenSize(renderer.Size());
     FrameRecorder& now = *s.recording;
     auto* partial = dynamic_cast<PartialOutput*>(&renderer);
-    now.Start(renderer, partial);
-    Record(s, now);
-
     auto it = std::find_if(s.kept.begin(), s.kept.end(), [&](const State::Kept& k) { return k.target == &renderer; });
+    // Draws of what did not change since this output's last frame are taken from it.
+    const uint64_t tick = Redraw::NextTick();
+    now.Start(renderer, partial, s.byDamage ? tick : 0, s.byDamage && it != s.kept.end() ? it->frame.get() : nullptr);
+    Record(s, now);
+    s.lastReused = now.ReusedCount();
+
     bool whole = true;
     s.boxes.clear();
     if (s.byDamage && partial && it != s.kept.end() && partial->KeepsFrame()) now.Damage(*it->frame, s.boxes, whole);
@@ -229,6 +233,7 @@ void RenderPipeline::SetFallbackClearColor(Color color) { S().fallback = color; 
 int RenderPipeline::LastWorldDrawCount() { return S().lastWorldDraws; }
 const std::vector<PixelRect>& RenderPipeline::LastDamage() { return S().lastDamage; }
 bool RenderPipeline::LastFrameWhole() { return S().lastWhole; }
+size_t RenderPipeline::LastReusedDraws() { return S().lastReused; }
 void RenderPipeline::SetDrawByDamage(bool on) { S().byDamage = on; }
 void RenderPipeline::ForgetKeptFrames() { S().kept.clear(); }
 

@@ -48,6 +48,8 @@ public:
     // it drew whole.
     static const std::vector<PixelRect>& LastDamage();
     static bool LastFrameWhole();
+    // Draws the last frame took from the one before instead of recording them anew.
+    static size_t LastReusedDraws();
     // Off: every frame is drawn whole (tests compare the two; default on).
     static void SetDrawByDamage(bool on);
     // Forgets the frames kept per output, so the next frame on each is drawn whole.

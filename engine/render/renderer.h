@@ -181,6 +181,16 @@ public:
     // Writes the last frame as PNG; false (and a logged error) when it cannot.
     virtual bool SavePng(const std::filesystem::path& path) const = 0;
 
+    // While a frame is recorded (RenderPipeline), a walk over the scene may take an
+    // object's draws from the frame before instead of drawing them again: the draws kept so
+    // far, the tick of this recording (0: positions are not kept), the tick of the frame
+    // whose draws may be taken (0: none may), and taking its draws [begin, end) in place of
+    // drawing them (false: they cannot be, so draw). Other outputs take nothing.
+    virtual uint32_t DrawsSoFar() const { return 0; }
+    virtual uint64_t RecordingTick() const { return 0; }
+    virtual uint64_t ReusableTick() const { return 0; }
+    virtual bool ReuseDraws(uint32_t begin, uint32_t end) { return false; }
+
     // Sprites drawn by name come from this atlas (default: SpriteAtlas::Shared()).
     void SetAtlas(SpriteAtlas* atlas) { atlas_ = atlas; }
     SpriteAtlas& Atlas() const;

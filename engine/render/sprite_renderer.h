@@ -20,17 +20,17 @@ public:
         if (sprite_ == name) return;
         sprite_ = std::move(name);
         found_.Reset();
-        Redraw::Mark();
+        MarkChanged();
     }
     Color GetColor() const { return color_; }
-    void SetColor(Color c) { Redraw::Assign(color_, c); }
-    void SetAlpha(float a) { Redraw::Assign(color_.a, a); }
+    void SetColor(Color c) { AssignAndMark(color_, c); }
+    void SetAlpha(float a) { AssignAndMark(color_.a, a); }
     bool FlipX() const { return flipX_; }
     bool FlipY() const { return flipY_; }
-    void SetFlipX(bool f) { Redraw::Assign(flipX_, f); }
-    void SetFlipY(bool f) { Redraw::Assign(flipY_, f); }
+    void SetFlipX(bool f) { AssignAndMark(flipX_, f); }
+    void SetFlipY(bool f) { AssignAndMark(flipY_, f); }
     // World size at scale 1: the override, else the sprite's pixel size / pixelsPerUnit.
-    void SetSize(std::optional<Vec2> worldSize) { Redraw::Assign(size_, worldSize); }
+    void SetSize(std::optional<Vec2> worldSize) { AssignAndMark(size_, worldSize); }
     Vec2 Size() const;
     // The world quad this renderer covers (after transform), for tests and picking.
     Quad WorldQuad() const;

@@ -15,9 +15,9 @@ namespace engine {
 class WorldRenderer : public Component {
 public:
     const std::string& SortingLayerName() const { return sortingLayer_; }
-    void SetSortingLayerName(std::string name) { Redraw::Assign(sortingLayer_, std::move(name)); }
+    void SetSortingLayerName(std::string name) { AssignAndMark(sortingLayer_, std::move(name)); }
     int SortingOrder() const { return sortingOrder_; }
-    void SetSortingOrder(int order) { Redraw::Assign(sortingOrder_, order); }
+    void SetSortingOrder(int order) { AssignAndMark(sortingOrder_, order); }
 
     // Draws in world space (renderer.GetWorldView() is the camera). Called between
     // BeginFrame and EndFrame, once per frame; must not create or destroy objects.

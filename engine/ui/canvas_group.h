@@ -17,7 +17,7 @@ class CanvasGroup final : public Component {
 public:
     CanvasGroup() { AddRole(kRoleCanvasGroup); }
     float Alpha() const { return alpha_; }
-    void SetAlpha(float a) { Redraw::Assign(alpha_, Clamp01f(a)); }
+    void SetAlpha(float a) { AssignAndMark(alpha_, Clamp01f(a)); }
     bool Interactable() const { return interactable_; }
     void SetInteractable(bool v) { Flag(interactable_, v); }
     bool BlocksRaycasts() const { return blocksRaycasts_; }
@@ -42,7 +42,7 @@ private:
     void Flag(bool& field, bool value) {
         if (field == value) return;
         ++FlagChangesRef();
-        Redraw::Assign(field, value);
+        AssignAndMark(field, value);
     }
     static uint64_t& FlagChangesRef() {
         static uint64_t changes = 0;

@@ -39,11 +39,11 @@ public:
     void SetAlpha(float a) { Change(color_.a, a); }
     // Whether the pointer can hit this graphic.
     bool RaycastTarget() const { return raycastTarget_; }
-    void SetRaycastTarget(bool v) { Redraw::Assign(raycastTarget_, v); }
+    void SetRaycastTarget(bool v) { AssignAndMark(raycastTarget_, v); }
 
     // A colour a control multiplies in (a button's pressed look); not part of GetColor.
     Color Tint() const { return tint_; }
-    void SetTint(Color c) { Redraw::Assign(tint_, c); }
+    void SetTint(Color c) { AssignAndMark(tint_, c); }
 
     RectTransform& GetRectTransform() const;
 
@@ -64,7 +64,7 @@ protected:
     void Change(T& field, U&& value) {
         if (field == value) return;
         field = static_cast<U&&>(value);
-        if (InShownHierarchy()) Redraw::Mark();
+        if (InShownHierarchy()) MarkChanged();
     }
     bool InShownHierarchy() const;
 

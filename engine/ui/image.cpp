@@ -11,12 +11,12 @@ namespace engine::ui {
 void Image::SetMaterialFloat(std::string_view name, float value) {
     for (auto& [key, v] : materialFloats_) {
         if (key == name) {
-            Redraw::Assign(v, value);
+            AssignAndMark(v, value);
             return;
         }
     }
     materialFloats_.emplace_back(std::string(name), value);
-    Redraw::Mark();
+    MarkChanged();
 }
 
 float Image::GetMaterialFloat(std::string_view name) const {

@@ -30,25 +30,25 @@ public:
         if (sprite_ == name) return;
         sprite_ = std::move(name);
         found_.Reset();
-        Redraw::Mark();
+        MarkChanged();
     }
     Type GetType() const { return type_; }
-    void SetType(Type t) { Redraw::Assign(type_, t); }
+    void SetType(Type t) { AssignAndMark(type_, t); }
 
     engine::FillMethod GetFillMethod() const { return fillMethod_; }
-    void SetFillMethod(engine::FillMethod m) { Redraw::Assign(fillMethod_, m); }
+    void SetFillMethod(engine::FillMethod m) { AssignAndMark(fillMethod_, m); }
     float FillAmount() const { return fillAmount_; }
-    void SetFillAmount(float v) { Redraw::Assign(fillAmount_, Clamp01(v)); }
+    void SetFillAmount(float v) { AssignAndMark(fillAmount_, Clamp01(v)); }
     int FillOrigin() const { return fillOrigin_; }
-    void SetFillOrigin(int origin) { Redraw::Assign(fillOrigin_, origin); }
+    void SetFillOrigin(int origin) { AssignAndMark(fillOrigin_, origin); }
     bool FillClockwise() const { return fillClockwise_; }
-    void SetFillClockwise(bool v) { Redraw::Assign(fillClockwise_, v); }
+    void SetFillClockwise(bool v) { AssignAndMark(fillClockwise_, v); }
 
     bool PreserveAspect() const { return preserveAspect_; }
-    void SetPreserveAspect(bool v) { Redraw::Assign(preserveAspect_, v); }
+    void SetPreserveAspect(bool v) { AssignAndMark(preserveAspect_, v); }
     // Output pixels per sprite pixel for the border of a sliced image.
     float PixelsPerUnitMultiplier() const { return sliceScale_; }
-    void SetPixelsPerUnitMultiplier(float v) { Redraw::Assign(sliceScale_, v); }
+    void SetPixelsPerUnitMultiplier(float v) { AssignAndMark(sliceScale_, v); }
 
     // Named floats a sprite recipe may read while drawing ("_WaterDeep").
     void SetMaterialFloat(std::string_view name, float value);

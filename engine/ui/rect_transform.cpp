@@ -37,7 +37,7 @@ void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
 void RectTransform::SetPivot(Vec2 v) {
     SyncSelf();
     if (pivot_ == v) return;
-    Redraw::Assign(pivot_, v);
+    AssignAndMark(pivot_, v);
     Canvas::QueueLayout(*this);
     SyncSelf();
 }
@@ -50,7 +50,7 @@ Vec2 RectTransform::AnchoredPosition() const {
 void RectTransform::SetAnchoredPosition(Vec2 v) {
     SyncSelf();
     if (!(anchoredPosition_ == v)) {
-        Redraw::Assign(anchoredPosition_, v);
+        AssignAndMark(anchoredPosition_, v);
         Canvas::QueueLayout(*this);
     }
     SyncSelf();
@@ -66,7 +66,10 @@ Vec2 RectTransform::OffsetMax() const { return AnchoredPosition() + sizeDelta_.S
 
 void RectTransform::SetOffsetMin(Vec2 v) {
     Vec2 offset = v - OffsetMin();
-    if (!(offset == Vec2{})) LayoutEpoch::Advance();
+    if (!(offset == Vec2{})) {
+        MarkChanged();
+        LayoutEpoch::Advance();
+    }
     sizeDelta_ -= offset;
     SetAnchoredPosition(anchoredPosition_ + offset.Scaled(Vec2::One() - pivot_));
 }
@@ -74,7 +77,7 @@ void RectTransform::SetOffsetMin(Vec2 v) {
 void RectTransform::SetOffsetMax(Vec2 v) {
     Vec2 offset = v - OffsetMax();
     if (!(offset == Vec2{})) {
-        Redraw::Mark();
+        MarkChanged();
         LayoutEpoch::Advance();
     }
     sizeDelta_ += offset;
@@ -83,7 +86,7 @@ void RectTransform::SetOffsetMax(Vec2 v) {
 
 void RectTransform::Stretch() {
     SyncSelf();
-    Redraw::Mark();
+    MarkChanged();
     LayoutEpoch::Advance();
     anchorMin_ = {0.f, 0.f};
     anchorMax_ = {1.f, 1.f};
@@ -98,7 +101,10 @@ void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
     Vec2 parentSize = parent ? parent->Size() : Vec2{};
     Vec2 span = anchorMax_ - anchorMin_;
     float want = size - AxisOf(parentSize, a) * AxisOf(span, a);
-    if (AxisOf(sizeDelta_, a) != want) LayoutEpoch::Advance();
+    if (AxisOf(sizeDelta_, a) != want) {
+        MarkChanged();
+        LayoutEpoch::Advance();
+    }
     AxisOf(sizeDelta_, a) = want;
 }
 
@@ -108,6 +114,7 @@ void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float 
     bool end = edge == Edge::Top || edge == Edge::Right;
     float anchor = end ? 1.f : 0.f;
     if (AxisOf(anchorMin_, axis) != anchor || AxisOf(anchorMax_, axis) != anchor || AxisOf(sizeDelta_, axis) != size) {
+        MarkChanged();
         LayoutEpoch::Advance();
     }
     AxisOf(anchorMin_, axis) = anchor;

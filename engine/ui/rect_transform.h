@@ -89,7 +89,7 @@ private:
     void Reshape(Vec2& field, Vec2 value) {
         if (field == value) return;
         field = value;
-        Redraw::Mark();
+        MarkChanged();
         LayoutEpoch::Advance();
     }
 

@@ -28,21 +28,21 @@ public:
     FontStyle GetFontStyle() const { return fontStyle_; }
     void SetFontStyle(FontStyle s) { Reflow(fontStyle_, s); }
     TextAnchor Alignment() const { return alignment_; }
-    void SetAlignment(TextAnchor a) { Redraw::Assign(alignment_, a); }
+    void SetAlignment(TextAnchor a) { AssignAndMark(alignment_, a); }
     bool SupportRichText() const { return richText_; }
     void SetSupportRichText(bool v) { Reflow(richText_, v); }
     HorizontalWrapMode HorizontalOverflow() const { return wrap_; }
-    void SetHorizontalOverflow(HorizontalWrapMode m) { Redraw::Assign(wrap_, m); }
+    void SetHorizontalOverflow(HorizontalWrapMode m) { AssignAndMark(wrap_, m); }
     float LineSpacing() const { return lineSpacing_; }
     void SetLineSpacing(float v) { Reflow(lineSpacing_, v); }
 
     // Best fit shrinks the font (down to the minimum) until the text fits its box.
     bool ResizeTextForBestFit() const { return bestFit_; }
-    void SetResizeTextForBestFit(bool v) { Redraw::Assign(bestFit_, v); }
+    void SetResizeTextForBestFit(bool v) { AssignAndMark(bestFit_, v); }
     int ResizeTextMinSize() const { return minSize_; }
-    void SetResizeTextMinSize(int v) { Redraw::Assign(minSize_, v); }
+    void SetResizeTextMinSize(int v) { AssignAndMark(minSize_, v); }
     int ResizeTextMaxSize() const { return maxSize_; }
-    void SetResizeTextMaxSize(int v) { Redraw::Assign(maxSize_, v); }
+    void SetResizeTextMaxSize(int v) { AssignAndMark(maxSize_, v); }
     // The font size of the last draw (the best-fit result), in canvas units.
     float DrawnFontSize() const { return drawnFontSize_; }
 
@@ -59,7 +59,7 @@ private:
     template <class T, class U>
     void Reflow(T& field, U value) {
         if (field == value) return;
-        Redraw::Assign(field, value);
+        AssignAndMark(field, value);
         Reflowed();
     }
     void Reflowed();

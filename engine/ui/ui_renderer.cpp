@@ -20,21 +20,55 @@ int& PassToken() {
     return token;
 }
 
-void DrawNode(GameObject& object, UiDrawContext& ctx, float parentAlpha, bool isRoot) {
+// A nested canvas that sorts on its own is drawn in its own turn, not with its parent.
+bool StartsDrawRoot(const GameObject& object) {
+    for (const auto& c : object.Components()) {
+        if (!c->HasRole(Component::kRoleCanvasMarker) || c->IsMarkedForDestroy()) continue;
+        if (auto* canvas = dynamic_cast<Canvas*>(c.get())) {
+            if (canvas->IsEnabled() && canvas->OverrideSorting() && !canvas->IsRootCanvas()) return true;
+        }
+    }
+    return false;
+}
+
+// What a recording lets the walk take from the frame before (Renderer::ReusableTick).
+struct Reuse {
+    uint64_t from = 0;  // the tick of the frame whose draws may be taken; 0: none
+    uint64_t now = 0;   // this recording's tick; 0: draw positions are not kept
+};
+
+// `forced`: an ancestor changed itself (moved, faded, switched), so nothing below it may
+// be taken from the last frame.
+void DrawNode(GameObject& object, UiDrawContext& ctx, float parentAlpha, bool isRoot, const Reuse& reuse, bool forced) {
     if (!object.IsActiveInHierarchy()) return;
+    Renderer& r = ctx.renderer;
+    // Nothing here or below changed since the frame before drew it: its draws stand.
+    const GameObject::DrawnRange& last = object.Drawn();
+    if (!forced && reuse.from != 0 && last.tick == reuse.from && object.ChangedBelowAt() < reuse.from &&
+        (isRoot || !StartsDrawRoot(object))) {
+        const uint32_t at = r.DrawsSoFar();
+        if (r.ReuseDraws(last.begin, last.end)) {
+            object.SetDrawn({reuse.now, at, r.DrawsSoFar()});
+            return;
+        }
+    }
     detail::UiNode node(object);
     if (!isRoot && node.startsDrawRoot) return;  // drawn in its own turn
+    const uint32_t begin = r.DrawsSoFar();
     float alpha = node.resetsAlpha ? node.alpha : parentAlpha * node.alpha;
-    if (alpha <= 0.f) return;
-    ctx.alpha = alpha;
-    for (int i = 0; i < node.graphicCount; ++i) {
-        if (node.graphics[i]->IsActiveAndEnabled()) node.graphics[i]->Draw(ctx);
+    if (alpha > 0.f) {
+        ctx.alpha = alpha;
+        for (int i = 0; i < node.graphicCount; ++i) {
+            if (node.graphics[i]->IsActiveAndEnabled()) node.graphics[i]->Draw(ctx);
+        }
+        bool clip = node.clips && node.rect;
+        if (clip) r.PushClipRect(ctx.PixelBoundsOf(*node.rect));
+        const bool below = forced || reuse.from == 0 || object.ChangedAt() >= reuse.from;
+        const auto& children = object.Children();
+        for (size_t i = 0; i < children.size(); ++i) DrawNode(*children[i], ctx, alpha, false, reuse, below);
+        if (clip) r.PopClipRect();
     }
-    bool clip = node.clips && node.rect;
-    if (clip) ctx.renderer.PushClipRect(ctx.PixelBoundsOf(*node.rect));
-    const auto& children = object.Children();
-    for (size_t i = 0; i < children.size(); ++i) DrawNode(*children[i], ctx, alpha, false);
-    if (clip) ctx.renderer.PopClipRect();
+    if (reuse.now != 0) object.SetDrawn({reuse.now, begin, r.DrawsSoFar()});
 }
 
 }  // namespace
@@ -74,10 +108,13 @@ void UiRenderer::DrawCanvases(Renderer& renderer) {
 
 void UiRenderer::DrawCanvas(Canvas& canvas, Renderer& renderer) {
     UiDrawContext ctx{renderer, canvas.ScaleFactor(), static_cast<float>(renderer.Height()), 1.f};
-    // A sorting nested canvas still fades with the groups above it.
+    // A sorting nested canvas still fades with the groups above it, and moves with them.
     GameObject* parent = canvas.GetGameObject().Parent();
     float alpha = parent ? CanvasGroup::AlphaOf(*parent) : 1.f;
-    DrawNode(canvas.GetGameObject(), ctx, alpha, true);
+    const Reuse reuse{renderer.ReusableTick(), renderer.RecordingTick()};
+    bool forced = false;
+    for (GameObject* o = parent; o && reuse.from != 0 && !forced; o = o->Parent()) forced = o->ChangedAt() >= reuse.from;
+    DrawNode(canvas.GetGameObject(), ctx, alpha, true, reuse, forced);
 }
 
 }  // namespace engine
