@@ -19,6 +19,9 @@ namespace engine {
 namespace {
 
 constexpr int kMaxChannels = 256;
+// What the mixer opens the device with: the format the game's sounds are made in.
+constexpr int kFrequency = 22050;
+constexpr int kChannels = 1;
 
 struct Finished {
     int channel;
@@ -63,7 +66,10 @@ public:
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return nullptr;
         }
-        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        // The game's sounds are 22050 Hz mono: mixed as they are, a clip is kept at its own
+        // size (converting grows each one many times over) and mixing costs a quarter.
+        // 512 frames keep about 23 ms of latency.
+        if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, kChannels, 512) != 0) {
             Log::Info(std::string("[Audio] cannot open the audio device: ") + Mix_GetError());
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return nullptr;
@@ -225,9 +231,9 @@ private:
         return chunk;
     }
 
-    int frequency_ = 44100;
+    int frequency_ = kFrequency;
     Uint16 format_ = MIX_DEFAULT_FORMAT;
-    int channels_ = 2;
+    int channels_ = kChannels;
     bool globalPause_ = false;
     std::vector<AudioVoiceId> channelVoice_;
     std::vector<bool> channelPaused_;
