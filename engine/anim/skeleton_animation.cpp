@@ -107,10 +107,10 @@ bool SkeletonAnimationState::Update(float dt) {
         if (e->onComplete) {
             auto cb = e->onComplete;
             cb(*e);
-            if (!*alive) return moved;
+            if (!*alive) return false;  // its owner is gone: there is nothing left to show
         }
         listeners_.Invoke(*e);
-        if (!*alive) return moved;
+        if (!*alive) return false;
     }
     return moved;
 }

@@ -94,7 +94,8 @@ public:
 
     float timeScale = 1.f;
 
-    // Advances the tracks; true when any moved (their pose may have changed).
+    // Advances the tracks; true when any moved (their pose may have changed), false when a
+    // completion handler destroyed this state.
     bool Update(float dt);
 
 private:
