@@ -166,6 +166,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (it == oldSiblings.end()) return;
     std::unique_ptr<GameObject> owned = std::move(*it);
     oldSiblings.erase(it);
+    World::StructureChanged();
     if (self.parent_) self.parent_->MarkChanged();
     else Redraw::Mark();
     ++GenerationRef();
@@ -216,6 +217,7 @@ void Transform::SetSiblingIndex(int index) {
     int from = GetSiblingIndex();
     int to = std::clamp(index, 0, static_cast<int>(siblings.size()) - 1);
     if (from == to) return;
+    World::StructureChanged();
     if (GameObject* parent = owner_.Parent()) parent->MarkChanged();
     else Redraw::Mark();
     std::unique_ptr<GameObject> owned = std::move(siblings[static_cast<size_t>(from)]);
@@ -250,6 +252,7 @@ Transform* Transform::Find(std::string_view path) const {
 // ---------------- Component ----------------
 
 Component::~Component() {
+    World::StructureChanged();
     World::Unregister(*this);
     LayoutEpoch::Advance();
 }
@@ -268,6 +271,7 @@ bool Component::IsActiveAndEnabled() const {
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    World::StructureChanged();
     if (gameObject_) gameObject_->MarkChanged();
     else Redraw::Mark();
     LayoutEpoch::Advance();
@@ -283,6 +287,7 @@ void Component::SetEnabled(bool enabled) {
 GameObject::GameObject(std::string name) : name_(std::move(name)), transform_(*this) {}
 
 GameObject::~GameObject() {
+    World::StructureChanged();
     LayoutEpoch::Advance();
     // Components go before children so no component outlives the objects it may reference by parent.
     components_.clear();
@@ -302,6 +307,7 @@ GameObject& GameObject::Create(std::string name, GameObject* parent) {
         ref.activeInHierarchy_ = true;
         scene.roots_.push_back(std::move(owned));
     }
+    World::StructureChanged();
     ref.MarkChanged();
     return ref;
 }
@@ -327,6 +333,7 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    World::StructureChanged();
     MarkChanged();
     bool was = activeInHierarchy_;
     UpdateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
@@ -337,6 +344,7 @@ void GameObject::SetActive(bool active) {
 void GameObject::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.gameObject_ = this;
+    World::StructureChanged();
     MarkChanged();
     components_.push_back(std::move(component));
     LayoutEpoch::Advance();
@@ -529,6 +537,7 @@ void World::RunLateUpdate() {
 
 void World::RunDestroyHooks(GameObject& object) {
     if (object.destroying_) return;
+    StructureChanged();
     object.destroying_ = true;
     LayoutEpoch::Advance();
     if (!object.IsMarkedForDestroy()) {  // else Destroy marked the frame already
@@ -552,6 +561,7 @@ void World::RunDestroyHooks(GameObject& object) {
 }
 
 void World::MarkTree(GameObject& object) {
+    StructureChanged();
     LayoutEpoch::Advance();
     object.MarkForDestroy();
     for (auto& c : object.components_) c->MarkForDestroy();
@@ -559,11 +569,13 @@ void World::MarkTree(GameObject& object) {
 }
 
 void World::MarkComponent(Component& component) {
+    StructureChanged();
     LayoutEpoch::Advance();
     component.MarkForDestroy();
 }
 
 void World::MakePersistent(GameObject& object) {
+    StructureChanged();
     GameObject* root = &object;
     while (root->parent_) root = root->parent_;
     Scene* scene = root->scene_;
@@ -594,6 +606,7 @@ void World::DestroyNow(GameObject& object) {
 
 void World::DestroyNow(Component& component) {
     if (component.destroying_) return;
+    StructureChanged();
     ObjectId id = component.GetObjectId();
     component.destroying_ = true;
     LayoutEpoch::Advance();
@@ -667,6 +680,7 @@ Scene& World::ActiveScene() { return *W().active; }
 Scene& World::PersistentScene() { return *W().persistent; }
 
 void World::ReplaceActiveScene(std::string name, int buildIndex) {
+    StructureChanged();
     auto& w = W();
     // Hooks first, for every root, so OnDestroy can still reach its siblings.
     for (size_t i = 0; i < w.active->roots_.size(); ++i) RunDestroyHooks(*w.active->roots_[i]);
@@ -683,6 +697,7 @@ void World::ForEachRoot(const std::function<void(GameObject&)>& fn) {
 }
 
 void World::Clear() {
+    StructureChanged();
     auto& w = W();
     for (Scene* scene : {w.active.get(), w.persistent.get()}) {
         for (size_t i = 0; i < scene->roots_.size(); ++i) RunDestroyHooks(*scene->roots_[i]);

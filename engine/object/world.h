@@ -2,6 +2,7 @@
 // The live scene objects and the per-frame phases that drive their components.
 // The frame loop calls these in order; game code does not.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -44,7 +45,18 @@ public:
 
     static size_t ComponentCount();
 
+    // Counts changes to what exists and what is switched on: objects and components made,
+    // destroyed, switched on or off, or moved in the hierarchy. A list gathered from the
+    // scene holds while it reads the same (moves and looks do not count).
+    static uint64_t StructureGeneration() { return StructureRef(); }
+
 private:
+    static uint64_t& StructureRef() {
+        static uint64_t generation = 1;
+        return generation;
+    }
+    static void StructureChanged() { ++StructureRef(); }
+
     friend class GameObject;
     friend class Component;
     friend class Transform;

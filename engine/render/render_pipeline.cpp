@@ -32,6 +32,9 @@ struct State {
     std::vector<Pass> passes;
     // Kept between frames so a frame allocates nothing once they have grown.
     std::vector<WorldRenderer*> list;
+    // The scene's world renderers in hierarchy order, as of a structure generation.
+    std::vector<WorldRenderer*> collected;
+    uint64_t collectedAt = 0;
     std::vector<SortKey> keys;
     int runningPasses = 0;
     bool passesChanged = false;
@@ -69,10 +72,16 @@ void Collect(GameObject& go, std::vector<WorldRenderer*>& out) {
     for (const auto& child : go.Children()) Collect(*child, out);
 }
 
-// Fills s.list in draw order.
+// Fills s.list in draw order. The walk over the scene runs again only when something was
+// made, destroyed, switched or moved in the hierarchy; the order is worked out each time.
 void CollectSortedInto(State& s) {
-    s.list.clear();
-    World::ForEachRoot([&](GameObject& root) { Collect(root, s.list); });
+    const uint64_t structure = World::StructureGeneration();
+    if (s.collectedAt != structure) {
+        s.collected.clear();
+        World::ForEachRoot([&](GameObject& root) { Collect(root, s.collected); });
+        s.collectedAt = structure;
+    }
+    s.list = s.collected;
     s.keys.clear();
     for (size_t i = 0; i < s.list.size(); ++i) {
         s.keys.push_back({SortingLayers::SortIndex(s.list[i]->SortingLayerName()), s.list[i]->SortingOrder(), i, s.list[i]});
