@@ -29,7 +29,7 @@ constexpr Uint32 kFormat = SDL_PIXELFORMAT_ARGB8888;
 constexpr size_t kMaxSpriteTextures = 512;
 constexpr size_t kMaxScaledTextures = 384;
 constexpr int kMaxScaledSide = 512;
-constexpr int kScaledAfterUses = 3;  // a size seen this often gets its own resampled copy
+constexpr int kScaledAfterUses = 3;  // a size drawn this often, frame after frame, gets its own resampled copy
 
 Uint8 Byte(float v) { return static_cast<Uint8>(Color::ToByte(v)); }
 SDL_Color ToSdl(Color c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
@@ -315,6 +315,9 @@ struct SdlRenderer::Impl {
         }
         ScaledTex& e = scaled[key];
         const uint64_t frame = inFrame ? frameNo : frameNo + 1;
+        // Only a size held frame after frame earns a copy; the sizes an animation passes
+        // through would each be resampled for nothing.
+        if (e.bmp.pixels.empty() && e.lastFrame + 1 < frame) e.uses = 0;
         e.lastFrame = frame;
         if (!e.bmp.pixels.empty()) {
             // Every draw of this sprite and size changes look in the frame the copy came.

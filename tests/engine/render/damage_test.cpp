@@ -199,6 +199,40 @@ TEST_P(DamageFrameTest, ASpriteThatGetsItsResampledCopyOutsideTheDamageMatches) 
     }
 }
 
+// The software path's resampled copy is made for a size held frame after frame, never for
+// the sizes a pulsing sprite passes through (each would be resampled once for nothing).
+TEST(ResampledCopies, OnlyASizeHeldFrameAfterFrameGetsOne) {
+    test_world::EngineWorld world;
+    SdlRendererOptions o;
+    o.width = 300;
+    o.height = 400;
+    o.offscreen = true;
+    auto r = SdlRenderer::Create(o);
+    ASSERT_TRUE(r);
+    auto frameAt = [&](float size) {
+        r->BeginFrame();
+        SpriteDraw d;
+        d.sprite = "bubble_blue";
+        d.quad.corners[0] = {100, 100 + size};
+        d.quad.corners[1] = {100, 100};
+        d.quad.corners[2] = {100 + size, 100};
+        d.quad.corners[3] = {100 + size, 100 + size};
+        bool made = r->PrepareSprite(d);
+        r->DrawSprite(d);
+        r->EndFrame();
+        return made;
+    };
+    // Two sizes in turn, each seen every other frame.
+    for (int frame = 0; frame < 12; ++frame) {
+        EXPECT_FALSE(frameAt(frame % 2 == 0 ? 61.f : 67.f)) << "frame " << frame;
+    }
+    int madeAt = -1;
+    for (int frame = 0; frame < 6 && madeAt < 0; ++frame) {
+        if (frameAt(73.f)) madeAt = frame;
+    }
+    EXPECT_EQ(madeAt, 2) << "the third frame at one size makes its copy";
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DamageFrameTest, ::testing::Values(Backend::Software, Backend::OpenGl),
                          [](const ::testing::TestParamInfo<Backend>& info) {
                              return std::string(info.param == Backend::Software ? "Software" : "OpenGl");
