@@ -510,29 +510,29 @@ void World::RunStart() {
 namespace {
 // Calls `hook` on every started, active and enabled component that may have it; one found
 // to have none (its base hook ran) loses the bit. Hooks may add and destroy components.
-template <class Ready, class Call, class HasNone>
-void RunHook(uint8_t bit, Ready ready, Call call, HasNone hasNone) {
+// The slot's bits say it all: OnEnable has run and OnDisable not (which is active, enabled
+// and not being destroyed), and Start has run, so the scan reads no component not due.
+template <class Call, class HasNone>
+void RunHook(uint8_t bit, Call call, HasNone hasNone) {
     auto& w = W();
     size_t n = w.components.size();
     const uint8_t due = bit | kSlotEnabled | kSlotStarted;
     for (size_t i = 0; i < n; ++i) {
         if ((w.hooks[i] & due) != due) continue;
         Component* c = w.components[i];
-        if (!c || !ready(*c)) continue;
+        if (!c) continue;
         call(*c);
         if (w.components[i] == c && hasNone(*c)) w.hooks[i] = static_cast<uint8_t>(w.hooks[i] & ~bit);
     }
 }
 }  // namespace
 
-bool World::Ready(const Component& c) { return c.enableCalled_ && c.started_ && c.IsActiveAndEnabled(); }
-
 void World::RunUpdate() {
-    RunHook(kHookUpdate, Ready, [](Component& c) { c.Update(); }, [](const Component& c) { return c.noUpdate_; });
+    RunHook(kHookUpdate, [](Component& c) { c.Update(); }, [](const Component& c) { return c.noUpdate_; });
 }
 
 void World::RunLateUpdate() {
-    RunHook(kHookLateUpdate, Ready, [](Component& c) { c.LateUpdate(); }, [](const Component& c) { return c.noLateUpdate_; });
+    RunHook(kHookLateUpdate, [](Component& c) { c.LateUpdate(); }, [](const Component& c) { return c.noLateUpdate_; });
 }
 
 void World::RunDestroyHooks(GameObject& object) {

@@ -67,8 +67,6 @@ private:
     friend void DontDestroyOnLoad(GameObject&);
 
     static void Register(Component& component);
-    // Started, active and enabled: due its per-frame hooks.
-    static bool Ready(const Component& c);
     static void Unregister(Component& component);
     static void Activate(GameObject& object);        // Awake/OnEnable for a newly active subtree
     static void Deactivate(GameObject& object);      // OnDisable for a newly inactive subtree
