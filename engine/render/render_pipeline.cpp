@@ -35,6 +35,16 @@ struct State {
     // The scene's world renderers in hierarchy order, as of a structure generation.
     std::vector<WorldRenderer*> collected;
     uint64_t collectedAt = 0;
+    // The scene roots those renderers sit under, and where the last recording kept the
+    // world's draws: taken again while no root changed, nothing was made or destroyed and
+    // the camera did not move.
+    std::vector<GameObject*> worldRoots;
+    struct WorldDrawn {
+        uint64_t tick = 0;
+        uint32_t begin = 0, end = 0;
+        uint64_t structure = 0;
+        WorldView view;
+    } worldDrawn;
     std::vector<SortKey> keys;
     int runningPasses = 0;
     bool passesChanged = false;
@@ -78,7 +88,12 @@ void CollectSortedInto(State& s) {
     const uint64_t structure = World::StructureGeneration();
     if (s.collectedAt != structure) {
         s.collected.clear();
-        World::ForEachRoot([&](GameObject& root) { Collect(root, s.collected); });
+        s.worldRoots.clear();
+        World::ForEachRoot([&](GameObject& root) {
+            const size_t before = s.collected.size();
+            Collect(root, s.collected);
+            if (s.collected.size() != before) s.worldRoots.push_back(&root);
+        });
         s.collectedAt = structure;
     }
     s.list = s.collected;
@@ -106,9 +121,21 @@ void RenderPipeline::RenderWorld(Renderer& renderer) {
     if (cam) renderer.SetWorldView(cam->View());
     State& s = S();
     CollectSortedInto(s);
+    s.lastWorldDraws = static_cast<int>(s.list.size());
+    const WorldView view = renderer.GetWorldView();
+    const uint64_t from = renderer.ReusableTick();
+    const State::WorldDrawn& last = s.worldDrawn;
+    bool still = from != 0 && last.tick == from && last.structure == s.collectedAt && last.view.center == view.center &&
+                 last.view.orthographicSize == view.orthographicSize;
+    for (size_t i = 0; still && i < s.worldRoots.size(); ++i) still = s.worldRoots[i]->ChangedBelowAt() < from;
+    const uint32_t at = renderer.DrawsSoFar();
+    if (still && renderer.ReuseDraws(last.begin, last.end)) {
+        s.worldDrawn = {renderer.RecordingTick(), at, renderer.DrawsSoFar(), s.collectedAt, view};
+        return;
+    }
     // Draws must not create or destroy objects, so the list stays valid meanwhile.
     for (WorldRenderer* w : s.list) w->Draw(renderer);
-    s.lastWorldDraws = static_cast<int>(s.list.size());
+    if (renderer.RecordingTick() != 0) s.worldDrawn = {renderer.RecordingTick(), at, renderer.DrawsSoFar(), s.collectedAt, view};
 }
 
 namespace {

@@ -100,6 +100,7 @@ protected:
     std::string DrawBoth() {
         RenderPipeline::SetDrawByDamage(true);
         RenderPipeline::RenderFrame(*part);
+        reused = RenderPipeline::LastReusedDraws();
         damage = RenderPipeline::LastDamage();
         drewWhole = RenderPipeline::LastFrameWhole();
         RenderPipeline::SetDrawByDamage(false);
@@ -125,6 +126,7 @@ protected:
     std::unique_ptr<SdlRenderer> whole;
     std::vector<PixelRect> damage;
     bool drewWhole = true;
+    size_t reused = 0;
 };
 
 TEST_P(DamageFrameTest, EachChangeDrawsLittleAndMatchesTheWholeFrame) {
@@ -196,6 +198,40 @@ TEST_P(DamageFrameTest, ASpriteThatGetsItsResampledCopyOutsideTheDamageMatches) 
     for (int frame = 0; frame < 8; ++frame) {
         mover.GetGameObject().GetTransform().SetPosition({-3.f + 0.1f * static_cast<float>(frame), 3, 0});
         ASSERT_EQ(DrawBoth(), "") << "frame " << frame;
+    }
+}
+
+// The world's draws are taken from the last frame while nothing in it changed, and drawn
+// anew once the camera moves or a sprite is made or changed.
+TEST_P(DamageFrameTest, TheWorldIsTakenFromTheLastFrameOnlyWhileItStaysStill) {
+    AddSprite("left", "bubble_blue", {-1, 0}, 1.5f);
+    auto& right = AddSprite("right", "bubble_red", {1.5f, 1}, 1.5f);
+    std::string label = "3";
+    RenderPipeline::AddOverlayPass(0, [&label](Renderer& r) {
+        TextDraw t;
+        t.text = label;
+        t.rect = {20, 20, 120, 50};
+        t.fontSize = 36;
+        r.DrawText(t);
+    });
+    for (int frame = 0; frame < 3; ++frame) ASSERT_EQ(DrawBoth(), "");
+    Camera& cam = *Camera::Main();
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool worldTaken;
+    };
+    const Step steps[] = {
+        {"only the overlay changes", [&] { label = "2"; }, true},
+        {"the camera moves", [&] { cam.GetGameObject().GetTransform().SetPosition({0.5f, 0.25f, -10}); }, false},
+        {"a sprite changes colour", [&] { right.SetColor(Color::FromBytes(120, 250, 120)); }, false},
+        {"a sprite is made", [&] { AddSprite("new", "bubble_blue", {0, -2}, 1.f); }, false},
+        {"nothing changes but the overlay again", [&] { label = "1"; }, true},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        ASSERT_EQ(DrawBoth(), "") << step.what;
+        EXPECT_EQ(reused > 0, step.worldTaken) << step.what;
     }
 }
 
