@@ -189,14 +189,7 @@ bool FrameRecorder::ReuseDraws(uint32_t begin, uint32_t end) {
         switch (c.op) {
             case Op::PushClip: {
                 // Kept in step so a later draw of this frame seals under the right clip.
-                Rect r = c.rect;
-                if (!clips_.empty()) {
-                    const Rect& o = clips_.back();
-                    float x0 = std::max(r.x, o.x), y0 = std::max(r.y, o.y);
-                    float x1 = std::min(r.XMax(), o.XMax()), y1 = std::min(r.YMax(), o.YMax());
-                    r = Rect{x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
-                }
-                clips_.push_back(r);
+                StackClip(c.rect);
                 break;
             }
             case Op::PopClip:
@@ -300,7 +293,7 @@ void FrameRecorder::Clear(Color color) {
     c.hash = h.h;
 }
 
-void FrameRecorder::PushClipRect(const Rect& rect) {
+void FrameRecorder::StackClip(const Rect& rect) {
     Rect r = rect;
     if (!clips_.empty()) {
         const Rect& o = clips_.back();
@@ -309,6 +302,10 @@ void FrameRecorder::PushClipRect(const Rect& rect) {
         r = Rect{x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
     }
     clips_.push_back(r);
+}
+
+void FrameRecorder::PushClipRect(const Rect& rect) {
+    StackClip(rect);
     Add(Op::PushClip, Space::Screen).rect = rect;
 }
 

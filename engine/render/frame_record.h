@@ -88,6 +88,8 @@ private:
     };
 
     Cmd& Add(Op op, Space space);
+    // Pushes the clip a draw seals under: `rect` within the one below it.
+    void StackClip(const Rect& rect);
     // Finishes a draw: its box (clipped) and its hash with the clip and view it depends on.
     void Seal(Cmd& c, const Rect& pixels, uint64_t hash);
     Rect ToPixels(const Rect& r, Space space) const;
