@@ -292,13 +292,41 @@ void Queue::Set(const IntRect& clip, const IntRect& to, uint32_t argb) {
     commands_.push_back({Kind::Set, nullptr, clip, {}, to, {}, argb, {}});
 }
 
+void Queue::HideCovered(const Target& t) {
+    const IntRect bounds{0, 0, t.width, t.height};
+    covers_.clear();
+    for (size_t i = 0; i < commands_.size(); ++i) {
+        const Command& c = commands_[i];
+        // A clear writes its word whatever it is; a fill replaces only when opaque.
+        if (c.kind != Kind::Set && !(c.kind == Kind::Fill && c.tint.a == 255)) continue;
+        IntRect area;
+        if (Intersect(c.to, c.clip, &area) && Intersect(area, bounds, &area)) covers_.push_back({i, area});
+    }
+    if (covers_.empty()) return;
+    for (size_t i = 0; i + 1 < commands_.size(); ++i) {
+        Command& c = commands_[i];
+        IntRect area;
+        // An affine draw is bounded by its clip and the rows it spans.
+        IntRect reach = c.kind == Kind::Affine ? IntRect{c.clip.x, c.to.y, c.clip.w, c.to.h} : c.to;
+        if (!Intersect(reach, c.clip, &area) || !Intersect(area, bounds, &area)) continue;
+        for (auto k = covers_.rbegin(); k != covers_.rend() && k->index > i; ++k) {
+            const IntRect& o = k->area;
+            if (o.x <= area.x && o.y <= area.y && o.x + o.w >= area.x + area.w && o.y + o.h >= area.y + area.h) {
+                c.hidden = true;
+                break;
+            }
+        }
+    }
+}
+
 void Queue::Flush(const Target& t, int bandRows) {
     if (commands_.empty()) return;
+    HideCovered(t);
     bandRows = std::max(bandRows, 1);
     for (int y0 = 0; y0 < t.height; y0 += bandRows) {
         IntRect band{0, y0, t.width, std::min(bandRows, t.height - y0)};
         for (const Command& c : commands_) {
-            if (c.to.y >= band.y + band.h || c.to.y + c.to.h <= band.y) continue;
+            if (c.hidden || c.to.y >= band.y + band.h || c.to.y + c.to.h <= band.y) continue;
             IntRect clip;
             if (!Intersect(c.clip, band, &clip)) continue;
             switch (c.kind) {

@@ -81,12 +81,20 @@ private:
     struct Command {
         Kind kind;
         const Bitmap* src;
-        IntRect clip, from, to;  // for Affine, `to` is the bounding box
+        IntRect clip, from, to;  // for Affine, `to` holds only the rows it spans
         Tint tint;
         uint32_t word;
         Parallelogram shape;
+        bool hidden = false;
     };
+    struct Cover {
+        size_t index;
+        IntRect area;
+    };
+    // Marks the draws a later opaque fill or clear covers whole.
+    void HideCovered(const Target& target);
     std::vector<Command> commands_;
+    std::vector<Cover> covers_;
 };
 
 }  // namespace engine::soft
