@@ -213,7 +213,11 @@ bool FrameRecorder::ReuseDraws(uint32_t begin, uint32_t end) {
                 d.materialFloats = floats;
                 sprites_.push_back(d);
                 // The backend's copies are kept and made as for a sprite drawn anew.
-                if (partial_ && partial_->PrepareSprite(d)) {
+                std::optional<bool> made;
+                if (partial_ && c.space == Space::World) target_->SetWorldView(c.view);
+                if (partial_ && c.again) made = partial_->PrepareAgain(*c.again);
+                if (partial_ && c.again && !made) made = partial_->PrepareSprite(d, c.again);
+                if (made.value_or(false)) {
                     Hasher h;
                     h.U(c.hash);
                     h.U(salt_);
@@ -346,7 +350,9 @@ void FrameRecorder::DrawSprite(const SpriteDraw& draw) {
     h.F(draw.fill.amount);
     h.U(static_cast<uint64_t>(draw.fill.origin) * 2 + (draw.fill.clockwise ? 1 : 0));
     // A sprite that will look different from last time is drawn again wherever it is.
-    if (partial_ && partial_->PrepareSprite(draw)) h.U(salt_);
+    // The output readies a world sprite for the size it has in this frame's view.
+    if (partial_ && draw.space == Space::World) target_->SetWorldView(worldView_);
+    if (partial_ && partial_->PrepareSprite(draw, c.again)) h.U(salt_);
     Vec2 q[4];
     for (int i = 0; i < 4; ++i) q[i] = draw.space == Space::World ? WorldToPixels(draw.quad.corners[i]) : draw.quad.corners[i];
     Seal(c, Bounds(q, 4), h.h);

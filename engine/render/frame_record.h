@@ -9,6 +9,7 @@
 // same draws in the same order, so their pixels are equal there and need no drawing.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,7 @@ private:
         uint32_t strAt = 0, strLen = 0;
         uint32_t listAt = 0, listLen = 0;
         uint32_t drawAt = 0;  // in sprites_ or texts_
+        std::optional<uint64_t> again;  // the output's token to ready this sprite in a later frame
     };
 
     Cmd& Add(Op op, Space space);

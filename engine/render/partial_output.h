@@ -7,6 +7,7 @@
 // a partial frame Clear fills only the current clip.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "engine/render/renderer.h"
@@ -32,7 +33,12 @@ public:
     // Readies what drawing this sprite needs, before the frame that draws it; true when it
     // will look different from the last time it was drawn with the same parameters (the
     // backend made a better copy of it). Called for every sprite of a frame, drawn or not.
-    virtual bool PrepareSprite(const SpriteDraw& draw) = 0;
+    // `again` receives the token PrepareAgain takes to ready the same draw in a later frame,
+    // or nothing when the draw needs no readying.
+    virtual bool PrepareSprite(const SpriteDraw& draw, std::optional<uint64_t>& again) = 0;
+    // PrepareSprite for a draw unchanged since the frame that gave `token`, by the token
+    // alone; nullopt when this time it takes the whole draw.
+    virtual std::optional<bool> PrepareAgain(uint64_t token) = 0;
     // Tells apart textures that reused one handle: differs between any two textures ever
     // created by this output.
     virtual uint64_t TextureStamp(TextureHandle texture) const = 0;

@@ -287,6 +287,17 @@ struct SdlRenderer::Impl {
         int x1 = Px(c.x + c.width), y1 = Px(c.y + c.height);
         return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
     }
+    // The frame a use of a resampled copy counts for: the one drawing, or the next.
+    uint64_t UseFrame() const { return inFrame ? frameNo : frameNo + 1; }
+    // ScaledBitmap's counting for a sprite and size whose copy is made already, by its key;
+    // nullopt when there is none yet.
+    std::optional<bool> UseScaled(uint64_t key) {
+        auto found = scaled.find(key);
+        if (found == scaled.end() || found->second.bmp.pixels.empty()) return std::nullopt;
+        const uint64_t frame = UseFrame();
+        found->second.lastFrame = frame;
+        return found->second.madeFor == frame;
+    }
     // Runs the queued offscreen draws; also before a cache drops a bitmap they may use.
     void FlushSoft() {
         if (!queue.Empty()) queue.Flush(Target());
@@ -303,10 +314,13 @@ struct SdlRenderer::Impl {
     // A copy resampled to exactly w x h, for sizes drawn again and again on the software
     // target (unscaled blits are both faster and smoother there). Null: draw scaled.
     // `count`: this use counts towards making the copy (`made` tells whether it did now).
-    const soft::Bitmap* ScaledBitmap(const Sprite& s, int w, int h, bool count = true, bool* made = nullptr) {
+    // `keyOut` receives the copy's key (never 0) when the size could have one.
+    const soft::Bitmap* ScaledBitmap(const Sprite& s, int w, int h, bool count = true, bool* made = nullptr,
+                                     std::optional<uint64_t>* keyOut = nullptr) {
         if (!Soft() || !s.image || w <= 0 || h <= 0 || w > kMaxScaledSide || h > kMaxScaledSide) return nullptr;
         if (w == s.image->width && h == s.image->height) return nullptr;
         uint64_t key = (s.uid << 24) ^ (static_cast<uint64_t>(w) << 12) ^ static_cast<uint64_t>(h);
+        if (keyOut) *keyOut = key;
         if (!count) {
             auto found = scaled.find(key);
             if (found == scaled.end() || found->second.bmp.pixels.empty()) return nullptr;
@@ -314,7 +328,7 @@ struct SdlRenderer::Impl {
             return &found->second.bmp;
         }
         ScaledTex& e = scaled[key];
-        const uint64_t frame = inFrame ? frameNo : frameNo + 1;
+        const uint64_t frame = UseFrame();
         // Only a size held frame after frame earns a copy; the sizes an animation passes
         // through would each be resampled for nothing.
         if (e.bmp.pixels.empty() && e.lastFrame + 1 < frame) e.uses = 0;
@@ -622,10 +636,11 @@ struct SdlRenderer::Impl {
     }
 
     const TextLayout& Layout(const TextDraw& d, float scale, float maxWidth) {
-        char buf[160];
-        std::snprintf(buf, sizeof buf, "%g|%d|%d|%d|%g|%g|%g|%g,%g,%g,%g|", d.fontSize, d.bold, d.wrap, d.richText,
-                      d.lineSpacing, scale, maxWidth, d.color.r, d.color.g, d.color.b, d.color.a);
-        std::string key = buf;
+        // The parameters' bytes head the key: formatting them cost more than the lookup.
+        const float params[] = {d.fontSize, d.lineSpacing, scale, maxWidth, d.color.r, d.color.g, d.color.b, d.color.a};
+        const char flags[] = {static_cast<char>(d.bold), static_cast<char>(d.wrap), static_cast<char>(d.richText)};
+        std::string key(reinterpret_cast<const char*>(params), sizeof params);
+        key.append(flags, sizeof flags);
         key.append(d.text);
         auto it = layoutCache.find(key);
         if (it != layoutCache.end()) {
@@ -885,11 +900,14 @@ bool SdlRenderer::PixelQuad(const SpriteDraw& draw, Vec2 (&q)[4]) const {
     return true;
 }
 
-bool SdlRenderer::PrepareSprite(const SpriteDraw& draw) {
+bool SdlRenderer::PrepareSprite(const SpriteDraw& draw, std::optional<uint64_t>& again) {
     Impl& m = *impl_;
+    again.reset();
     // Only the software path keeps resampled copies, the one thing that changes a look.
     if (!m.Soft() || draw.color.a <= 0.f || draw.texture.IsValid()) return false;
     m.prepared = true;
+    // 0 only marks the frame prepared: a copy's key is never 0.
+    again = 0;
     const Fill& fill = draw.fill;
     if (fill.method != FillMethod::None && fill.amount < 1.f) return false;
     const Sprite* sprite = draw.resolved ? draw.resolved : Atlas().Find(draw.sprite, draw.materialFloats);
@@ -920,8 +938,16 @@ bool SdlRenderer::PrepareSprite(const SpriteDraw& draw) {
     int x1 = Px(c.x + w * 0.5f), y1 = Px(c.y + h * 0.5f);
     if (x1 <= x0 || y1 <= y0) return false;
     bool made = false;
-    m.ScaledBitmap(*sprite, x1 - x0, y1 - y0, true, &made);
+    m.ScaledBitmap(*sprite, x1 - x0, y1 - y0, true, &made, &again);
     return made;
+}
+
+std::optional<bool> SdlRenderer::PrepareAgain(uint64_t token) {
+    Impl& m = *impl_;
+    if (!m.Soft()) return false;
+    m.prepared = true;
+    if (token == 0) return false;
+    return m.UseScaled(token);
 }
 
 uint64_t SdlRenderer::TextureStamp(TextureHandle texture) const {

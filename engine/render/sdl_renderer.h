@@ -78,7 +78,8 @@ public:
     void Clear(Color color) override;
     bool KeepsFrame() const override;
     void BeginPartialFrame(std::span<const PixelRect> rects) override;
-    bool PrepareSprite(const SpriteDraw& draw) override;
+    bool PrepareSprite(const SpriteDraw& draw, std::optional<uint64_t>& again) override;
+    std::optional<bool> PrepareAgain(uint64_t token) override;
     bool PixelQuad(const SpriteDraw& draw, Vec2 (&q)[4]) const;
     uint64_t TextureStamp(TextureHandle texture) const override;
     void PushClipRect(const Rect& rect) override;

@@ -253,7 +253,8 @@ TEST(ResampledCopies, OnlyASizeHeldFrameAfterFrameGetsOne) {
         d.quad.corners[1] = {100, 100};
         d.quad.corners[2] = {100 + size, 100};
         d.quad.corners[3] = {100 + size, 100 + size};
-        bool made = r->PrepareSprite(d);
+        std::optional<uint64_t> again;
+        bool made = r->PrepareSprite(d, again);
         r->DrawSprite(d);
         r->EndFrame();
         return made;
