@@ -96,10 +96,21 @@ void BlendRow(uint32_t* dst, const uint32_t* src, int n, Tint tint) {
     }
 }
 
+// Writes the word n times. Wide stores: the rows of a window's frame are mostly not in
+// the cache, and a miss per four bytes stalls where one per sixteen does not.
+void SetRow(uint32_t* dst, uint32_t c, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i s = _mm_set1_epi32(static_cast<int>(c));
+    for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
+#endif
+    for (; i < n; ++i) dst[i] = c;
+}
+
 void FillRow(uint32_t* dst, uint32_t c, int n) {
     uint32_t a = c >> 24;
     if (a == 255) {
-        std::fill(dst, dst + n, c);
+        SetRow(dst, c, n);
         return;
     }
     if (a == 0) return;
@@ -208,10 +219,7 @@ void Set(const Target& t, const IntRect& clip, const IntRect& to, uint32_t argb)
     IntRect bounds{0, 0, t.width, t.height};
     IntRect vis;
     if (!Intersect(to, clip, &vis) || !Intersect(vis, bounds, &vis)) return;
-    for (int y = vis.y; y < vis.y + vis.h; ++y) {
-        uint32_t* row = t.pixels + static_cast<size_t>(y) * t.pitch + vis.x;
-        std::fill(row, row + vis.w, argb);
-    }
+    for (int y = vis.y; y < vis.y + vis.h; ++y) SetRow(t.pixels + static_cast<size_t>(y) * t.pitch + vis.x, argb, vis.w);
 }
 
 void BlitAffine(const Target& t, const IntRect& clip, const Bitmap& src, const IntRect& from, const Parallelogram& q,
