@@ -145,6 +145,7 @@ void FrameRecorder::Start(Renderer& target, PartialOutput* partial, uint64_t tic
     tick_ = tick;
     atlasGeneration_ = target.Atlas().Generation();
     reused_ = 0;
+    copiesAtStart_ = partial ? partial->CopiesMade() : 0;
     // Draws of the last frame hold only for the same output, size and sprites, and with no
     // change since that may show anywhere (a scene, the screen, the camera).
     before_ = before && tick != 0 && before->tick_ != 0 && before != this && before->target_ == &target &&
@@ -213,15 +214,9 @@ bool FrameRecorder::ReuseDraws(uint32_t begin, uint32_t end) {
                 d.materialFloats = floats;
                 sprites_.push_back(d);
                 // The backend's copies are kept and made as for a sprite drawn anew.
-                std::optional<bool> made;
-                if (partial_ && c.space == Space::World) target_->SetWorldView(c.view);
-                if (partial_ && c.again) made = partial_->PrepareAgain(*c.again);
-                if (partial_ && c.again && !made) made = partial_->PrepareSprite(d, c.again);
-                if (made.value_or(false)) {
-                    Hasher h;
-                    h.U(c.hash);
-                    h.U(salt_);
-                    c.hash = h.h;
+                if (partial_ && c.again) {
+                    if (c.space == Space::World) target_->SetWorldView(c.view);
+                    if (!partial_->PrepareAgain(*c.again)) partial_->PrepareSprite(d, c.again);
                 }
                 break;
             }
@@ -242,6 +237,19 @@ bool FrameRecorder::ReuseDraws(uint32_t begin, uint32_t end) {
     }
     reused_ += end - begin;
     return true;
+}
+
+void FrameRecorder::EndFrame() {
+    // A copy made while this frame was readied changes every draw of it, whichever came
+    // first; such draws must match nothing in the last frame.
+    if (!partial_ || partial_->CopiesMade() == copiesAtStart_) return;
+    for (Cmd& c : cmds_) {
+        if (c.op != Op::Sprite || !c.again || !partial_->ChangedLook(*c.again)) continue;
+        Hasher h;
+        h.U(c.hash);
+        h.U(salt_);
+        c.hash = h.h;
+    }
 }
 
 FrameRecorder::Cmd& FrameRecorder::Add(Op op, Space space) {
@@ -352,7 +360,7 @@ void FrameRecorder::DrawSprite(const SpriteDraw& draw) {
     // A sprite that will look different from last time is drawn again wherever it is.
     // The output readies a world sprite for the size it has in this frame's view.
     if (partial_ && draw.space == Space::World) target_->SetWorldView(worldView_);
-    if (partial_ && partial_->PrepareSprite(draw, c.again)) h.U(salt_);
+    if (partial_) partial_->PrepareSprite(draw, c.again);
     Vec2 q[4];
     for (int i = 0; i < 4; ++i) q[i] = draw.space == Space::World ? WorldToPixels(draw.quad.corners[i]) : draw.quad.corners[i];
     Seal(c, Bounds(q, 4), h.h);

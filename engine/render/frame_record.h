@@ -49,7 +49,8 @@ public:
     int Width() const override;
     int Height() const override;
     void BeginFrame() override;
-    void EndFrame() override {}
+    // Ends the recording: draws whose look the output's readying changed count as changed.
+    void EndFrame() override;
     void Clear(Color color) override;
     void PushClipRect(const Rect& rect) override;
     void PopClipRect() override;
@@ -105,6 +106,7 @@ private:
     uint64_t salt_ = 0;  // makes a draw that must be redrawn match nothing
     uint64_t tick_ = 0;
     uint64_t atlasGeneration_ = 0;
+    uint64_t copiesAtStart_ = 0;  // the output's CopiesMade when this recording began
     const FrameRecorder* before_ = nullptr;
     size_t reused_ = 0;
     std::vector<Cmd> cmds_;

@@ -30,15 +30,20 @@ public:
     // Starts a frame that changes only these rectangles; the rest keeps the last frame.
     // Without KeepsFrame it starts a whole frame.
     virtual void BeginPartialFrame(std::span<const PixelRect> rects) = 0;
-    // Readies what drawing this sprite needs, before the frame that draws it; true when it
-    // will look different from the last time it was drawn with the same parameters (the
-    // backend made a better copy of it). Called for every sprite of a frame, drawn or not.
-    // `again` receives the token PrepareAgain takes to ready the same draw in a later frame,
-    // or nothing when the draw needs no readying.
-    virtual bool PrepareSprite(const SpriteDraw& draw, std::optional<uint64_t>& again) = 0;
+    // Readies what drawing this sprite needs, before the frame that draws it: the backend may
+    // make a better copy of it, which changes how every draw of that copy looks. Called for
+    // every sprite of a frame, drawn or not. `again` receives the token that stands for this
+    // draw in PrepareAgain and ChangedLook, or nothing when the draw needs no readying.
+    virtual void PrepareSprite(const SpriteDraw& draw, std::optional<uint64_t>& again) = 0;
     // PrepareSprite for a draw unchanged since the frame that gave `token`, by the token
-    // alone; nullopt when this time it takes the whole draw.
-    virtual std::optional<bool> PrepareAgain(uint64_t token) = 0;
+    // alone; false when this time it takes the whole draw.
+    virtual bool PrepareAgain(uint64_t token) = 0;
+    // How many copies the backend has made so far: a frame whose readying made none leaves
+    // every look as it was.
+    virtual uint64_t CopiesMade() const = 0;
+    // Whether a draw readied in this frame looks different from the last time it was drawn
+    // with the same parameters, because its copy came in this frame.
+    virtual bool ChangedLook(uint64_t token) const = 0;
     // Tells apart textures that reused one handle: differs between any two textures ever
     // created by this output.
     virtual uint64_t TextureStamp(TextureHandle texture) const = 0;

@@ -145,6 +145,7 @@ struct SdlRenderer::Impl {
     std::vector<SDL_Rect> partialRects;
     // This frame's sprites were readied before it began (their scaled copies counted).
     bool prepared = false;
+    uint64_t copiesMade = 0;  // resampled copies made so far
     uint64_t nextStamp = 1;
     std::vector<uint8_t> capture;  // window mode: the last frame asked for
     std::vector<Rect> clips;
@@ -290,13 +291,12 @@ struct SdlRenderer::Impl {
     // The frame a use of a resampled copy counts for: the one drawing, or the next.
     uint64_t UseFrame() const { return inFrame ? frameNo : frameNo + 1; }
     // ScaledBitmap's counting for a sprite and size whose copy is made already, by its key;
-    // nullopt when there is none yet.
-    std::optional<bool> UseScaled(uint64_t key) {
+    // false when there is none yet.
+    bool UseScaled(uint64_t key) {
         auto found = scaled.find(key);
-        if (found == scaled.end() || found->second.bmp.pixels.empty()) return std::nullopt;
-        const uint64_t frame = UseFrame();
-        found->second.lastFrame = frame;
-        return found->second.madeFor == frame;
+        if (found == scaled.end() || found->second.bmp.pixels.empty()) return false;
+        found->second.lastFrame = UseFrame();
+        return true;
     }
     // Runs the queued offscreen draws; also before a cache drops a bitmap they may use.
     void FlushSoft() {
@@ -313,9 +313,9 @@ struct SdlRenderer::Impl {
 
     // A copy resampled to exactly w x h, for sizes drawn again and again on the software
     // target (unscaled blits are both faster and smoother there). Null: draw scaled.
-    // `count`: this use counts towards making the copy (`made` tells whether it did now).
-    // `keyOut` receives the copy's key (never 0) when the size could have one.
-    const soft::Bitmap* ScaledBitmap(const Sprite& s, int w, int h, bool count = true, bool* made = nullptr,
+    // `count`: this use counts towards making the copy. `keyOut` receives the copy's key
+    // (never 0) when the size could have one.
+    const soft::Bitmap* ScaledBitmap(const Sprite& s, int w, int h, bool count = true,
                                      std::optional<uint64_t>* keyOut = nullptr) {
         if (!Soft() || !s.image || w <= 0 || h <= 0 || w > kMaxScaledSide || h > kMaxScaledSide) return nullptr;
         if (w == s.image->width && h == s.image->height) return nullptr;
@@ -333,14 +333,11 @@ struct SdlRenderer::Impl {
         // through would each be resampled for nothing.
         if (e.bmp.pixels.empty() && e.lastFrame + 1 < frame) e.uses = 0;
         e.lastFrame = frame;
-        if (!e.bmp.pixels.empty()) {
-            // Every draw of this sprite and size changes look in the frame the copy came.
-            if (made && e.madeFor == frame) *made = true;
-            return &e.bmp;
-        }
+        if (!e.bmp.pixels.empty()) return &e.bmp;
         if (++e.uses < kScaledAfterUses) return nullptr;
+        // Every draw of this sprite and size changes look in the frame the copy came.
         e.madeFor = frame;
-        if (made) *made = true;
+        ++copiesMade;
         Image img = Resample(*s.image, w, h);
         e.bmp = soft::FromRgba(img.rgba, w, h);
         if (scaled.size() > kMaxScaledTextures) {
@@ -900,54 +897,60 @@ bool SdlRenderer::PixelQuad(const SpriteDraw& draw, Vec2 (&q)[4]) const {
     return true;
 }
 
-bool SdlRenderer::PrepareSprite(const SpriteDraw& draw, std::optional<uint64_t>& again) {
+void SdlRenderer::PrepareSprite(const SpriteDraw& draw, std::optional<uint64_t>& again) {
     Impl& m = *impl_;
     again.reset();
     // Only the software path keeps resampled copies, the one thing that changes a look.
-    if (!m.Soft() || draw.color.a <= 0.f || draw.texture.IsValid()) return false;
+    if (!m.Soft() || draw.color.a <= 0.f || draw.texture.IsValid()) return;
     m.prepared = true;
     // 0 only marks the frame prepared: a copy's key is never 0.
     again = 0;
     const Fill& fill = draw.fill;
-    if (fill.method != FillMethod::None && fill.amount < 1.f) return false;
+    if (fill.method != FillMethod::None && fill.amount < 1.f) return;
     const Sprite* sprite = draw.resolved ? draw.resolved : Atlas().Find(draw.sprite, draw.materialFloats);
-    if (!sprite || !sprite->image || (draw.sliced && !sprite->border.IsEmpty())) return false;
+    if (!sprite || !sprite->image || (draw.sliced && !sprite->border.IsEmpty())) return;
     const Impl::SpriteTex* entry = m.SpriteEntry(*sprite);
-    if (!entry || entry->bmp.pixels.empty() || entry->bmp.solid) return false;
+    if (!entry || entry->bmp.pixels.empty() || entry->bmp.solid) return;
     int tw = sprite->image->width, th = sprite->image->height;
     Rect src = draw.source;
     if (src.width > 0.f && src.height > 0.f &&
         !(src.x == 0 && src.y == 0 && static_cast<int>(src.width) == tw && static_cast<int>(src.height) == th)) {
-        return false;
+        return;
     }
     // The same box DrawSprite gives an upright copy.
     Vec2 q[4];
-    if (!PixelQuad(draw, q)) return false;
+    if (!PixelQuad(draw, q)) return;
     Vec2 up = q[1] - q[0];
     Vec2 right = q[3] - q[0];
     bool rectangular = NearlyZero(up.Dot(right), 1e-2f * (up.Length() * right.Length() + 1.f)) &&
                        NearlyZero(((q[2] - q[1]) - right).SqrLength(), 1e-2f);
-    if (!rectangular) return false;
+    if (!rectangular) return;
     float w = right.Length(), h = up.Length();
-    if (w < 0.01f || h < 0.01f) return false;
+    if (w < 0.01f || h < 0.01f) return;
     bool mirrored = right.Cross(up) > 0.f;
     float angle = std::atan2(right.y, right.x) * kRad2Deg;
-    if (mirrored || !NearlyZero(angle, 0.01f)) return false;
+    if (mirrored || !NearlyZero(angle, 0.01f)) return;
     Vec2 c = (q[0] + q[2]) * 0.5f;
     int x0 = Px(c.x - w * 0.5f), y0 = Px(c.y - h * 0.5f);
     int x1 = Px(c.x + w * 0.5f), y1 = Px(c.y + h * 0.5f);
-    if (x1 <= x0 || y1 <= y0) return false;
-    bool made = false;
-    m.ScaledBitmap(*sprite, x1 - x0, y1 - y0, true, &made, &again);
-    return made;
+    if (x1 <= x0 || y1 <= y0) return;
+    m.ScaledBitmap(*sprite, x1 - x0, y1 - y0, true, &again);
 }
 
-std::optional<bool> SdlRenderer::PrepareAgain(uint64_t token) {
+bool SdlRenderer::PrepareAgain(uint64_t token) {
     Impl& m = *impl_;
-    if (!m.Soft()) return false;
+    if (!m.Soft()) return true;
     m.prepared = true;
+    return token == 0 || m.UseScaled(token);
+}
+
+uint64_t SdlRenderer::CopiesMade() const { return impl_->copiesMade; }
+
+bool SdlRenderer::ChangedLook(uint64_t token) const {
+    const Impl& m = *impl_;
     if (token == 0) return false;
-    return m.UseScaled(token);
+    auto found = m.scaled.find(token);
+    return found != m.scaled.end() && !found->second.bmp.pixels.empty() && found->second.madeFor == m.UseFrame();
 }
 
 uint64_t SdlRenderer::TextureStamp(TextureHandle texture) const {

@@ -78,8 +78,10 @@ public:
     void Clear(Color color) override;
     bool KeepsFrame() const override;
     void BeginPartialFrame(std::span<const PixelRect> rects) override;
-    bool PrepareSprite(const SpriteDraw& draw, std::optional<uint64_t>& again) override;
-    std::optional<bool> PrepareAgain(uint64_t token) override;
+    void PrepareSprite(const SpriteDraw& draw, std::optional<uint64_t>& again) override;
+    bool PrepareAgain(uint64_t token) override;
+    uint64_t CopiesMade() const override;
+    bool ChangedLook(uint64_t token) const override;
     bool PixelQuad(const SpriteDraw& draw, Vec2 (&q)[4]) const;
     uint64_t TextureStamp(TextureHandle texture) const override;
     void PushClipRect(const Rect& rect) override;

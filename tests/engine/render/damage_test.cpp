@@ -201,6 +201,14 @@ TEST_P(DamageFrameTest, ASpriteThatGetsItsResampledCopyOutsideTheDamageMatches) 
     }
 }
 
+TEST_P(DamageFrameTest, ACopyMadeByALaterDrawChangesTheEarlierDrawsOfItsSizeToo) {
+    AddSprite("first", "bubble_blue", {-1, -2}, 1.3f);
+    ASSERT_EQ(DrawBoth(), "");
+    // Drawn after the first: its use makes the copy, which the first shows as well.
+    AddSprite("second", "bubble_blue", {1.5f, 2}, 1.3f);
+    for (int frame = 0; frame < 3; ++frame) ASSERT_EQ(DrawBoth(), "") << "frame " << frame << " after";
+}
+
 // The world's draws are taken from the last frame while nothing in it changed, and drawn
 // anew once the camera moves or a sprite is made or changed.
 TEST_P(DamageFrameTest, TheWorldIsTakenFromTheLastFrameOnlyWhileItStaysStill) {
@@ -254,10 +262,11 @@ TEST(ResampledCopies, OnlyASizeHeldFrameAfterFrameGetsOne) {
         d.quad.corners[2] = {100 + size, 100};
         d.quad.corners[3] = {100 + size, 100 + size};
         std::optional<uint64_t> again;
-        bool made = r->PrepareSprite(d, again);
+        const uint64_t copies = r->CopiesMade();
+        r->PrepareSprite(d, again);
         r->DrawSprite(d);
         r->EndFrame();
-        return made;
+        return r->CopiesMade() != copies;
     };
     // Two sizes in turn, each seen every other frame.
     for (int frame = 0; frame < 12; ++frame) {
