@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <list>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -173,7 +175,67 @@ struct SdlRenderer::Impl {
         uint64_t lastFrame = 0;
         uint64_t madeFor = 0;  // the frame whose draws first showed the copy
     };
-    std::unordered_map<uint64_t, ScaledTex> scaled;  // by uid, width, height
+    // The copies by key (sprite uid, width, height). Each also answers to a handle that
+    // reaches it without hashing, for the sprites readied again frame after frame; a copy
+    // keeps its place (queued draws point at it) until it is dropped.
+    class ScaledCopies {
+    public:
+        ScaledTex* Find(uint64_t key) {
+            auto it = index_.find(key);
+            return it == index_.end() ? nullptr : &slots_[it->second].tex;
+        }
+        ScaledTex& Get(uint64_t key) {
+            auto [it, added] = index_.try_emplace(key, 0u);
+            if (added) {
+                if (free_.empty()) {
+                    it->second = static_cast<uint32_t>(slots_.size());
+                    slots_.emplace_back();
+                } else {
+                    it->second = free_.back();
+                    free_.pop_back();
+                }
+                slots_[it->second].live = true;
+            }
+            return slots_[it->second].tex;
+        }
+        // Never 0.
+        uint64_t Handle(uint64_t key) const {
+            uint32_t at = index_.at(key);
+            return (static_cast<uint64_t>(slots_[at].generation) << 32) | (at + 1u);
+        }
+        ScaledTex* ByHandle(uint64_t handle) {
+            uint64_t at = (handle & 0xFFFFFFFFu) - 1;
+            if (at >= slots_.size()) return nullptr;
+            Slot& s = slots_[at];
+            return s.live && s.generation == (handle >> 32) ? &s.tex : nullptr;
+        }
+        const ScaledTex* ByHandle(uint64_t handle) const { return const_cast<ScaledCopies*>(this)->ByHandle(handle); }
+        size_t Size() const { return index_.size(); }
+        template <class Pred>
+        void DropIf(Pred pred) {
+            for (auto it = index_.begin(); it != index_.end();) {
+                Slot& s = slots_[it->second];
+                if (!pred(s.tex)) {
+                    ++it;
+                    continue;
+                }
+                s = Slot{{}, s.generation + 1, false};
+                free_.push_back(it->second);
+                it = index_.erase(it);
+            }
+        }
+
+    private:
+        struct Slot {
+            ScaledTex tex;
+            uint32_t generation = 0;
+            bool live = false;
+        };
+        std::deque<Slot> slots_;
+        std::vector<uint32_t> free_;
+        std::unordered_map<uint64_t, uint32_t> index_;
+    };
+    ScaledCopies scaled;
     uint64_t frameNo = 0;
     SDL_Texture* circle = nullptr;  // 256 px anti-aliased disc for shapes
     // Window mode draws into this and copies it to the window, so the last frame can be
@@ -290,12 +352,12 @@ struct SdlRenderer::Impl {
     }
     // The frame a use of a resampled copy counts for: the one drawing, or the next.
     uint64_t UseFrame() const { return inFrame ? frameNo : frameNo + 1; }
-    // ScaledBitmap's counting for a sprite and size whose copy is made already, by its key;
-    // false when there is none yet.
-    bool UseScaled(uint64_t key) {
-        auto found = scaled.find(key);
-        if (found == scaled.end() || found->second.bmp.pixels.empty()) return false;
-        found->second.lastFrame = UseFrame();
+    // ScaledBitmap's counting for a sprite and size whose copy is made already, by its
+    // handle; false when there is none yet.
+    bool UseScaled(uint64_t handle) {
+        ScaledTex* e = scaled.ByHandle(handle);
+        if (!e || e->bmp.pixels.empty()) return false;
+        e->lastFrame = UseFrame();
         return true;
     }
     // Runs the queued offscreen draws; also before a cache drops a bitmap they may use.
@@ -313,21 +375,21 @@ struct SdlRenderer::Impl {
 
     // A copy resampled to exactly w x h, for sizes drawn again and again on the software
     // target (unscaled blits are both faster and smoother there). Null: draw scaled.
-    // `count`: this use counts towards making the copy. `keyOut` receives the copy's key
-    // (never 0) when the size could have one.
+    // `count`: this use counts towards making the copy. `handleOut` receives the copy's
+    // handle (never 0) when the size could have one.
     const soft::Bitmap* ScaledBitmap(const Sprite& s, int w, int h, bool count = true,
-                                     std::optional<uint64_t>* keyOut = nullptr) {
+                                     std::optional<uint64_t>* handleOut = nullptr) {
         if (!Soft() || !s.image || w <= 0 || h <= 0 || w > kMaxScaledSide || h > kMaxScaledSide) return nullptr;
         if (w == s.image->width && h == s.image->height) return nullptr;
         uint64_t key = (s.uid << 24) ^ (static_cast<uint64_t>(w) << 12) ^ static_cast<uint64_t>(h);
-        if (keyOut) *keyOut = key;
         if (!count) {
-            auto found = scaled.find(key);
-            if (found == scaled.end() || found->second.bmp.pixels.empty()) return nullptr;
-            found->second.lastFrame = frameNo;
-            return &found->second.bmp;
+            ScaledTex* found = scaled.Find(key);
+            if (!found || found->bmp.pixels.empty()) return nullptr;
+            found->lastFrame = frameNo;
+            return &found->bmp;
         }
-        ScaledTex& e = scaled[key];
+        ScaledTex& e = scaled.Get(key);
+        if (handleOut) *handleOut = scaled.Handle(key);
         const uint64_t frame = UseFrame();
         // Only a size held frame after frame earns a copy; the sizes an animation passes
         // through would each be resampled for nothing.
@@ -340,13 +402,9 @@ struct SdlRenderer::Impl {
         ++copiesMade;
         Image img = Resample(*s.image, w, h);
         e.bmp = soft::FromRgba(img.rgba, w, h);
-        if (scaled.size() > kMaxScaledTextures) {
+        if (scaled.Size() > kMaxScaledTextures) {
             FlushSoft();
-            for (auto it = scaled.begin(); it != scaled.end();) {
-                if (it->second.lastFrame + 2 < frameNo) it = scaled.erase(it);
-                else ++it;
-            }
-            return &scaled[key].bmp;
+            scaled.DropIf([this](const ScaledTex& t) { return t.lastFrame + 2 < frameNo; });
         }
         return &e.bmp;
     }
@@ -903,7 +961,7 @@ void SdlRenderer::PrepareSprite(const SpriteDraw& draw, std::optional<uint64_t>&
     // Only the software path keeps resampled copies, the one thing that changes a look.
     if (!m.Soft() || draw.color.a <= 0.f || draw.texture.IsValid()) return;
     m.prepared = true;
-    // 0 only marks the frame prepared: a copy's key is never 0.
+    // 0 only marks the frame prepared: a copy's handle is never 0.
     again = 0;
     const Fill& fill = draw.fill;
     if (fill.method != FillMethod::None && fill.amount < 1.f) return;
@@ -949,8 +1007,8 @@ uint64_t SdlRenderer::CopiesMade() const { return impl_->copiesMade; }
 bool SdlRenderer::ChangedLook(uint64_t token) const {
     const Impl& m = *impl_;
     if (token == 0) return false;
-    auto found = m.scaled.find(token);
-    return found != m.scaled.end() && !found->second.bmp.pixels.empty() && found->second.madeFor == m.UseFrame();
+    const Impl::ScaledTex* e = m.scaled.ByHandle(token);
+    return e && !e->bmp.pixels.empty() && e->madeFor == m.UseFrame();
 }
 
 uint64_t SdlRenderer::TextureStamp(TextureHandle texture) const {

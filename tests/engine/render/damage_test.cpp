@@ -279,6 +279,43 @@ TEST(ResampledCopies, OnlyASizeHeldFrameAfterFrameGetsOne) {
     EXPECT_EQ(madeAt, 2) << "the third frame at one size makes its copy";
 }
 
+TEST(ResampledCopies, ACopyDroppedForRoomIsNoLongerReachedByItsHandle) {
+    test_world::EngineWorld world;
+    SdlRendererOptions o;
+    o.width = 300;
+    o.height = 400;
+    o.offscreen = true;
+    auto r = SdlRenderer::Create(o);
+    ASSERT_TRUE(r);
+    // One frame drawing the sprite at this size; the handle that readies it again.
+    auto frameAt = [&](float size) {
+        SpriteDraw d;
+        d.sprite = "bubble_blue";
+        d.quad.corners[0] = {0, size};
+        d.quad.corners[1] = {0, 0};
+        d.quad.corners[2] = {size, 0};
+        d.quad.corners[3] = {size, size};
+        std::optional<uint64_t> again;
+        r->PrepareSprite(d, again);
+        r->BeginFrame();
+        r->DrawSprite(d);
+        r->EndFrame();
+        return again.value_or(0);
+    };
+    for (int frame = 0; frame < 3; ++frame) frameAt(50.f);
+    const uint64_t first = frameAt(50.f);
+    ASSERT_NE(first, 0u);
+    EXPECT_TRUE(r->PrepareAgain(first)) << "a copy that stays is readied by its handle";
+    // Enough other sizes, each held long enough for its copy, to make room by dropping.
+    uint64_t last = 0;
+    for (int size = 60; size < 500; ++size) {
+        for (int frame = 0; frame < 3; ++frame) last = frameAt(static_cast<float>(size));
+    }
+    EXPECT_FALSE(r->PrepareAgain(first)) << "the dropped copy's handle reaches nothing";
+    EXPECT_FALSE(r->ChangedLook(first));
+    EXPECT_TRUE(r->PrepareAgain(last));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DamageFrameTest, ::testing::Values(Backend::Software, Backend::OpenGl),
                          [](const ::testing::TestParamInfo<Backend>& info) {
                              return std::string(info.param == Backend::Software ? "Software" : "OpenGl");
