@@ -647,10 +647,15 @@ struct SdlRenderer::Impl {
     }
 
     SDL_Texture* TextTexture(const LaidPiece& piece, int* w, int* h, const soft::Bitmap** bmp) {
-        std::string key = std::to_string(static_cast<int>(piece.face)) + ":" + std::to_string(piece.pixelSize) + ":" + piece.text;
+        // The face and size's bytes head the key.
+        const int head[] = {static_cast<int>(piece.face), piece.pixelSize};
+        std::string key;
+        key.reserve(sizeof head + piece.text.size());
+        key.append(reinterpret_cast<const char*>(head), sizeof head);
+        key.append(piece.text);
         auto it = textCache.find(key);
         if (it != textCache.end()) {
-            textLru.splice(textLru.begin(), textLru, it->second.lru);
+            if (it->second.lru != textLru.begin()) textLru.splice(textLru.begin(), textLru, it->second.lru);
             *w = it->second.w;
             *h = it->second.h;
             *bmp = it->second.bmp.pixels.empty() ? nullptr : &it->second.bmp;
@@ -699,7 +704,7 @@ struct SdlRenderer::Impl {
         key.append(d.text);
         auto it = layoutCache.find(key);
         if (it != layoutCache.end()) {
-            layoutLru.splice(layoutLru.begin(), layoutLru, it->second.lru);
+            if (it->second.lru != layoutLru.begin()) layoutLru.splice(layoutLru.begin(), layoutLru, it->second.lru);
             return it->second.layout;
         }
         layoutLru.push_front(key);
