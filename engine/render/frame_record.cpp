@@ -357,8 +357,8 @@ void FrameRecorder::DrawSprite(const SpriteDraw& draw) {
     h.U(static_cast<uint64_t>(draw.fill.method));
     h.F(draw.fill.amount);
     h.U(static_cast<uint64_t>(draw.fill.origin) * 2 + (draw.fill.clockwise ? 1 : 0));
-    // A sprite that will look different from last time is drawn again wherever it is.
-    // The output readies a world sprite for the size it has in this frame's view.
+    // The output readies a world sprite for the size it has in this frame's view; a draw
+    // whose look that changes is counted as changed when the recording ends.
     if (partial_ && draw.space == Space::World) target_->SetWorldView(worldView_);
     if (partial_) partial_->PrepareSprite(draw, c.again);
     Vec2 q[4];

@@ -184,7 +184,8 @@ struct SdlRenderer::Impl {
             auto it = index_.find(key);
             return it == index_.end() ? nullptr : &slots_[it->second].tex;
         }
-        ScaledTex& Get(uint64_t key) {
+        // Made when missing; `handle` receives its handle (never 0).
+        ScaledTex& Get(uint64_t key, uint64_t* handle = nullptr) {
             auto [it, added] = index_.try_emplace(key, 0u);
             if (added) {
                 if (free_.empty()) {
@@ -196,12 +197,9 @@ struct SdlRenderer::Impl {
                 }
                 slots_[it->second].live = true;
             }
-            return slots_[it->second].tex;
-        }
-        // Never 0.
-        uint64_t Handle(uint64_t key) const {
-            uint32_t at = index_.at(key);
-            return (static_cast<uint64_t>(slots_[at].generation) << 32) | (at + 1u);
+            Slot& s = slots_[it->second];
+            if (handle) *handle = (static_cast<uint64_t>(s.generation) << 32) | (it->second + 1u);
+            return s.tex;
         }
         ScaledTex* ByHandle(uint64_t handle) {
             uint64_t at = (handle & 0xFFFFFFFFu) - 1;
@@ -388,8 +386,9 @@ struct SdlRenderer::Impl {
             found->lastFrame = frameNo;
             return &found->bmp;
         }
-        ScaledTex& e = scaled.Get(key);
-        if (handleOut) *handleOut = scaled.Handle(key);
+        uint64_t handle = 0;
+        ScaledTex& e = scaled.Get(key, &handle);
+        if (handleOut) *handleOut = handle;
         const uint64_t frame = UseFrame();
         // Only a size held frame after frame earns a copy; the sizes an animation passes
         // through would each be resampled for nothing.

@@ -302,21 +302,24 @@ void Queue::Set(const IntRect& clip, const IntRect& to, uint32_t argb) {
 
 void Queue::HideCovered(const Target& t) {
     const IntRect bounds{0, 0, t.width, t.height};
+    // The pixels a command may touch; an affine draw is bounded by its clip and its rows.
+    auto reach = [&](const Command& c, IntRect* area) {
+        IntRect to = c.kind == Kind::Affine ? IntRect{c.clip.x, c.to.y, c.clip.w, c.to.h} : c.to;
+        return Intersect(to, c.clip, area) && Intersect(*area, bounds, area);
+    };
     covers_.clear();
     for (size_t i = 0; i < commands_.size(); ++i) {
         const Command& c = commands_[i];
         // A clear writes its word whatever it is; a fill replaces only when opaque.
         if (c.kind != Kind::Set && !(c.kind == Kind::Fill && c.tint.a == 255)) continue;
         IntRect area;
-        if (Intersect(c.to, c.clip, &area) && Intersect(area, bounds, &area)) covers_.push_back({i, area});
+        if (reach(c, &area)) covers_.push_back({i, area});
     }
     if (covers_.empty()) return;
     for (size_t i = 0; i + 1 < commands_.size(); ++i) {
         Command& c = commands_[i];
         IntRect area;
-        // An affine draw is bounded by its clip and the rows it spans.
-        IntRect reach = c.kind == Kind::Affine ? IntRect{c.clip.x, c.to.y, c.clip.w, c.to.h} : c.to;
-        if (!Intersect(reach, c.clip, &area) || !Intersect(area, bounds, &area)) continue;
+        if (!reach(c, &area)) continue;
         for (auto k = covers_.rbegin(); k != covers_.rend() && k->index > i; ++k) {
             const IntRect& o = k->area;
             if (o.x <= area.x && o.y <= area.y && o.x + o.w >= area.x + area.w && o.y + o.h >= area.y + area.h) {

@@ -13,6 +13,11 @@
 
 namespace engine::detail {
 
+// A nested canvas that sorts on its own: drawn, hit and listed in its own turn.
+inline bool SortsApart(const Canvas& canvas) {
+    return canvas.IsEnabled() && canvas.OverrideSorting() && !canvas.IsRootCanvas();
+}
+
 struct UiNode {
     static constexpr Component::Role kUiRoles = static_cast<Component::Role>(
         Component::kRoleRectTransform | Component::kRoleGraphic | Component::kRoleCanvasGroup |
@@ -48,8 +53,7 @@ struct UiNode {
                 groupPassesThrough = groupPassesThrough || !g->BlocksRaycasts();
                 groupBlocksInteraction = groupBlocksInteraction || !g->Interactable();
             } else if (auto* canvas = dynamic_cast<Canvas*>(c)) {
-                startsDrawRoot = startsDrawRoot || (canvas->IsEnabled() && canvas->OverrideSorting() &&
-                                                    !canvas->IsRootCanvas());
+                startsDrawRoot = startsDrawRoot || SortsApart(*canvas);
             } else if (dynamic_cast<GraphicRaycaster*>(c)) {
                 hasRaycaster = true;
                 raycasterOff = raycasterOff || !c->IsEnabled();

@@ -24,9 +24,7 @@ int& PassToken() {
 bool StartsDrawRoot(const GameObject& object) {
     for (const auto& c : object.Components()) {
         if (!c->HasRole(Component::kRoleCanvasMarker) || c->IsMarkedForDestroy()) continue;
-        if (auto* canvas = dynamic_cast<Canvas*>(c.get())) {
-            if (canvas->IsEnabled() && canvas->OverrideSorting() && !canvas->IsRootCanvas()) return true;
-        }
+        if (auto* canvas = dynamic_cast<Canvas*>(c.get()); canvas && detail::SortsApart(*canvas)) return true;
     }
     return false;
 }
