@@ -12,6 +12,7 @@
 #include "engine/render/render_pipeline.h"
 #include "engine/render/sdl_renderer.h"
 #include "tests/road/road_game.h"
+#include "tests/support/pixels.h"
 
 namespace road {
 namespace {
@@ -54,12 +55,9 @@ private:
         ++frames_;
         partialFrames_ += partial;
         if (!first_.empty()) return;
-        std::vector<uint8_t> a = part_->ReadPixels(), b = whole_->ReadPixels();
-        if (a == b) return;
-        size_t at = 0;
-        while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
-        first_ = "frame " + std::to_string(frames_) + " differs first at pixel " + std::to_string(at / 4 % 1080) + "," +
-                 std::to_string(at / 4 / 1080) + "; drawn:";
+        const std::string differs = test_world::PixelDifference(part_->ReadPixels(), whole_->ReadPixels(), part_->Width());
+        if (differs.empty()) return;
+        first_ = "frame " + std::to_string(frames_) + ": " + differs + "; drawn:";
         for (const engine::PixelRect& r : drawn) {
             first_ += " " + std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.w) + "x" + std::to_string(r.h);
         }

@@ -11,6 +11,7 @@
 #include "engine/render/sdl_renderer.h"
 #include "engine/render/sprite_renderer.h"
 #include "render_fixture.h"
+#include "tests/support/pixels.h"
 
 namespace engine {
 namespace {
@@ -106,15 +107,7 @@ protected:
         RenderPipeline::SetDrawByDamage(false);
         RenderPipeline::RenderFrame(*whole);
         RenderPipeline::SetDrawByDamage(true);
-        std::vector<uint8_t> a = part->ReadPixels(), b = whole->ReadPixels();
-        if (a.size() != b.size()) return "sizes differ";
-        int count = 0;
-        std::string first;
-        for (size_t i = 0; i < a.size(); i += 4) {
-            if (a[i] == b[i] && a[i + 1] == b[i + 1] && a[i + 2] == b[i + 2] && a[i + 3] == b[i + 3]) continue;
-            if (count++ == 0) first = std::to_string(i / 4 % 300) + "," + std::to_string(i / 4 / 300);
-        }
-        return count == 0 ? std::string() : std::to_string(count) + " pixels differ, the first at " + first;
+        return test_world::PixelDifference(part->ReadPixels(), whole->ReadPixels(), part->Width());
     }
     int64_t DamageArea() const {
         int64_t area = 0;
@@ -243,18 +236,21 @@ TEST_P(DamageFrameTest, TheWorldIsTakenFromTheLastFrameOnlyWhileItStaysStill) {
     }
 }
 
-// The software path's resampled copy is made for a size held frame after frame, never for
-// the sizes a pulsing sprite passes through (each would be resampled once for nothing).
-TEST(ResampledCopies, OnlyASizeHeldFrameAfterFrameGetsOne) {
-    test_world::EngineWorld world;
-    SdlRendererOptions o;
-    o.width = 300;
-    o.height = 400;
-    o.offscreen = true;
-    auto r = SdlRenderer::Create(o);
-    ASSERT_TRUE(r);
-    auto frameAt = [&](float size) {
-        r->BeginFrame();
+// The software path's resampled copies, drawn one sprite a frame as the pipeline does:
+// readied, then drawn.
+class ResampledCopies : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SdlRendererOptions o;
+        o.width = 300;
+        o.height = 400;
+        o.offscreen = true;
+        r = SdlRenderer::Create(o);
+        ASSERT_TRUE(r);
+    }
+    // One frame drawing the sprite as a square of this size; the handle that readies it
+    // again (0: none).
+    uint64_t FrameAt(float size) {
         SpriteDraw d;
         d.sprite = "bubble_blue";
         d.quad.corners[0] = {100, 100 + size};
@@ -262,54 +258,46 @@ TEST(ResampledCopies, OnlyASizeHeldFrameAfterFrameGetsOne) {
         d.quad.corners[2] = {100 + size, 100};
         d.quad.corners[3] = {100 + size, 100 + size};
         std::optional<uint64_t> again;
-        const uint64_t copies = r->CopiesMade();
-        r->PrepareSprite(d, again);
-        r->DrawSprite(d);
-        r->EndFrame();
-        return r->CopiesMade() != copies;
-    };
-    // Two sizes in turn, each seen every other frame.
-    for (int frame = 0; frame < 12; ++frame) {
-        EXPECT_FALSE(frameAt(frame % 2 == 0 ? 61.f : 67.f)) << "frame " << frame;
-    }
-    int madeAt = -1;
-    for (int frame = 0; frame < 6 && madeAt < 0; ++frame) {
-        if (frameAt(73.f)) madeAt = frame;
-    }
-    EXPECT_EQ(madeAt, 2) << "the third frame at one size makes its copy";
-}
-
-TEST(ResampledCopies, ACopyDroppedForRoomIsNoLongerReachedByItsHandle) {
-    test_world::EngineWorld world;
-    SdlRendererOptions o;
-    o.width = 300;
-    o.height = 400;
-    o.offscreen = true;
-    auto r = SdlRenderer::Create(o);
-    ASSERT_TRUE(r);
-    // One frame drawing the sprite at this size; the handle that readies it again.
-    auto frameAt = [&](float size) {
-        SpriteDraw d;
-        d.sprite = "bubble_blue";
-        d.quad.corners[0] = {0, size};
-        d.quad.corners[1] = {0, 0};
-        d.quad.corners[2] = {size, 0};
-        d.quad.corners[3] = {size, size};
-        std::optional<uint64_t> again;
         r->PrepareSprite(d, again);
         r->BeginFrame();
         r->DrawSprite(d);
         r->EndFrame();
         return again.value_or(0);
-    };
-    for (int frame = 0; frame < 3; ++frame) frameAt(50.f);
-    const uint64_t first = frameAt(50.f);
+    }
+    // Whether that frame made a copy.
+    bool MadeAt(float size) {
+        const uint64_t copies = r->CopiesMade();
+        FrameAt(size);
+        return r->CopiesMade() != copies;
+    }
+
+    test_world::EngineWorld world;
+    std::unique_ptr<SdlRenderer> r;
+};
+
+// A copy is made for a size held frame after frame, never for the sizes a pulsing sprite
+// passes through (each would be resampled once for nothing).
+TEST_F(ResampledCopies, OnlyASizeHeldFrameAfterFrameGetsOne) {
+    // Two sizes in turn, each seen every other frame.
+    for (int frame = 0; frame < 12; ++frame) {
+        EXPECT_FALSE(MadeAt(frame % 2 == 0 ? 61.f : 67.f)) << "frame " << frame;
+    }
+    int madeAt = -1;
+    for (int frame = 0; frame < 6 && madeAt < 0; ++frame) {
+        if (MadeAt(73.f)) madeAt = frame;
+    }
+    EXPECT_EQ(madeAt, 2) << "the third frame at one size makes its copy";
+}
+
+TEST_F(ResampledCopies, ACopyDroppedForRoomIsNoLongerReachedByItsHandle) {
+    for (int frame = 0; frame < 3; ++frame) FrameAt(50.f);
+    const uint64_t first = FrameAt(50.f);
     ASSERT_NE(first, 0u);
     EXPECT_TRUE(r->PrepareAgain(first)) << "a copy that stays is readied by its handle";
     // Enough other sizes, each held long enough for its copy, to make room by dropping.
     uint64_t last = 0;
     for (int size = 60; size < 500; ++size) {
-        for (int frame = 0; frame < 3; ++frame) last = frameAt(static_cast<float>(size));
+        for (int frame = 0; frame < 3; ++frame) last = FrameAt(static_cast<float>(size));
     }
     EXPECT_FALSE(r->PrepareAgain(first)) << "the dropped copy's handle reaches nothing";
     EXPECT_FALSE(r->ChangedLook(first));

@@ -15,6 +15,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_renderer.h"
 #include "engine/tween/transform_tweens.h"
+#include "tests/support/pixels.h"
 #include "ui_fixture.h"
 
 namespace engine::test {
@@ -48,15 +49,7 @@ protected:
         RenderPipeline::SetDrawByDamage(false);
         RenderPipeline::RenderFrame(*whole);
         RenderPipeline::SetDrawByDamage(true);
-        std::vector<uint8_t> a = part->ReadPixels(), b = whole->ReadPixels();
-        if (a.size() != b.size()) return "sizes differ";
-        int count = 0;
-        std::string first;
-        for (size_t i = 0; i < a.size(); i += 4) {
-            if (a[i] == b[i] && a[i + 1] == b[i + 1] && a[i + 2] == b[i + 2] && a[i + 3] == b[i + 3]) continue;
-            if (count++ == 0) first = std::to_string(i / 4 % 270) + "," + std::to_string(i / 4 / 270);
-        }
-        return count == 0 ? std::string() : std::to_string(count) + " pixels differ, the first at " + first;
+        return test_world::PixelDifference(part->ReadPixels(), whole->ReadPixels(), part->Width());
     }
 
     static Text& MakeLabel(const std::string& name, GameObject& parent, Rect box, const std::string& text) {
